@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace pellacorda {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// Every component that reads the time takes a clock, so tests can set it.
+using Clock = std::function<TimePoint()>;
+Clock systemClock();
+
+// Local wall-clock time as ISO-8601 with microseconds, "2026-12-21T19:05:21.123456".
+QString localIsoTimestamp(TimePoint time);
+// The same instant in UTC, ending in "Z".
+QString utcIsoTimestamp(TimePoint time);
+// Local date and time to the millisecond (QDateTime keeps no finer unit).
+QDateTime toLocalDateTime(TimePoint time);
+
+} // namespace pellacorda
