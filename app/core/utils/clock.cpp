@@ -11,8 +11,11 @@ qint64 microsecondsSinceEpoch(TimePoint time)
 QString withMicroseconds(const QDateTime &wholeSeconds, qint64 micros, const QString &suffix)
 {
     const qint64 fraction = ((micros % 1000000) + 1000000) % 1000000;
-    return wholeSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.')
-           + QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0')) + suffix;
+    QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+    if (fraction % 1000 == 0)
+        digits.truncate(3);
+    return wholeSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.') + digits
+           + suffix;
 }
 
 QDateTime wholeSecondsOf(qint64 micros, Qt::TimeSpec spec)
