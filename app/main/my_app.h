@@ -2,14 +2,24 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace pellacorda {
 
-// The root view of the application.
+class ProviderTree;
+
+// The root view. It owns the tree of shared objects for as long as the window lives.
 class MyApp : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MyApp(QWidget *parent = nullptr);
+    explicit MyApp(std::unique_ptr<ProviderTree> tree, QWidget *parent = nullptr);
+    ~MyApp() override;
+
+    ProviderTree &providers() { return *m_tree; }
+
+private:
+    std::unique_ptr<ProviderTree> m_tree;
 };
 
 } // namespace pellacorda
