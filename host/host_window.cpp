@@ -6,13 +6,30 @@
 #include <QScreen>
 #include <QTimer>
 
+#ifdef _WIN32
+#include "host/platform/win32/title_bar_theme.h"
+#endif
+
 namespace pellacorda::host {
 
 HostWindow::HostWindow()
 {
     setWindowTitle(QStringLiteral("Pellacorda Desktop"));
     placeOnScreen();
+#ifdef _WIN32
+    win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+#endif
 }
+
+#ifdef _WIN32
+bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Follows the user switching the app colour mode while the program runs.
+    if (eventType == "windows_generic_MSG" && win32::isColorizationChange(*static_cast<MSG *>(message)))
+        win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
 
 void HostWindow::placeOnScreen()
 {

@@ -15,6 +15,11 @@ public:
     // Hosts the application's root view and opens the window once that view has been drawn.
     void setContent(QWidget *content);
 
+protected:
+#ifdef _WIN32
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+#endif
+
 private:
     void placeOnScreen();
 };
