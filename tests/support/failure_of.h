@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/domain/errors.h"
+#include "support/qt_printers.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace pellacorda {
+
+// What a call raised, as "<kind>: <message>", or an empty text when it raised nothing. Table rows
+// then state the expected failure as one text.
+template <typename Call> QString failureOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const ArgumentError &error) {
+        return QStringLiteral("ArgumentError: ") + error.message();
+    } catch (const StateError &error) {
+        return QStringLiteral("StateError: ") + error.message();
+    } catch (const FormatError &error) {
+        return QStringLiteral("FormatError: ") + error.message();
+    } catch (const GeneralError &error) {
+        return QStringLiteral("GeneralError: ") + error.message();
+    } catch (const std::exception &error) {
+        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+} // namespace pellacorda
