@@ -7,7 +7,8 @@ namespace pellacorda::host {
 
 ApplicationLoader::ApplicationLoader(const QString &programFolder)
     : m_dataFolder(QDir(programFolder).filePath(QStringLiteral("data")))
-{}
+{
+}
 
 QString ApplicationLoader::libraryFileName()
 {
@@ -23,8 +24,9 @@ QString ApplicationLoader::libraryFileName()
 bool ApplicationLoader::load()
 {
     if (!QFileInfo(m_dataFolder).isDir()) {
-        m_failureReason = QStringLiteral("A pasta \"data\" não foi encontrada ao lado do programa (%1).")
-                              .arg(QDir::toNativeSeparators(m_dataFolder));
+        m_failureReason =
+            QStringLiteral("A pasta \"data\" não foi encontrada ao lado do programa (%1).")
+                .arg(QDir::toNativeSeparators(m_dataFolder));
         return false;
     }
     const QString libraryPath = QDir(m_dataFolder).filePath(libraryFileName());
@@ -39,11 +41,12 @@ bool ApplicationLoader::load()
                               .arg(libraryFileName(), m_library.errorString());
         return false;
     }
-    m_entrypoint = reinterpret_cast<engine::AppEntrypoint>(
-        m_library.resolve(engine::appEntrypointSymbol));
+    m_entrypoint =
+        reinterpret_cast<engine::AppEntrypoint>(m_library.resolve(engine::appEntrypointSymbol));
     if (!m_entrypoint) {
-        m_failureReason = QStringLiteral("O arquivo %1 não contém o ponto de entrada do aplicativo.")
-                              .arg(libraryFileName());
+        m_failureReason =
+            QStringLiteral("O arquivo %1 não contém o ponto de entrada do aplicativo.")
+                .arg(libraryFileName());
         return false;
     }
     return true;

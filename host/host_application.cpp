@@ -23,9 +23,7 @@ std::string describeDelivery(QObject *receiver, QEvent *event)
 
 } // namespace
 
-HostApplication::HostApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{}
+HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool HostApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -8,13 +8,15 @@
 
 namespace pellacorda::host {
 
-HostProgram::HostProgram(const QString &programFolder, std::vector<std::string> arguments,
+HostProgram::HostProgram(const QString &programFolder,
+                         std::vector<std::string> arguments,
                          FailureNotice failureNotice)
     : m_loader(programFolder)
     , m_arguments(std::move(arguments))
     , m_failureNotice(std::move(failureNotice))
     , m_window(std::make_unique<HostWindow>())
-{}
+{
+}
 
 HostProgram::~HostProgram() = default;
 

@@ -20,7 +20,8 @@ public:
     // Shown when the program cannot start; the person at the counter must learn why.
     using FailureNotice = std::function<void(const QString &message)>;
 
-    HostProgram(const QString &programFolder, std::vector<std::string> arguments,
+    HostProgram(const QString &programFolder,
+                std::vector<std::string> arguments,
                 FailureNotice failureNotice);
     ~HostProgram() override;
 

@@ -25,7 +25,8 @@ HostWindow::HostWindow()
 bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
     // Follows the user switching the app colour mode while the program runs.
-    if (eventType == "windows_generic_MSG" && win32::isColorizationChange(*static_cast<MSG *>(message)))
+    if (eventType == "windows_generic_MSG" &&
+        win32::isColorizationChange(*static_cast<MSG *>(message)))
         win32::applyTitleBarTheme(reinterpret_cast<HWND>(winId()));
     return QMainWindow::nativeEvent(eventType, message, result);
 }

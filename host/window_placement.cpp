@@ -2,7 +2,10 @@
 
 namespace pellacorda::host {
 
-QRect initialWindowRect() { return QRect(10, 10, 1280, 720); }
+QRect initialWindowRect()
+{
+    return QRect(10, 10, 1280, 720);
+}
 
 QRect scaleForDpi(const QRect &rectAt96Dpi, double dpi)
 {

@@ -5,8 +5,7 @@
 namespace pellacorda {
 
 MyApp::MyApp(std::unique_ptr<ProviderTree> tree, QWidget *parent)
-    : QWidget(parent)
-    , m_tree(std::move(tree))
+    : QWidget(parent), m_tree(std::move(tree))
 {
     setWindowTitle(QStringLiteral("Pellacorda Desktop"));
 }

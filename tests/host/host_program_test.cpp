@@ -55,7 +55,8 @@ TEST(HostProgramTest, StartupFailuresEndWithCodeOneAndSayWhy)
         const char *reasonStart;
     };
     const Row rows[] = {
-        {"no data folder", [](const QDir &) {}, "A pasta \"data\" não foi encontrada ao lado do programa"},
+        {"no data folder", [](const QDir &) {},
+         "A pasta \"data\" não foi encontrada ao lado do programa"},
         {"no application library", [](const QDir &dir) { dir.mkdir(QStringLiteral("data")); },
          "O arquivo libapp.so não foi encontrado na pasta \"data\"."},
         {"library that cannot be loaded",

@@ -14,12 +14,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     const QByteArray root = home.path().toUtf8();
-    for (const char *variable : {"APPDATA", "LOCALAPPDATA", "USERPROFILE", "HOME", "XDG_DATA_HOME",
-                                 "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-    {
+    for (const char *variable :
+         {"APPDATA", "LOCALAPPDATA", "USERPROFILE", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+          "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         const QByteArray folder = root + '/' + variable;
         QDir().mkpath(QString::fromUtf8(folder));
-        QFile::setPermissions(QString::fromUtf8(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QString::fromUtf8(folder),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(variable, folder);
     }
 

@@ -2,9 +2,7 @@
 
 namespace pellacorda {
 
-PellacordaError::PellacordaError(QString message)
-    : m_message(std::move(message))
-{}
+PellacordaError::PellacordaError(QString message) : m_message(std::move(message)) {}
 
 const char *PellacordaError::what() const noexcept
 {
@@ -13,11 +11,20 @@ const char *PellacordaError::what() const noexcept
     return m_what.constData();
 }
 
-QString ArgumentError::text() const { return QStringLiteral("Invalid argument(s): ") + message(); }
+QString ArgumentError::text() const
+{
+    return QStringLiteral("Invalid argument(s): ") + message();
+}
 
-QString StateError::text() const { return QStringLiteral("Bad state: ") + message(); }
+QString StateError::text() const
+{
+    return QStringLiteral("Bad state: ") + message();
+}
 
-QString GeneralError::text() const { return QStringLiteral("Exception: ") + message(); }
+QString GeneralError::text() const
+{
+    return QStringLiteral("Exception: ") + message();
+}
 
 QString displayTextOf(const std::exception &error)
 {

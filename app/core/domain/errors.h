@@ -21,7 +21,6 @@ public:
 private:
     QString m_message;
     mutable QByteArray m_what; // filled on first use: the kind's prefix is only known then
-
 };
 
 // A call with a value it does not accept: "Invalid argument(s): " + message.

@@ -73,9 +73,7 @@ AppLogLevel inferLevelFromMessage(const QString &text)
     return AppLogLevel::info;
 }
 
-AppLogger::AppLogger()
-    : m_clock(systemClock())
-{}
+AppLogger::AppLogger() : m_clock(systemClock()) {}
 
 AppLogger &AppLogger::instance()
 {
@@ -93,8 +91,10 @@ void AppLogger::warning(const QString &source, const QString &message)
     record(source, AppLogLevel::warning, message);
 }
 
-void AppLogger::error(const QString &source, const QString &message,
-                      const std::optional<QString> &error, const QString &stackTrace)
+void AppLogger::error(const QString &source,
+                      const QString &message,
+                      const std::optional<QString> &error,
+                      const QString &stackTrace)
 {
     QString text = message;
     if (error)
@@ -115,19 +115,21 @@ void AppLogger::logHttp(const HttpExchangeLog &exchange)
     const QString endpoint = LogMasking::sanitizeEndpointForDisplay(exchange.uri);
     const QString timing = QStringLiteral(" (%1ms)").arg(exchange.elapsedMs);
     if (exchange.errorDetail || !exchange.statusCode) {
-        const QString detail = LogMasking::maskSensitiveText(exchange.errorDetail.value_or(QString()));
+        const QString detail =
+            LogMasking::maskSensitiveText(exchange.errorDetail.value_or(QString()));
         record(QStringLiteral("API"), AppLogLevel::error,
-               exchange.method + u' ' + endpoint + QStringLiteral(" -> FALHA") + timing
-                   + QStringLiteral(": ") + detail);
+               exchange.method + u' ' + endpoint + QStringLiteral(" -> FALHA") + timing +
+                   QStringLiteral(": ") + detail);
         return;
     }
     const int status = *exchange.statusCode;
     const bool failed = status >= 400;
-    QString message = exchange.method + u' ' + endpoint + QStringLiteral(" -> HTTP ")
-                      + QString::number(status) + timing;
+    QString message = exchange.method + u' ' + endpoint + QStringLiteral(" -> HTTP ") +
+                      QString::number(status) + timing;
     if (failed && !exchange.responsePreview.trimmed().isEmpty())
-        message += QStringLiteral(" | Resp: ")
-                   + LogMasking::truncateForLog(LogMasking::maskSensitiveText(exchange.responsePreview));
+        message +=
+            QStringLiteral(" | Resp: ") +
+            LogMasking::truncateForLog(LogMasking::maskSensitiveText(exchange.responsePreview));
     record(QStringLiteral("API"), failed ? AppLogLevel::error : AppLogLevel::network, message);
 }
 
@@ -152,7 +154,8 @@ void AppLogger::recordDebugOutput(const QString &text)
     record(QStringLiteral("APP"), inferLevelFromMessage(text), text);
 }
 
-void AppLogger::handleQtMessage(QtMsgType type, const QMessageLogContext &context,
+void AppLogger::handleQtMessage(QtMsgType type,
+                                const QMessageLogContext &context,
                                 const QString &text)
 {
     AppLogger &logger = instance();
@@ -174,17 +177,18 @@ void AppLogger::initializeGlobalHandlers()
 
     previousMessageHandler = qInstallMessageHandler(&AppLogger::handleQtMessage);
 
-    engine::setUiErrorHandler([previous = engine::uiErrorHandler()](const engine::ErrorReport &report) {
-        QString message = QString::fromStdString(report.message);
-        if (!report.context.empty())
-            message += QStringLiteral(" (%1)").arg(QString::fromStdString(report.context));
-        instance().error(QStringLiteral("UI"), message, std::nullopt,
-                         QString::fromStdString(report.stackTrace));
-        if (previous)
-            previous(report);
-        else
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    });
+    engine::setUiErrorHandler(
+        [previous = engine::uiErrorHandler()](const engine::ErrorReport &report) {
+            QString message = QString::fromStdString(report.message);
+            if (!report.context.empty())
+                message += QStringLiteral(" (%1)").arg(QString::fromStdString(report.context));
+            instance().error(QStringLiteral("UI"), message, std::nullopt,
+                             QString::fromStdString(report.stackTrace));
+            if (previous)
+                previous(report);
+            else
+                std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        });
 
     engine::setAsyncErrorHandler([](const engine::ErrorReport &report) {
         instance().error(QStringLiteral("RUNTIME"), QString::fromStdString(report.message),

@@ -52,7 +52,8 @@ public:
 
     void info(const QString &source, const QString &message);
     void warning(const QString &source, const QString &message);
-    void error(const QString &source, const QString &message,
+    void error(const QString &source,
+               const QString &message,
                const std::optional<QString> &error = std::nullopt,
                const QString &stackTrace = QString());
     void logHttp(const HttpExchangeLog &exchange);
@@ -81,8 +82,8 @@ private:
 
     void record(const QString &source, AppLogLevel level, const QString &message);
     void recordDebugOutput(const QString &text);
-    static void handleQtMessage(QtMsgType type, const QMessageLogContext &context,
-                                const QString &text);
+    static void
+    handleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
     static void appendToDiskSafe(const QString &line);
 
     std::deque<AppLogEntry> m_entries;

@@ -10,7 +10,8 @@ namespace {
 
 using Pattern = QRegularExpression;
 
-QString replaceEach(const QString &text, const Pattern &pattern,
+QString replaceEach(const QString &text,
+                    const Pattern &pattern,
                     const std::function<QString(const QRegularExpressionMatch &)> &replacement)
 {
     QString result;
@@ -45,13 +46,13 @@ const Pattern &jsonStringMember()
 
 bool isSensitiveJsonKey(const QString &key)
 {
-    static const QStringList exactKeys = {QStringLiteral("password"), QStringLiteral("access"),
-                                          QStringLiteral("refresh"),  QStringLiteral("token"),
-                                          QStringLiteral("cpf"),      QStringLiteral("email"),
-                                          QStringLiteral("phone"),    QStringLiteral("phone_number")};
-    static const QStringList secretWords = {QStringLiteral("token"),  QStringLiteral("password"),
-                                            QStringLiteral("senha"),  QStringLiteral("secret"),
-                                            QStringLiteral("authorization"), QStringLiteral("refresh")};
+    static const QStringList exactKeys = {
+        QStringLiteral("password"), QStringLiteral("access"),      QStringLiteral("refresh"),
+        QStringLiteral("token"),    QStringLiteral("cpf"),         QStringLiteral("email"),
+        QStringLiteral("phone"),    QStringLiteral("phone_number")};
+    static const QStringList secretWords = {
+        QStringLiteral("token"),  QStringLiteral("password"),      QStringLiteral("senha"),
+        QStringLiteral("secret"), QStringLiteral("authorization"), QStringLiteral("refresh")};
     const QString lower = key.toLower();
     if (exactKeys.contains(lower))
         return true;
@@ -80,7 +81,8 @@ const Pattern &uuid()
 // and identifiers are left as they are.
 const Pattern &emailAddress()
 {
-    static const Pattern pattern(QStringLiteral(R"re([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})re"));
+    static const Pattern pattern(
+        QStringLiteral(R"re([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})re"));
     return pattern;
 }
 
@@ -109,9 +111,10 @@ const Pattern &phoneNumber()
 const Pattern &hostName()
 {
     static const Pattern pattern(
-        QStringLiteral(R"re((?<![@\w.\-])(?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+)re"
-                       R"re((?:com|net|org|gov|edu|mil|int|info|biz|io|dev|app|cloud|online|site|)re"
-                       R"re(tech|br|local|localdomain|internal|lan)(?![\w\-]))re"),
+        QStringLiteral(
+            R"re((?<![@\w.\-])(?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+)re"
+            R"re((?:com|net|org|gov|edu|mil|int|info|biz|io|dev|app|cloud|online|site|)re"
+            R"re(tech|br|local|localdomain|internal|lan)(?![\w\-]))re"),
         Pattern::CaseInsensitiveOption);
     return pattern;
 }
@@ -120,9 +123,8 @@ QString maskPersonalData(QString text)
 {
     const QString hidden = QStringLiteral("***");
     text = replaceAll(text, hostName(), hidden);
-    text = replaceEach(text, emailAddress(), [](const auto &match) {
-        return maskEmail(match.captured(0));
-    });
+    text = replaceEach(text, emailAddress(),
+                       [](const auto &match) { return maskEmail(match.captured(0)); });
     text = replaceAll(text, cnpj(), hidden);
     text = replaceAll(text, cpf(), hidden);
     return replaceAll(text, phoneNumber(), hidden);
@@ -149,8 +151,8 @@ QString maskEmail(const QString &text)
     if (parts.size() != 2)
         return QStringLiteral("***");
     const QString &local = parts.at(0);
-    const QString maskedLocal = local.size() >= 3 ? local.left(2) + QStringLiteral("***")
-                                                  : QStringLiteral("***");
+    const QString maskedLocal =
+        local.size() >= 3 ? local.left(2) + QStringLiteral("***") : QStringLiteral("***");
     return maskedLocal + QLatin1Char('@') + parts.at(1);
 }
 
@@ -190,10 +192,11 @@ QString sanitizeEndpointForDisplay(const QUrl &uri)
         const QString lower = name.toLower();
         const QString &value = values.value(name);
         QString shown;
-        if (lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password"))
-            || lower.contains(QLatin1String("secret")) || lower.contains(QLatin1String("key")))
+        if (lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password")) ||
+            lower.contains(QLatin1String("secret")) || lower.contains(QLatin1String("key")))
             shown = QStringLiteral("***");
-        else if (lower.contains(QLatin1String("branch_owner")) || lower.contains(QLatin1String("id")))
+        else if (lower.contains(QLatin1String("branch_owner")) ||
+                 lower.contains(QLatin1String("id")))
             shown = maskUuid(value);
         else
             shown = maskUuidsInString(value);

@@ -10,7 +10,8 @@ namespace AppPaths {
 
 // %APPDATA%, else the platform's data folder.
 QString applicationDataFolder();
-// The program's own folder under the application-data folder: ".../Pellacorda", created when missing.
+// The program's own folder under the application-data folder: ".../Pellacorda", created when
+// missing.
 QString programDataFolder();
 // %USERPROFILE%/Documents, else the platform's documents folder.
 QString documentsFolder();

@@ -14,8 +14,8 @@ QString withMicroseconds(const QDateTime &wholeSeconds, qint64 micros, const QSt
     QString digits = QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
     if (fraction % 1000 == 0)
         digits.truncate(3);
-    return wholeSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.') + digits
-           + suffix;
+    return wholeSeconds.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.') +
+           digits + suffix;
 }
 
 QDateTime wholeSecondsOf(qint64 micros, Qt::TimeSpec spec)
@@ -45,8 +45,8 @@ QString utcIsoTimestamp(TimePoint time)
 
 QDateTime toLocalDateTime(TimePoint time)
 {
-    const qint64 millis
-        = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const qint64 millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
 }
 

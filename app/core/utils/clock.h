@@ -14,8 +14,8 @@ using TimePoint = std::chrono::system_clock::time_point;
 using Clock = std::function<TimePoint()>;
 Clock systemClock();
 
-// Local wall-clock time as ISO-8601 without a zone: milliseconds always, three more digits only when
-// the microseconds are not zero ("2026-12-21T19:05:21.120", "2026-12-21T19:05:21.123456").
+// Local wall-clock time as ISO-8601 without a zone: milliseconds always, three more digits only
+// when the microseconds are not zero ("2026-12-21T19:05:21.120", "2026-12-21T19:05:21.123456").
 QString localIsoTimestamp(TimePoint time);
 // The same instant in UTC, ending in "Z".
 QString utcIsoTimestamp(TimePoint time);

@@ -9,7 +9,8 @@ ProviderTree::~ProviderTree()
         m_createdInOrder.pop_back();
 }
 
-void ProviderTree::add(const std::type_info &type, bool observable,
+void ProviderTree::add(const std::type_info &type,
+                       bool observable,
                        std::function<Instance(ProviderTree &)> make)
 {
     for (const Entry &entry : m_entries) {

@@ -23,16 +23,14 @@ public:
     ProviderTree &operator=(const ProviderTree &) = delete;
     ~ProviderTree();
 
-    template <class T>
-    void addValue(T &object)
+    template <class T> void addValue(T &object)
     {
         add(typeid(T), std::is_base_of_v<ChangeNotifier, T>, [&object](ProviderTree &) {
             return Instance{&object, {}};
         });
     }
 
-    template <class T>
-    void addCreated(std::function<std::unique_ptr<T>(ProviderTree &)> create)
+    template <class T> void addCreated(std::function<std::unique_ptr<T>(ProviderTree &)> create)
     {
         add(typeid(T), std::is_base_of_v<ChangeNotifier, T>, [create](ProviderTree &tree) {
             std::shared_ptr<T> owned = create(tree);
@@ -42,8 +40,7 @@ public:
     }
 
     // The object of an entry, built now when it is a created entry read for the first time.
-    template <class T>
-    T &read()
+    template <class T> T &read()
     {
         T *object = find<T>();
         if (!object)
@@ -53,15 +50,10 @@ public:
     }
 
     // As `read`, or nothing when the tree has no such entry.
-    template <class T>
-    T *find()
-    {
-        return static_cast<T *>(objectOf(typeid(T)));
-    }
+    template <class T> T *find() { return static_cast<T *>(objectOf(typeid(T))); }
 
     // Calls `rebuild` (in `reader`'s context) whenever the observable object announces a change.
-    template <class T>
-    QMetaObject::Connection watch(QObject *reader, std::function<void()> rebuild)
+    template <class T> QMetaObject::Connection watch(QObject *reader, std::function<void()> rebuild)
     {
         static_assert(std::is_base_of_v<ChangeNotifier, T>, "only observable entries notify");
         return QObject::connect(&read<T>(), &ChangeNotifier::changed, reader, std::move(rebuild));
@@ -84,7 +76,8 @@ private:
         void *object; // none until a created entry is first read
     };
 
-    void add(const std::type_info &type, bool observable, std::function<Instance(ProviderTree &)> make);
+    void
+    add(const std::type_info &type, bool observable, std::function<Instance(ProviderTree &)> make);
     void *objectOf(const std::type_info &type);
 
     std::vector<Entry> m_entries;

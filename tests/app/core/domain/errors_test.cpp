@@ -16,7 +16,8 @@ TEST(ErrorsTest, EachKindReadsWithItsPrefixAndScreensDropThePlainOne)
     };
     const std::vector<Row> rows = {
         {"argument", [] { throw ArgumentError(QStringLiteral("ERROR_X")); },
-         QStringLiteral("Invalid argument(s): ERROR_X"), QStringLiteral("Invalid argument(s): ERROR_X")},
+         QStringLiteral("Invalid argument(s): ERROR_X"),
+         QStringLiteral("Invalid argument(s): ERROR_X")},
         {"state", [] { throw StateError(QStringLiteral("Aguarde.")); },
          QStringLiteral("Bad state: Aguarde."), QStringLiteral("Bad state: Aguarde.")},
         {"format", [] { throw FormatError(QStringLiteral("Código inválido")); },

@@ -21,9 +21,8 @@ protected:
         QFile::remove(AppLogger::logFile());
         QFile::remove(previousLogFile());
         const QDateTime fixed(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::LocalTime);
-        logger().setClock([fixed] {
-            return TimePoint(std::chrono::milliseconds(fixed.toMSecsSinceEpoch()));
-        });
+        logger().setClock(
+            [fixed] { return TimePoint(std::chrono::milliseconds(fixed.toMSecsSinceEpoch())); });
     }
 
     static AppLogger &logger() { return AppLogger::instance(); }
@@ -43,7 +42,8 @@ protected:
 TEST_F(AppLoggerTest, LineFormatJoinsLinesAndLandsInTheFile)
 {
     logger().info(QStringLiteral("APP"), QStringLiteral("  um\r\ndois\ntrês  "));
-    const QString expected = QStringLiteral("[2026-03-04 05:06:07.089] [INFO] [APP] um dois | três");
+    const QString expected =
+        QStringLiteral("[2026-03-04 05:06:07.089] [INFO] [APP] um dois | três");
     EXPECT_EQ(logger().lastLineText(), expected);
     EXPECT_EQ(fileLines(AppLogger::logFile()), QStringList{expected});
     EXPECT_TRUE(AppLogger::logFile().endsWith(QStringLiteral("Pellacorda/logs/app.log")));
@@ -80,7 +80,8 @@ TEST_F(AppLoggerTest, KeepsTheNewest300AndFindsTheLastProblem)
 TEST_F(AppLoggerTest, OnlyInfoAndHttpEntriesHaveNoLastProblem)
 {
     logger().info(QStringLiteral("X"), QStringLiteral("a"));
-    logger().logHttp({10, QStringLiteral("GET"), QUrl(QStringLiteral("https://h.com/a")), 200, {}, {}});
+    logger().logHttp(
+        {10, QStringLiteral("GET"), QUrl(QStringLiteral("https://h.com/a")), 200, {}, {}});
     EXPECT_FALSE(logger().lastErrorEntry());
 }
 
@@ -95,14 +96,28 @@ TEST_F(AppLoggerTest, HttpLines)
         const char *message;
     };
     const Row rows[] = {
-        {"success hides the preview", {12, "GET", uri, 200, "body", {}}, AppLogLevel::network,
+        {"success hides the preview",
+         {12, "GET", uri, 200, "body", {}},
+         AppLogLevel::network,
          "GET /v1/sync?page=1 -> HTTP 200 (12ms)"},
-        {"error with a blank preview", {5, "POST", uri, 401, "   ", {}}, AppLogLevel::error,
+        {"error with a blank preview",
+         {5, "POST", uri, 401, "   ", {}},
+         AppLogLevel::error,
          "POST /v1/sync?page=1 -> HTTP 401 (5ms)"},
-        {"error shows the masked preview", {5, "POST", uri, 500, R"({"token":"abc"}
-oops)", {}}, AppLogLevel::error, R"(POST /v1/sync?page=1 -> HTTP 500 (5ms) | Resp: {"token":"***"} oops)"},
-        {"failure before an answer", {30000, "GET", uri, std::nullopt, {}, QStringLiteral("Timeout em api.h.com")},
-         AppLogLevel::error, "GET /v1/sync?page=1 -> FALHA (30000ms): Timeout em ***"},
+        {"error shows the masked preview",
+         {5,
+          "POST",
+          uri,
+          500,
+          R"({"token":"abc"}
+oops)",
+          {}},
+         AppLogLevel::error,
+         R"(POST /v1/sync?page=1 -> HTTP 500 (5ms) | Resp: {"token":"***"} oops)"},
+        {"failure before an answer",
+         {30000, "GET", uri, std::nullopt, {}, QStringLiteral("Timeout em api.h.com")},
+         AppLogLevel::error,
+         "GET /v1/sync?page=1 -> FALHA (30000ms): Timeout em ***"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -144,7 +159,8 @@ TEST_F(AppLoggerTest, RotatesAtTwoMebibytes)
         } else {
             EXPECT_EQ(QFileInfo(AppLogger::logFile()).size(),
                       row.size + logger().lastLineText().toUtf8().size() + 1);
-            EXPECT_EQ(fileLines(previousLogFile()), QStringList{QStringLiteral("generation before")});
+            EXPECT_EQ(fileLines(previousLogFile()),
+                      QStringList{QStringLiteral("generation before")});
         }
     }
 }

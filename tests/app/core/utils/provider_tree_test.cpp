@@ -13,9 +13,7 @@ struct Store
 class Counter : public ChangeNotifier
 {
 public:
-    explicit Counter(Store &store, std::vector<std::string> &log)
-        : m_store(store)
-        , m_log(log)
+    explicit Counter(Store &store, std::vector<std::string> &log) : m_store(store), m_log(log)
     {
         m_log.push_back("built");
     }
