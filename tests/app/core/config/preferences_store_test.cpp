@@ -2,10 +2,11 @@
 
 #include "core/domain/errors.h"
 #include "core/utils/app_paths.h"
+#include "support/preference_files.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,7 @@ namespace {
 class PreferencesStoreTest : public ::testing::Test
 {
 protected:
-    QString pathOf(const QString &name) const { return m_folder.filePath(name); }
-
-    // The file as another run of the program writes it, so every value reads back as text.
-    QString writtenFile(const QByteArray &contents) const
-    {
-        const QString path = pathOf(QStringLiteral("written_%1.ini").arg(++m_files));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(contents);
-        return path;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    mutable int m_files = 0;
+    fixtures::PreferenceFiles m_files;
 };
 
 TEST_F(PreferencesStoreTest, LivesInTheProgramDataFolder)
@@ -41,7 +28,7 @@ TEST_F(PreferencesStoreTest, LivesInTheProgramDataFolder)
 
 TEST_F(PreferencesStoreTest, TypedValuesReadBackInThisRunAndTheNext)
 {
-    const QString path = pathOf(QStringLiteral("preferences.ini"));
+    const QString path = m_files.newPath();
     {
         PreferencesStore store(path);
         store.setString(QStringLiteral("selected_locale"), QStringLiteral("pt"));
@@ -54,10 +41,7 @@ TEST_F(PreferencesStoreTest, TypedValuesReadBackInThisRunAndTheNext)
         store.setString(QStringLiteral("gone"), QStringLiteral("x"));
         store.remove(QStringLiteral("gone"));
     }
-    // Qt shares a file's contents within one process; a copy is read as another run would.
-    const QString copy = pathOf(QStringLiteral("copy.ini"));
-    ASSERT_TRUE(QFile::copy(path, copy));
-    for (const QString &file : {path, copy}) {
+    for (const QString &file : {path, m_files.copyOf(path)}) {
         SCOPED_TRACE(file.toStdString());
         const PreferencesStore store(file);
         EXPECT_EQ(store.getString(QStringLiteral("selected_locale")), QStringLiteral("pt"));
@@ -75,11 +59,11 @@ TEST_F(PreferencesStoreTest, TypedValuesReadBackInThisRunAndTheNext)
 
 TEST_F(PreferencesStoreTest, AValueOfAnotherTypeReadsAsNone)
 {
-    const PreferencesStore store(writtenFile("[General]\n"
-                                             "word=abc\n"
-                                             "number=12\n"
-                                             "yes=true\n"
-                                             "capital=True\n"));
+    const PreferencesStore store(m_files.fileWith("[General]\n"
+                                                  "word=abc\n"
+                                                  "number=12\n"
+                                                  "yes=true\n"
+                                                  "capital=True\n"));
     EXPECT_EQ(store.getInt(QStringLiteral("word")), std::nullopt);
     EXPECT_EQ(store.getBool(QStringLiteral("word")), std::nullopt);
     EXPECT_EQ(store.getBool(QStringLiteral("number")), std::nullopt);
@@ -91,7 +75,7 @@ TEST_F(PreferencesStoreTest, AValueOfAnotherTypeReadsAsNone)
 
 TEST_F(PreferencesStoreTest, RefusesKeysTheFileWouldReadAsGroups)
 {
-    PreferencesStore store(pathOf(QStringLiteral("preferences.ini")));
+    PreferencesStore store(m_files.newPath());
     for (const QString &key : {QString(), QStringLiteral("a/b"), QStringLiteral("a\\b")}) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_THROW(store.setString(key, QStringLiteral("x")), ArgumentError);
@@ -101,24 +85,17 @@ TEST_F(PreferencesStoreTest, RefusesKeysTheFileWouldReadAsGroups)
 
 TEST_F(PreferencesStoreTest, AWriteThatCannotReachTheFileFailsAndIsRetriedWithTheNext)
 {
-    // A file where the folder should be: the preferences cannot be written.
-    const QString folder = pathOf(QStringLiteral("blocked"));
-    {
-        QFile blocker(folder);
-        blocker.open(QIODevice::WriteOnly);
-    }
-    const QString path = QDir(folder).filePath(QStringLiteral("preferences.ini"));
+    const QString path = m_files.unwritablePath();
     PreferencesStore store(path);
     EXPECT_THROW(store.setString(QStringLiteral("first"), QStringLiteral("1")), StateError);
     EXPECT_EQ(store.getString(QStringLiteral("first")), QStringLiteral("1"));
 
+    const QString folder = QFileInfo(path).path();
     QFile::remove(folder);
     QDir().mkpath(folder);
     PreferencesStore repaired(path);
     repaired.setString(QStringLiteral("second"), QStringLiteral("2"));
-    const QString copy = pathOf(QStringLiteral("repaired_copy.ini"));
-    ASSERT_TRUE(QFile::copy(path, copy));
-    const PreferencesStore written(copy);
+    const PreferencesStore written(m_files.copyOf(path));
     EXPECT_EQ(written.getString(QStringLiteral("first")), QStringLiteral("1"));
     EXPECT_EQ(written.getString(QStringLiteral("second")), QStringLiteral("2"));
 }
