@@ -75,14 +75,19 @@ TextEditValue MaskedInputFormatter::formatEditUpdate(const TextEditValue &oldVal
 }
 
 BrazilianPhoneInputFormatter::BrazilianPhoneInputFormatter()
-    : MaskedInputFormatter({true, 11, &BrazilianPhone::format, false})
+    : MaskedInputFormatter({.digitsOnly = true,
+                            .maximumLength = 11,
+                            .format = &BrazilianPhone::format,
+                            .document = false})
 {
 }
 
 BrazilianDocumentInputFormatter::BrazilianDocumentInputFormatter(std::optional<bool> cnpj)
     : MaskedInputFormatter(
-          {cnpj == false, cnpj == false ? 11 : 14,
-           [cnpj](const QString &text) { return BrazilianDocument::format(text, cnpj); }, true})
+          {.digitsOnly = cnpj == false,
+           .maximumLength = cnpj == false ? 11 : 14,
+           .format = [cnpj](const QString &text) { return BrazilianDocument::format(text, cnpj); },
+           .document = true})
 {
 }
 
