@@ -6,31 +6,34 @@
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
 #include "engine/unhandled_errors.h"
+#include "main/app_services.h"
 #include "main/my_app.h"
+#include "main/shared_objects.h"
 
 namespace pellacorda {
 namespace {
 
-QCoro::Task<std::unique_ptr<ProviderTree>> prepareSharedObjects()
+QCoro::Task<std::unique_ptr<AppServices>> prepareServices()
 {
     AppLogger::instance().initializeGlobalHandlers();
-    co_return std::make_unique<ProviderTree>();
+    co_return std::make_unique<AppServices>();
 }
 
 } // namespace
 
 QCoro::Task<> runApplicationStartup(engine::EngineHost &host)
 {
-    std::unique_ptr<ProviderTree> tree;
+    std::unique_ptr<AppServices> services;
     try {
-        tree = co_await prepareSharedObjects();
+        services = co_await prepareServices();
     } catch (const std::exception &error) {
         const QString reason = displayTextOf(error);
         engine::reportUncaughtAsyncError({reason.toStdString(), {}, {}});
         host.failStartup(reason.toStdString());
         co_return;
     }
-    host.setRootView(new MyApp(std::move(tree)));
+    auto tree = buildProviderTree(*services);
+    host.setRootView(new MyApp(std::move(services), std::move(tree)));
 }
 
 void startApplication(engine::EngineHost &host)

@@ -7,18 +7,25 @@
 namespace pellacorda {
 
 class ProviderTree;
+struct AppServices;
 
-// The root view. It owns the tree of shared objects for as long as the window lives.
+// The root view. It owns the start-up objects and the tree that publishes them for as long as the
+// window lives, and follows the chosen language.
 class MyApp : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MyApp(std::unique_ptr<ProviderTree> tree, QWidget *parent = nullptr);
+    MyApp(std::unique_ptr<AppServices> services, std::unique_ptr<ProviderTree> tree,
+          QWidget *parent = nullptr);
     ~MyApp() override;
 
     ProviderTree &providers() { return *m_tree; }
 
 private:
+    void applyLocale();
+
+    // Declared in this order so the tree, whose objects use the services, goes first.
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<ProviderTree> m_tree;
 };
 

@@ -1,6 +1,8 @@
 #include "main/application_startup.h"
 
+#include "core/localization/locale_provider.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
 #include "engine/local_binary_messenger.h"
 #include "main/my_app.h"
@@ -42,6 +44,13 @@ TEST(ApplicationStartupTest, InstallsTheLogHooksThenShowsTheRootView)
     EXPECT_TRUE(host.failures.empty());
     EXPECT_TRUE(AppLogger::instance().entries().front().message.startsWith(
         QStringLiteral("Sistema iniciado (")));
+    // No language was chosen and the test system's language decides.
+    EXPECT_EQ(host.rootView->locale().language(),
+              static_cast<MyApp *>(host.rootView.get())
+                  ->providers()
+                  .read<LocaleProvider>()
+                  .effectiveLocale()
+                  .language());
 }
 
 } // namespace

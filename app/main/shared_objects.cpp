@@ -1,0 +1,18 @@
+#include "main/shared_objects.h"
+
+#include "core/localization/locale_provider.h"
+#include "core/utils/provider_tree.h"
+#include "main/app_services.h"
+
+namespace pellacorda {
+
+std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
+{
+    auto tree = std::make_unique<ProviderTree>();
+    tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
+        return std::make_unique<LocaleProvider>(services.preferences);
+    });
+    return tree;
+}
+
+} // namespace pellacorda
