@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace pellacorda::testing {
+namespace pellacorda::fixtures {
 
 inline void writeLegacySchema(SQLite::Database &database, int version)
 {
@@ -103,4 +103,4 @@ inline void insertLegacyProduct(SQLite::Database &database, const LegacyProduct 
     insert.exec();
 }
 
-} // namespace pellacorda::testing
+} // namespace pellacorda::fixtures

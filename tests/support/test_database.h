@@ -3,14 +3,13 @@
 // A database service over a file in a folder of its own, removed with the fixture.
 #include "features/catalog/infrastructure/database_service.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
 
 #include <memory>
 
-namespace pellacorda::testing {
+namespace pellacorda::fixtures {
 
 class TestDatabase
 {
@@ -33,4 +32,4 @@ private:
     std::unique_ptr<DatabaseService> m_service;
 };
 
-} // namespace pellacorda::testing
+} // namespace pellacorda::fixtures

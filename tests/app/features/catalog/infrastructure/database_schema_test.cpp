@@ -87,7 +87,7 @@ TEST(DatabaseSchemaTest, ConstraintsRefuseWhatTheStoresMustNeverWrite)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        testing::TestDatabase test;
+        fixtures::TestDatabase test;
         test.database().exec(row.setup);
         test.reopen();
         try {

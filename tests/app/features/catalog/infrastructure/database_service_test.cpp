@@ -20,7 +20,7 @@
 namespace pellacorda {
 namespace {
 
-using testing::TestDatabase;
+using fixtures::TestDatabase;
 using Names = std::vector<std::string>;
 
 // Every table of a new file with its columns in their physical order.
@@ -337,7 +337,7 @@ TEST(DatabaseServiceTest, OlderFilesUpgradeWithTheDataRulesOfTheirVersion)
     // id, tax code, brand, legacy origin; the expected tax code after the clean-up and origin.
     struct Product
     {
-        testing::LegacyProduct legacy;
+        fixtures::LegacyProduct legacy;
         const char *cleanedCode;
         const char *origin;
     };
@@ -364,9 +364,9 @@ TEST(DatabaseServiceTest, OlderFilesUpgradeWithTheDataRulesOfTheirVersion)
         {
             SQLite::Database legacy(test.path().toStdString(),
                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            testing::writeLegacySchema(legacy, row.version);
+            fixtures::writeLegacySchema(legacy, row.version);
             for (const Product &product : products)
-                testing::insertLegacyProduct(legacy, product.legacy);
+                fixtures::insertLegacyProduct(legacy, product.legacy);
             legacy.exec("INSERT INTO sale (id, created_date, total_amount, paid_value, "
                         "payment_method) VALUES ('s1', '2024-01-01', 10, 10, 'cash')");
         }

@@ -16,7 +16,7 @@
 namespace pellacorda {
 namespace {
 
-using testing::TestDatabase;
+using fixtures::TestDatabase;
 
 void insertProduct(SQLite::Database &database,
                    double balance,
