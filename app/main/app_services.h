@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/preferences_store.h"
+#include "features/catalog/infrastructure/database_service.h"
 
 namespace pellacorda {
 
@@ -9,6 +10,7 @@ namespace pellacorda {
 struct AppServices
 {
     PreferencesStore preferences;
+    DatabaseService database;
 };
 
 } // namespace pellacorda

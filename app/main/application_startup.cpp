@@ -16,7 +16,10 @@ namespace {
 QCoro::Task<std::unique_ptr<AppServices>> prepareServices()
 {
     AppLogger::instance().initializeGlobalHandlers();
-    co_return std::make_unique<AppServices>();
+    auto services = std::make_unique<AppServices>();
+    // An unusable database stops the program before any screen exists.
+    services->database.database();
+    co_return services;
 }
 
 } // namespace

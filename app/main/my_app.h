@@ -15,7 +15,8 @@ class MyApp : public QWidget
 {
     Q_OBJECT
 public:
-    MyApp(std::unique_ptr<AppServices> services, std::unique_ptr<ProviderTree> tree,
+    MyApp(std::unique_ptr<AppServices> services,
+          std::unique_ptr<ProviderTree> tree,
           QWidget *parent = nullptr);
     ~MyApp() override;
 

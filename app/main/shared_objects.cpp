@@ -9,6 +9,7 @@ namespace pellacorda {
 std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
 {
     auto tree = std::make_unique<ProviderTree>();
+    tree->addValue(services.database);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });

@@ -5,10 +5,15 @@
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
 #include "engine/local_binary_messenger.h"
+#include "features/catalog/infrastructure/database_service.h"
 #include "main/my_app.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -32,25 +37,52 @@ private:
     std::vector<std::string> m_arguments;
 };
 
-TEST(ApplicationStartupTest, InstallsTheLogHooksThenShowsTheRootView)
+TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedObjects)
 {
+    ASSERT_FALSE(QFileInfo::exists(DatabaseService::defaultDatabasePath()));
     RecordingHost host;
     startApplication(host);
     QCoreApplication::processEvents();
 
     ASSERT_NE(host.rootView, nullptr);
-    EXPECT_NE(dynamic_cast<MyApp *>(host.rootView.get()), nullptr);
-    EXPECT_EQ(host.rootView->windowTitle(), QStringLiteral("Pellacorda Desktop"));
     EXPECT_TRUE(host.failures.empty());
+    auto *root = dynamic_cast<MyApp *>(host.rootView.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->windowTitle(), QStringLiteral("Pellacorda Desktop"));
     EXPECT_TRUE(AppLogger::instance().entries().front().message.startsWith(
         QStringLiteral("Sistema iniciado (")));
+
+    // A first run creates the database before any store uses it.
+    EXPECT_TRUE(QFileInfo::exists(DatabaseService::defaultDatabasePath()));
+    EXPECT_EQ(root->providers()
+                  .read<DatabaseService>()
+                  .database()
+                  .execAndGet("PRAGMA user_version")
+                  .getInt(),
+              DatabaseService::schemaVersion);
     // No language was chosen and the test system's language decides.
-    EXPECT_EQ(host.rootView->locale().language(),
-              static_cast<MyApp *>(host.rootView.get())
-                  ->providers()
-                  .read<LocaleProvider>()
-                  .effectiveLocale()
-                  .language());
+    EXPECT_EQ(root->locale().language(),
+              root->providers().read<LocaleProvider>().effectiveLocale().language());
+}
+
+TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScreen)
+{
+    {
+        SQLite::Database newer(DatabaseService::defaultDatabasePath().toStdString(),
+                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        newer.exec("PRAGMA user_version = 23");
+    }
+    RecordingHost host;
+    startApplication(host);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(host.rootView, nullptr);
+    ASSERT_EQ(host.failures.size(), 1u);
+    const QString reason = QString::fromStdString(host.failures.front());
+    EXPECT_TRUE(reason.contains(QStringLiteral("versão mais nova"))) << host.failures.front();
+    const AppLogEntry last = *AppLogger::instance().lastErrorEntry();
+    EXPECT_EQ(last.source, QStringLiteral("RUNTIME"));
+    EXPECT_EQ(last.message, reason);
 }
 
 } // namespace
