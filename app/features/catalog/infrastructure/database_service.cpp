@@ -1,0 +1,326 @@
+#include "features/catalog/infrastructure/database_service.h"
+
+#include "core/utils/app_paths.h"
+#include "features/catalog/infrastructure/database_schema.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <string>
+
+namespace pellacorda {
+namespace {
+
+// How long a statement waits for another connection's lock before it fails.
+constexpr int busyTimeoutMilliseconds = 5000;
+
+const char *const activeAccountKey = "active_account_email";
+
+QString normalizedEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+int userVersion(SQLite::Database &database)
+{
+    return database.execAndGet("PRAGMA user_version").getInt();
+}
+
+// A file of a later schema belongs to a newer program: writing to it would corrupt it for that
+// program, so it is left exactly as it is.
+void refuseUnknownVersion(int version)
+{
+    if (version > DatabaseService::schemaVersion) {
+        throw DatabaseError(
+            QStringLiteral("Os dados locais foram criados por uma versão mais nova do Pellacorda "
+                           "Desktop (esquema %1). Atualize o programa para abri-los; nada foi "
+                           "alterado.")
+                .arg(version));
+    }
+    if (version < 0) {
+        throw DatabaseError(
+            QStringLiteral("O banco de dados local tem uma versão de esquema desconhecida (%1); "
+                           "nada foi alterado.")
+                .arg(version));
+    }
+}
+
+void bringSchemaToCurrentVersion(SQLite::Database &database)
+{
+    if (userVersion(database) == DatabaseService::schemaVersion)
+        return;
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::EXCLUSIVE);
+    // Read again under the lock: another process may have upgraded the file meanwhile.
+    const int version = userVersion(database);
+    refuseUnknownVersion(version);
+    if (version == DatabaseService::schemaVersion)
+        return;
+    if (version == 0)
+        createTables(database);
+    else
+        upgradeSchemaFrom(database, version);
+    database.exec("PRAGMA user_version = " + std::to_string(DatabaseService::schemaVersion));
+    transaction.commit();
+}
+
+// Demonstration products of early versions, removed while they are untouched.
+void cleanupLegacyDemoProducts(SQLite::Database &database)
+{
+    struct DemoProduct
+    {
+        const char *id;
+        const char *name;
+    };
+    static const DemoProduct demoProducts[] = {
+        {"prod-001", "Refrigerante Cola 350ml"},     {"prod-002", "Água Mineral sem Gás 500ml"},
+        {"prod-003", "Café Torrado e Moído 500g"},   {"prod-004", "Pão de Queijo Tradicional 1kg"},
+        {"prod-005", "Suco de Laranja Integral 1L"},
+    };
+    static const char *const demoCategories[] = {"Café e Bebidas", "Alimentos",
+                                                 "Laticínios e Frios", "Limpeza e Higiene"};
+
+    SQLite::Transaction transaction(database);
+    SQLite::Statement deleteProduct(database, R"sql(
+        DELETE FROM product
+        WHERE id = ?1 AND sellable_name = ?2
+            AND NOT EXISTS (SELECT 1 FROM sale_item WHERE product_id = ?1)
+            AND NOT EXISTS (SELECT 1 FROM stock_movement WHERE product_id = ?1)
+    )sql");
+    SQLite::Statement deleteSellable(database, "DELETE FROM sellable WHERE id = ?");
+    int removed = 0;
+    for (const DemoProduct &demo : demoProducts) {
+        deleteProduct.bind(1, demo.id);
+        deleteProduct.bind(2, demo.name);
+        const int count = deleteProduct.exec();
+        deleteProduct.reset();
+        if (count > 0) {
+            removed += count;
+            deleteSellable.bind(1, demo.id);
+            deleteSellable.exec();
+            deleteSellable.reset();
+        }
+    }
+    if (removed > 0) {
+        SQLite::Statement deleteCategory(database, R"sql(
+            DELETE FROM product_category
+            WHERE LOWER(TRIM(name)) = LOWER(TRIM(?1))
+                AND NOT EXISTS (SELECT 1 FROM product
+                                WHERE LOWER(TRIM(COALESCE(brand, ''))) = LOWER(TRIM(?1)))
+        )sql");
+        for (const char *category : demoCategories) {
+            deleteCategory.bind(1, category);
+            deleteCategory.exec();
+            deleteCategory.reset();
+        }
+    }
+    transaction.commit();
+}
+
+QString counted(int count, const QString &singular, const QString &plural)
+{
+    return count == 1 ? singular : plural.arg(count);
+}
+
+QString joinedAsList(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+           items.last();
+}
+
+// The wipe would destroy work that no other place holds yet. Cancelled sales do not count: they
+// are never uploaded, so waiting would not clear them.
+void refuseWhenWorkIsPending(SQLite::Database &database, const QString &keptEmail)
+{
+    SQLite::Statement query(database, R"sql(
+        SELECT (SELECT COUNT(*) FROM sale WHERE sync_status = 'pending_sync' AND status <> 3),
+               (SELECT COUNT(*) FROM cash_session WHERE status = 'open'),
+               (SELECT COUNT(*) FROM local_account
+                WHERE status = 'pending_sync' AND (?1 = '' OR LOWER(TRIM(email)) <> ?1))
+    )sql");
+    query.bind(1, keptEmail.toStdString());
+    query.executeStep();
+    const int sales = query.getColumn(0).getInt();
+    const int openSessions = query.getColumn(1).getInt();
+    const int accounts = query.getColumn(2).getInt();
+
+    QStringList pending;
+    if (sales > 0) {
+        pending << counted(sales, QStringLiteral("1 venda não sincronizada"),
+                           QStringLiteral("%1 vendas não sincronizadas"));
+    }
+    if (openSessions > 0) {
+        pending << counted(openSessions, QStringLiteral("1 caixa aberto"),
+                           QStringLiteral("%1 caixas abertos"));
+    }
+    if (accounts > 0) {
+        pending << counted(accounts, QStringLiteral("1 conta local não enviada"),
+                           QStringLiteral("%1 contas locais não enviadas"));
+    }
+    if (pending.isEmpty())
+        return;
+    throw DatabaseError(
+        QStringLiteral("Os dados locais não foram apagados porque ainda há trabalho "
+                       "que só existe neste computador: %1. Sincronize e feche o "
+                       "caixa antes de trocar de conta.")
+            .arg(joinedAsList(pending)));
+}
+
+} // namespace
+
+DatabaseService::DatabaseService() = default;
+
+DatabaseService::DatabaseService(QString filePath) : m_filePath(std::move(filePath)) {}
+
+DatabaseService::~DatabaseService() = default;
+
+QString DatabaseService::defaultDatabasePath()
+{
+    if (AppPaths::applicationDataFolder().isEmpty()) {
+        throw DatabaseError(
+            QStringLiteral("Não foi possível localizar a pasta de dados do usuário no Windows."));
+    }
+    return QDir(AppPaths::programDataFolder()).filePath(QStringLiteral("pellacordadesktop.db"));
+}
+
+SQLite::Database &DatabaseService::database()
+{
+    if (!m_database)
+        m_database = openDatabase(m_filePath.isEmpty() ? defaultDatabasePath() : m_filePath);
+    return *m_database;
+}
+
+std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &path)
+{
+    try {
+        auto database = std::make_unique<SQLite::Database>(
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+            busyTimeoutMilliseconds);
+        // Before anything writes: switching the journal mode alone would already change the file.
+        refuseUnknownVersion(userVersion(*database));
+        // A till must not lose a sale that was reported as saved, not even to a power cut.
+        database->exec("PRAGMA journal_mode = WAL");
+        database->exec("PRAGMA synchronous = FULL");
+        // The declared foreign keys are documentation only; the wipe deletes table by table.
+        database->exec("PRAGMA foreign_keys = OFF");
+
+        bringSchemaToCurrentVersion(*database);
+        {
+            SQLite::Transaction transaction(*database);
+            createTables(*database);
+            transaction.commit();
+        }
+        cleanupLegacyDemoProducts(*database);
+        return database;
+    } catch (const SQLite::Exception &error) {
+        throw DatabaseError(
+            QStringLiteral("Não foi possível abrir o banco de dados local (%1): %2")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what())));
+    }
+}
+
+bool DatabaseService::prepareForAccount(const QString &email, bool forceReset)
+{
+    const QString incoming = normalizedEmail(email);
+    if (incoming.isEmpty())
+        return false;
+    if (forceReset) {
+        resetForNewAccount(incoming);
+        return true;
+    }
+    if (const std::optional<QString> active = getActiveAccountEmail()) {
+        if (*active != incoming) {
+            resetForNewAccount(incoming);
+            return true;
+        }
+        setActiveAccountEmail(incoming);
+        return false;
+    }
+    SQLite::Statement emails(database(), "SELECT email FROM local_account");
+    while (emails.executeStep()) {
+        const QString stored =
+            normalizedEmail(QString::fromStdString(emails.getColumn(0).getString()));
+        if (!stored.isEmpty() && stored != incoming) {
+            emails.reset();
+            resetForNewAccount(incoming);
+            return true;
+        }
+    }
+    setActiveAccountEmail(incoming);
+    return false;
+}
+
+void DatabaseService::resetForNewAccount(const QString &email)
+{
+    static const char *const wipedTables[] = {
+        "nfce_document",
+        "production_order_attempt",
+        "production_order",
+        "sale_receipt_number",
+        "sale_item",
+        "payment",
+        "sale",
+        "pre_sale",
+        "stock_movement",
+        "cash_movement",
+        "cash_session",
+        "payment_category",
+        "checkout_app",
+        "product",
+        "sellable",
+        "product_category",
+        "catalog_maintenance",
+        "payment_method",
+        "customer",
+        "issuer",
+    };
+
+    const QString kept = normalizedEmail(email);
+    SQLite::Database &db = database();
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    refuseWhenWorkIsPending(db, kept);
+    for (const char *table : wipedTables)
+        db.exec(std::string("DELETE FROM ") + table);
+    if (kept.isEmpty()) {
+        db.exec("DELETE FROM local_account");
+    } else {
+        SQLite::Statement deleteOthers(db,
+                                       "DELETE FROM local_account WHERE LOWER(TRIM(email)) <> ?");
+        deleteOthers.bind(1, kept.toStdString());
+        deleteOthers.exec();
+        setActiveAccountEmail(kept);
+    }
+    transaction.commit();
+}
+
+std::optional<QString> DatabaseService::getActiveAccountEmail()
+{
+    SQLite::Statement query(database(),
+                            "SELECT value FROM catalog_maintenance WHERE key = ? LIMIT 1");
+    query.bind(1, activeAccountKey);
+    if (!query.executeStep())
+        return std::nullopt;
+    const QString email = normalizedEmail(QString::fromStdString(query.getColumn(0).getString()));
+    if (email.isEmpty())
+        return std::nullopt;
+    return email;
+}
+
+void DatabaseService::setActiveAccountEmail(const QString &email)
+{
+    const QString normalized = normalizedEmail(email);
+    if (normalized.isEmpty())
+        return;
+    SQLite::Statement store(
+        database(), "INSERT OR REPLACE INTO catalog_maintenance (key, value) VALUES (?, ?)");
+    store.bind(1, activeAccountKey);
+    store.bind(2, normalized.toStdString());
+    store.exec();
+}
+
+} // namespace pellacorda

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/domain/errors.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}
+
+namespace pellacorda {
+
+// The local database cannot be used (it cannot be opened, was written by a newer program), or an
+// account wipe was refused. Reads as its message alone.
+class DatabaseError : public PellacordaError
+{
+public:
+    using PellacordaError::PellacordaError;
+};
+
+// Owner of the local SQLite file and of the process's one connection, which every store borrows.
+// The first `database()` opens the file and brings its schema to the current version; the
+// connection then lives as long as the service.
+class DatabaseService
+{
+public:
+    static constexpr int schemaVersion = 22;
+
+    // The file `pellacordadesktop.db` in the program's application-data folder.
+    DatabaseService();
+    explicit DatabaseService(QString filePath);
+    ~DatabaseService();
+
+    DatabaseService(const DatabaseService &) = delete;
+    DatabaseService &operator=(const DatabaseService &) = delete;
+
+    static QString defaultDatabasePath();
+
+    // The open connection; opens, creates or upgrades the file on first use. Throws DatabaseError.
+    SQLite::Database &database();
+
+    // Makes the database hold the data of the account `email` signs in with: wipes another
+    // account's data (always when `forceReset`) and returns true when it did. A blank e-mail
+    // changes nothing.
+    bool prepareForAccount(const QString &email, bool forceReset = false);
+    // Deletes the local business data and every other account's local copy, keeping `email`'s.
+    // Refused with DatabaseError, deleting nothing, while the data holds work that exists nowhere
+    // else: sales not yet sent, an open cash session, other local accounts not yet sent.
+    void resetForNewAccount(const QString &email);
+    std::optional<QString> getActiveAccountEmail();
+    void setActiveAccountEmail(const QString &email);
+
+private:
+    std::unique_ptr<SQLite::Database> openDatabase(const QString &path);
+
+    QString m_filePath; // empty: the default path, resolved at the open
+    std::unique_ptr<SQLite::Database> m_database;
+};
+
+} // namespace pellacorda
