@@ -124,11 +124,11 @@ TEST(MethodChannelTest, BytesThatAreNotACallOrAnEnvelopeGetAnError)
             result.success();
         });
     messenger.setMessageHandler(
-        "replies", [](const ByteBuffer &, BinaryReply reply) { reply(testing::hex("02 00")); });
+        "replies", [](const ByteBuffer &, BinaryReply reply) { reply(fixtures::hex("02 00")); });
 
     MethodEnvelope callReply;
     bool callAnswered = false;
-    messenger.send("calls", testing::hex("03 01 00 00 00 00"), [&](const ByteBuffer &reply) {
+    messenger.send("calls", fixtures::hex("03 01 00 00 00 00"), [&](const ByteBuffer &reply) {
         callReply = StandardMethodCodec::decodeEnvelope(reply);
         callAnswered = true;
     });

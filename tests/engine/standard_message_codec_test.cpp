@@ -16,9 +16,9 @@ extern "C" const char *__asan_default_options() { return "max_allocation_size_mb
 namespace pellacorda::engine {
 namespace {
 
-using testing::hex;
-using testing::join;
-using testing::repeated;
+using fixtures::hex;
+using fixtures::join;
+using fixtures::repeated;
 
 // Lists nested `depth` levels deep around a null.
 EncodableValue nestedLists(int depth)

@@ -9,7 +9,7 @@
 namespace pellacorda::engine {
 namespace {
 
-using testing::hex;
+using fixtures::hex;
 
 TEST(StandardMethodCodecTest, EncodesMethodCallsByteExactAndDecodesThemBack)
 {

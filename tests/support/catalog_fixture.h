@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-namespace pellacorda::testing {
+namespace pellacorda::fixtures {
 
 // A plain active product without barcode or code; `change` adjusts what a test is about.
 inline Product catalogProduct(const QString &id,
@@ -119,4 +119,4 @@ inline QStringList idsOf(const QList<Product> &products)
     return ids;
 }
 
-} // namespace pellacorda::testing
+} // namespace pellacorda::fixtures

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pellacorda::testing {
+namespace pellacorda::fixtures {
 
 // "0C 02 FF" -> {0x0C, 0x02, 0xFF}; spaces are for reading only.
 inline engine::ByteBuffer hex(std::string_view text)
@@ -36,4 +36,4 @@ inline engine::ByteBuffer repeated(std::uint8_t byte, std::size_t count)
     return engine::ByteBuffer(count, byte);
 }
 
-} // namespace pellacorda::testing
+} // namespace pellacorda::fixtures

@@ -12,8 +12,8 @@
 namespace pellacorda {
 namespace {
 
-using testing::CatalogFixture;
-using testing::catalogProduct;
+using fixtures::CatalogFixture;
+using fixtures::catalogProduct;
 
 void storeProduct(CatalogFixture &catalog,
                   const char *id,

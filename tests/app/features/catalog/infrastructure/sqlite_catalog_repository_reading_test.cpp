@@ -14,9 +14,9 @@
 namespace pellacorda {
 namespace {
 
-using testing::CatalogFixture;
-using testing::catalogProduct;
-using testing::idsOf;
+using fixtures::CatalogFixture;
+using fixtures::catalogProduct;
+using fixtures::idsOf;
 
 using Change = std::function<void(ProductFields &)>;
 

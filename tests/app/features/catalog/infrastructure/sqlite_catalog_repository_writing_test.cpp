@@ -20,8 +20,8 @@
 namespace pellacorda {
 namespace {
 
-using testing::CatalogFixture;
-using testing::catalogProduct;
+using fixtures::CatalogFixture;
+using fixtures::catalogProduct;
 
 using Change = std::function<void(ProductFields &)>;
 using Columns = std::map<std::string, std::string>;
