@@ -167,19 +167,42 @@ void deleteKey(void *key)
     delete static_cast<FoldedKey *>(key);
 }
 
+// The folded forms of the non-ASCII texts the search has met. Names change rarely, so a catalog is
+// folded once instead of on every keystroke. It belongs to the connection's search function and is
+// dropped with it; a catalog that outgrows the bound starts afresh.
+class FoldedTextCache
+{
+public:
+    const QString &folded(std::string_view bytes)
+    {
+        const QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+        auto found = m_folded.constFind(raw);
+        if (found != m_folded.constEnd())
+            return *found;
+        if (m_folded.size() >= maxEntries)
+            m_folded.clear();
+        const QByteArray owned(bytes.data(), qsizetype(bytes.size()));
+        return *m_folded.insert(owned, normalizeProductSearch(QString::fromUtf8(owned)));
+    }
+
+    static void destroy(void *cache) { delete static_cast<FoldedTextCache *>(cache); }
+
+private:
+    static constexpr qsizetype maxEntries = 500000;
+    QHash<QByteArray, QString> m_folded;
+};
+
 // Whether the folded key is contained in the folded text. Folding a plain ASCII text only lowers
 // its letters (its trimming cannot cut into a trimmed key), so such texts, as barcodes and codes
 // are, are compared byte by byte without building a folded copy.
-bool containsFolded(const FoldedKey &key, sqlite3_value *value)
+bool containsFolded(const FoldedKey &key, sqlite3_value *value, FoldedTextCache &cache)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(sqlite3_value_text(value)),
                                  size_t(sqlite3_value_bytes(value)));
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        return normalizeProductSearch(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())))
-            .contains(key.text);
-    }
+    if (!ascii)
+        return cache.folded(bytes).contains(key.text);
     const auto sameFolded = [](char text, char folded) {
         return (text >= 'A' && text <= 'Z' ? char(text - 'A' + 'a') : text) == folded;
     };
@@ -202,9 +225,10 @@ void productSearchMatches(sqlite3_context *context, int count, sqlite3_value **v
             key = &firstKey;
             sqlite3_set_auxdata(context, 0, new FoldedKey(firstKey), deleteKey);
         }
+        auto &cache = *static_cast<FoldedTextCache *>(sqlite3_user_data(context));
         bool matches = false;
         for (int i = 1; i < count && !matches; ++i)
-            matches = containsFolded(*key, values[i]);
+            matches = containsFolded(*key, values[i], cache);
         sqlite3_result_int(context, matches ? 1 : 0);
     } catch (const std::exception &error) {
         sqlite3_result_error(context, error.what(), -1);
@@ -672,7 +696,8 @@ SQLite::Database &SqliteCatalogRepository::connection()
 {
     SQLite::Database &database = m_database.database();
     if (m_searchConnection != database.getHandle()) {
-        database.createFunction("product_search_matches", -1, true, nullptr, productSearchMatches);
+        database.createFunction("product_search_matches", -1, true, new FoldedTextCache,
+                                productSearchMatches, nullptr, nullptr, FoldedTextCache::destroy);
         m_searchConnection = database.getHandle();
     }
     return database;
