@@ -5,7 +5,8 @@
 
 namespace pellacorda::engine {
 
-void LocalBinaryMessenger::send(const std::string &channel, const ByteBuffer &message,
+void LocalBinaryMessenger::send(const std::string &channel,
+                                const ByteBuffer &message,
                                 BinaryReply reply)
 {
     QMetaObject::invokeMethod(
@@ -23,7 +24,8 @@ void LocalBinaryMessenger::setMessageHandler(const std::string &channel,
         m_handlers.erase(channel);
 }
 
-void LocalBinaryMessenger::deliver(const std::string &channel, const ByteBuffer &message,
+void LocalBinaryMessenger::deliver(const std::string &channel,
+                                   const ByteBuffer &message,
                                    const BinaryReply &reply)
 {
     const auto found = m_handlers.find(channel);

@@ -29,8 +29,14 @@ void printReport(const char *kind, const ErrorReport &report)
 
 } // namespace
 
-UiErrorHandler uiErrorHandler() { return uiHandlerSlot(); }
-void setUiErrorHandler(UiErrorHandler handler) { uiHandlerSlot() = std::move(handler); }
+UiErrorHandler uiErrorHandler()
+{
+    return uiHandlerSlot();
+}
+void setUiErrorHandler(UiErrorHandler handler)
+{
+    uiHandlerSlot() = std::move(handler);
+}
 
 void reportUiError(const ErrorReport &report)
 {
@@ -40,8 +46,14 @@ void reportUiError(const ErrorReport &report)
         printReport("Unhandled UI error", report);
 }
 
-AsyncErrorHandler asyncErrorHandler() { return asyncHandlerSlot(); }
-void setAsyncErrorHandler(AsyncErrorHandler handler) { asyncHandlerSlot() = std::move(handler); }
+AsyncErrorHandler asyncErrorHandler()
+{
+    return asyncHandlerSlot();
+}
+void setAsyncErrorHandler(AsyncErrorHandler handler)
+{
+    asyncHandlerSlot() = std::move(handler);
+}
 
 void reportUncaughtAsyncError(const ErrorReport &report)
 {

@@ -11,7 +11,10 @@
 
 // In the sanitizer build an allocation above 256 MiB aborts the suite, so a decoder that reserved
 // memory on a lying size, instead of checking it against the bytes left, fails here.
-extern "C" const char *__asan_default_options() { return "max_allocation_size_mb=256"; }
+extern "C" const char *__asan_default_options()
+{
+    return "max_allocation_size_mb=256";
+}
 
 namespace pellacorda::engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <type_traits>
 #include <initializer_list>
+#include <type_traits>
 
 namespace pellacorda {
 namespace {

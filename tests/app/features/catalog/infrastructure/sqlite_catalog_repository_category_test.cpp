@@ -104,8 +104,7 @@ TEST(SqliteCatalogRepositoryCategoryTest, AnExistingGeralKeepsItsVisibilityWhenA
     storeProduct(catalog, "frios", "Frios");
     catalog.repository().deleteCategory(QStringLiteral("Frios"));
     EXPECT_EQ(settingsOf(catalog.repository()), QStringList({"(Geral)"}));
-    EXPECT_EQ(productsOf(catalog),
-              QStringList({"blank  synced", "frios Geral pending_update"}));
+    EXPECT_EQ(productsOf(catalog), QStringList({"blank  synced", "frios Geral pending_update"}));
 }
 
 TEST(SqliteCatalogRepositoryCategoryTest, RefusedCategoryChangesLeaveTheCatalogAsItWas)
