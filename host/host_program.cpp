@@ -31,17 +31,11 @@ int HostProgram::run()
         fail(m_loader.failureReason());
         return 1;
     }
-    registerChannels();
     m_loader.entrypoint()(this);
     if (m_failed)
         return 1;
     const int code = QCoreApplication::exec();
     return m_failed ? 1 : code;
-}
-
-void HostProgram::registerChannels()
-{
-    // The native channels register their handlers on the messenger here.
 }
 
 void HostProgram::setRootView(QWidget *view)

@@ -40,7 +40,6 @@ public:
     static QString startupFailureMessage(const QString &reason);
 
 private:
-    void registerChannels();
     void fail(const QString &reason);
 
     ApplicationLoader m_loader;
