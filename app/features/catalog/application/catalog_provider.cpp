@@ -1,0 +1,307 @@
+#include "features/catalog/application/catalog_provider.h"
+
+#include "core/domain/errors.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/catalog/domain/product_sync_status.h"
+#include "features/catalog/domain/product_tax_rules.h"
+#include "features/catalog/domain/product_value_rules.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
+namespace pellacorda {
+namespace {
+
+// The failure's text as the catalog pane shows it: every "Exception: " taken out.
+QString cleanedTextOf(const std::exception &error)
+{
+    return displayTextOf(error).remove(QStringLiteral("Exception: "));
+}
+
+} // namespace
+
+CatalogProvider::CatalogProvider(OperatorSessionProvider &session,
+                                 CatalogRepository &repository,
+                                 QObject *parent)
+    : ChangeNotifier(parent), m_session(session), m_repository(repository)
+{
+}
+
+int CatalogProvider::beginLoad()
+{
+    m_isLoading = true;
+    m_errorText.reset();
+    const int generation = ++m_loadGeneration;
+    notifyListeners();
+    return generation;
+}
+
+QCoro::Task<bool> CatalogProvider::stillLatestAfterYield(int generation)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return generation == m_loadGeneration;
+}
+
+void CatalogProvider::finishLoad(int generation)
+{
+    if (generation != m_loadGeneration)
+        return;
+    m_isLoading = false;
+    notifyListeners();
+}
+
+QCoro::Task<> CatalogProvider::loadCatalog(std::optional<bool> bestSellingFirst)
+{
+    if (bestSellingFirst)
+        m_bestSellingFirst = *bestSellingFirst;
+    m_searchQuery.clear();
+    m_selectedCategory.reset();
+    const int generation = beginLoad();
+    if (!co_await stillLatestAfterYield(generation))
+        co_return;
+    try {
+        refreshIntegrityWarning();
+        QStringList categories = m_repository.getCategories();
+        QList<Product> products = m_bestSellingFirst ? m_repository.bestSellingProducts()
+                                                     : m_repository.searchByCategory();
+        if (generation == m_loadGeneration) {
+            m_categories = std::move(categories);
+            m_products = std::move(products);
+        }
+    } catch (const std::exception &error) {
+        m_errorText = QStringLiteral("Erro ao carregar catálogo: ") + cleanedTextOf(error);
+    }
+    finishLoad(generation);
+}
+
+QCoro::Task<> CatalogProvider::search(QString text)
+{
+    m_searchQuery = text;
+    const int generation = beginLoad();
+    if (!co_await stillLatestAfterYield(generation))
+        co_return;
+    try {
+        const CatalogFilter filter{.category =
+                                       text.trimmed().isEmpty() ? m_selectedCategory : std::nullopt,
+                                   .query = text};
+        QList<Product> products = m_bestSellingFirst ? m_repository.bestSellingProducts(filter)
+                                                     : m_repository.searchByCategory(filter);
+        if (generation == m_loadGeneration)
+            m_products = std::move(products);
+    } catch (const std::exception &error) {
+        m_errorText = QStringLiteral("Erro na busca de produtos: ") + cleanedTextOf(error);
+    }
+    finishLoad(generation);
+}
+
+void CatalogProvider::clearSearch()
+{
+    m_searchQuery.clear();
+    runDetached(search(QString()));
+}
+
+QCoro::Task<> CatalogProvider::selectCategory(std::optional<QString> name)
+{
+    m_selectedCategory = std::move(name);
+    co_await search(QString());
+}
+
+void CatalogProvider::refreshIntegrityWarning()
+{
+    const QStringList duplicates = m_repository.getDuplicateBarcodes();
+    if (duplicates.isEmpty()) {
+        m_integrityWarning.reset();
+        return;
+    }
+    m_integrityWarning = QStringLiteral("Há códigos de barras duplicados herdados: ") +
+                         duplicates.mid(0, 5).join(QStringLiteral(", ")) +
+                         QStringLiteral(". Revise os cadastros antes de reutilizar esses códigos.");
+}
+
+void CatalogProvider::refreshCategoryList()
+{
+    refreshIntegrityWarning();
+    m_categories = m_repository.getCategories();
+    if (m_selectedCategory && !m_categories.contains(*m_selectedCategory))
+        m_selectedCategory.reset();
+}
+
+QCoro::Task<> CatalogProvider::refreshCategories()
+{
+    refreshCategoryList();
+    co_return;
+}
+
+QCoro::Task<> CatalogProvider::reloadCurrentView()
+{
+    if (!m_searchQuery.isEmpty() || m_selectedCategory)
+        co_await search(m_searchQuery);
+    else
+        co_await loadCatalog();
+}
+
+QCoro::Task<std::optional<Product>> CatalogProvider::findForCheckout(QString text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        co_return std::nullopt;
+    const QList<Product> candidates = m_repository.searchProducts(wanted);
+    struct Matches
+    {
+        int count = 0;
+        std::optional<Product> first;
+    };
+    const auto matchesOf = [&](const QString &(Product::*key)() const) {
+        Matches matches;
+        for (const Product &product : candidates) {
+            if (product.isActive() && (product.*key)().trimmed() == wanted) {
+                if (++matches.count == 1)
+                    matches.first = product;
+            }
+        }
+        return matches;
+    };
+    // A barcode or code that two products share picks neither: the list shows them instead.
+    const Matches byBarcode = matchesOf(&Product::barcode);
+    if (byBarcode.count > 0)
+        co_return byBarcode.count == 1 ? byBarcode.first : std::nullopt;
+    const Matches byCode = matchesOf(&Product::code);
+    co_return byCode.count == 1 ? byCode.first : std::nullopt;
+}
+
+QCoro::Task<QList<CategorySetting>> CatalogProvider::categorySettings()
+{
+    co_return m_repository.getCategorySettings();
+}
+
+void CatalogProvider::requireAdministration() const
+{
+    m_session.requirePermission(OperatorPermission::administration);
+}
+
+QCoro::Task<> CatalogProvider::addCategory(QString name)
+{
+    requireAdministration();
+    m_repository.createCategory(name);
+    refreshCategoryList();
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<> CatalogProvider::renameCategory(QString oldName, QString newName)
+{
+    requireAdministration();
+    m_repository.renameCategory(oldName, newName);
+    if (m_selectedCategory == oldName)
+        m_selectedCategory = newName.trimmed();
+    refreshCategoryList();
+    co_await search(m_searchQuery);
+}
+
+QCoro::Task<> CatalogProvider::setCategoryVisible(QString name, bool visible)
+{
+    requireAdministration();
+    m_repository.setCategoryVisibility(name, visible);
+    refreshCategoryList();
+    if (!m_selectedCategory)
+        co_await search(m_searchQuery);
+    else
+        notifyListeners();
+}
+
+QCoro::Task<> CatalogProvider::deleteCategory(QString name)
+{
+    requireAdministration();
+    m_repository.deleteCategory(name);
+    if (m_selectedCategory == name)
+        m_selectedCategory.reset();
+    refreshCategoryList();
+    co_await search(m_searchQuery);
+}
+
+void CatalogProvider::checkProductBeforeWrite(const Product &product,
+                                              std::optional<int> crt,
+                                              bool taxChanged)
+{
+    if (taxChanged)
+        ProductTaxRules::validateOrThrow(product, crt.value_or(0));
+    if (const std::optional<QString> refusal = validateProductCode(product.code()))
+        throw FormatError(*refusal);
+}
+
+void CatalogProvider::checkBarcode(const Product &product, bool existing)
+{
+    const QString barcode = product.barcode().trimmed();
+    if (barcode.isEmpty())
+        return;
+    if (existing) {
+        // An inherited duplicate does not block edits that leave the barcode as it is.
+        const std::optional<Product> stored = m_repository.getProductById(product.id());
+        if (stored && stored->barcode().trimmed() == barcode)
+            return;
+    }
+    const std::optional<QString> except =
+        existing ? std::optional<QString>(product.id()) : std::nullopt;
+    if (m_repository.findBarcodeConflict(barcode, except))
+        throw FormatError(
+            QStringLiteral("Código de barras já cadastrado, inclusive em produto inativo."));
+}
+
+QCoro::Task<> CatalogProvider::guardedWrite(std::function<void()> write)
+{
+    try {
+        write();
+        refreshCategoryList();
+    } catch (const std::exception &error) {
+        m_errorText = displayTextOf(error);
+        notifyListeners();
+        throw;
+    }
+    co_await reloadCurrentView();
+}
+
+QCoro::Task<>
+CatalogProvider::createProduct(Product product, std::optional<int> crt, bool taxChanged)
+{
+    requireAdministration();
+    co_await guardedWrite([&] {
+        checkProductBeforeWrite(product, crt, taxChanged);
+        checkBarcode(product, false);
+        m_repository.saveProduct(product.copyWith(
+            {.syncStatus = productSyncStatusText(ProductSyncStatus::pendingCreate)}));
+    });
+}
+
+QCoro::Task<> CatalogProvider::updateProduct(Product product,
+                                             std::optional<int> crt,
+                                             bool taxChanged,
+                                             double shownBalance)
+{
+    requireAdministration();
+    co_await guardedWrite([&] {
+        checkProductBeforeWrite(product, crt, taxChanged);
+        checkBarcode(product, true);
+        const ProductSyncStatus status = productSyncStatusFromString(product.syncStatus());
+        // Reactivating a product that waits for deletion makes it an update again; one never
+        // uploaded stays a creation.
+        const bool becomesUpdate =
+            status == ProductSyncStatus::synced ||
+            (status == ProductSyncStatus::pendingDelete && product.isActive());
+        const Product toStore =
+            becomesUpdate
+                ? product.copyWith(
+                      {.syncStatus = productSyncStatusText(ProductSyncStatus::pendingUpdate)})
+                : product;
+        m_repository.updateProductPreservingStock(toStore, shownBalance);
+    });
+}
+
+QCoro::Task<QList<Product>> CatalogProvider::queryManagementProducts(ManagementProductQuery query)
+{
+    requireAdministration();
+    co_return m_repository.queryManagementProducts(query);
+}
+
+} // namespace pellacorda
