@@ -16,4 +16,16 @@ struct CatalogAccountIdentity
     std::optional<QString> branchOwnerId{};
 };
 
+// The identity of the signed-in user (none: empty id and e-mail). The synchronisation's branch
+// counts only while the cloud session belongs to this same e-mail.
+inline CatalogAccountIdentity catalogAccountIdentity(const QString &userId,
+                                                     const QString &userEmail,
+                                                     const QString &connectedEmail,
+                                                     const std::optional<QString> &branchOwnerId)
+{
+    const QString email = userEmail.trimmed().toLower();
+    const bool sameAccount = !email.isEmpty() && connectedEmail == email;
+    return {userId, email, sameAccount ? branchOwnerId : std::nullopt};
+}
+
 } // namespace pellacorda

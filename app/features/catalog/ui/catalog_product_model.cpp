@@ -1,0 +1,93 @@
+#include "features/catalog/ui/catalog_product_model.h"
+
+#include "core/formatters/money_formatter.h"
+
+#include <QFont>
+
+namespace pellacorda {
+
+QString catalogPriceText(double price)
+{
+    return QStringLiteral("R$ ") + toBrazilianMoney(price);
+}
+
+QString catalogStockText(const Product &product)
+{
+    const int decimals = product.isFractional() ? 3 : 0;
+    return QString::number(product.stock(), 'f', decimals).replace(u'.', u',');
+}
+
+void CatalogProductModel::setProducts(QList<Product> products)
+{
+    beginResetModel();
+    m_products = std::move(products);
+    endResetModel();
+}
+
+int CatalogProductModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_products.size());
+}
+
+int CatalogProductModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 5;
+}
+
+QVariant CatalogProductModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_products.size())
+        return {};
+    const Product &product = m_products.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case codeColumn:
+            return product.code().isEmpty() ? product.barcode() : product.code();
+        case descriptionColumn:
+            return product.name();
+        case unitColumn:
+            return product.unit();
+        case stockColumn:
+            return catalogStockText(product);
+        case priceColumn:
+            return catalogPriceText(product.price());
+        }
+        return {};
+    case Qt::FontRole:
+        if (index.column() == priceColumn) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == stockColumn || index.column() == priceColumn)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case pickIdRole:
+        return QStringLiteral("add_to_cart_") + product.id();
+    case favoriteIdRole:
+        return QStringLiteral("favorite_") + product.id();
+    case productIdRole:
+        return product.id();
+    }
+    return {};
+}
+
+QVariant CatalogProductModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char *const titles[] = {"Código", "Descrição", "UN", "Estoque", "Preço"};
+    return section >= 0 && section < 5 ? QString::fromUtf8(titles[section]) : QVariant();
+}
+
+} // namespace pellacorda
