@@ -1,0 +1,101 @@
+#include "features/catalog/ui/product_photo.h"
+
+#include "core/domain/errors.h"
+#include "features/catalog/infrastructure/product_photo_store.h"
+#include "features/catalog/ui/snack_bar.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pellacorda {
+
+ProductPhoto::ProductPhoto(ProductPhotoStore &store,
+                           CatalogAccountIdentity identity,
+                           QString productId,
+                           bool editable,
+                           QWidget *parent)
+    : QWidget(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("product_photo"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_picture = new QLabel(this);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->setStyleSheet(
+        QStringLiteral("QLabel { border: 1px solid palette(mid); border-radius: 8px;"
+                       " background: palette(alternate-base); }"));
+    layout->addWidget(m_picture);
+    if (editable) {
+        m_select = new QToolButton(this);
+        m_select->setObjectName(QStringLiteral("product_photo_select"));
+        m_select->setToolTip(QStringLiteral("Selecionar foto do produto"));
+        m_select->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+        connect(m_select, &QToolButton::clicked, this, &ProductPhoto::selectPhoto);
+    }
+    connect(&m_store, &ProductPhotoStore::photoChanged, this, &ProductPhoto::follow);
+    if (!identity.userId.isEmpty()) {
+        try {
+            m_scope = m_store.resolveScope(identity, productId);
+            showPath(m_store.load(*m_scope));
+        } catch (const std::exception &) {
+            m_scope.reset();
+            showPath(std::nullopt);
+        }
+    } else {
+        showPath(std::nullopt);
+    }
+}
+
+void ProductPhoto::showPath(std::optional<QString> path)
+{
+    m_path = std::move(path);
+    const QImage image = m_path ? QImageReader(*m_path).read() : QImage();
+    if (image.isNull()) {
+        m_picture->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(40, 40));
+        return;
+    }
+    const QSize room = size().isEmpty() ? QSize(140, 110) : size() - QSize(12, 12);
+    m_picture->setPixmap(
+        QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void ProductPhoto::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_select)
+        m_select->move(width() - m_select->sizeHint().width() - 4,
+                       height() - m_select->sizeHint().height() - 4);
+}
+
+void ProductPhoto::selectPhoto()
+{
+    if (!m_scope) {
+        showSnackBar(this,
+                     QStringLiteral("Aguarde a identificação da conta para selecionar a foto."));
+        return;
+    }
+    if (m_select)
+        m_select->setEnabled(false);
+    try {
+        if (const std::optional<QString> path = m_store.selectAndSave(*m_scope))
+            showPath(path);
+    } catch (const FormatError &refusal) {
+        showSnackBar(this, refusal.message(), SnackBarKind::failure);
+    } catch (const std::exception &) {
+        showSnackBar(this, QStringLiteral("Não foi possível salvar a foto do produto."),
+                     SnackBarKind::failure);
+    }
+    if (m_select)
+        m_select->setEnabled(true);
+}
+
+void ProductPhoto::follow(const ProductPhotoChange &change)
+{
+    if (m_scope == change.scope)
+        showPath(change.path);
+}
+
+} // namespace pellacorda
