@@ -105,7 +105,9 @@ void CatalogProvider::clearSearch()
 QCoro::Task<> CatalogProvider::selectCategory(std::optional<QString> name)
 {
     m_selectedCategory = std::move(name);
-    co_await search(QString());
+    // Named before the await: g++ 12 destroys an argument built inside a co_await twice.
+    const QString noText;
+    co_await search(noText);
 }
 
 void CatalogProvider::refreshIntegrityWarning()
@@ -266,12 +268,13 @@ QCoro::Task<>
 CatalogProvider::createProduct(Product product, std::optional<int> crt, bool taxChanged)
 {
     requireAdministration();
-    co_await guardedWrite([&] {
+    const std::function<void()> write = [&] {
         checkProductBeforeWrite(product, crt, taxChanged);
         checkBarcode(product, false);
         m_repository.saveProduct(product.copyWith(
             {.syncStatus = productSyncStatusText(ProductSyncStatus::pendingCreate)}));
-    });
+    };
+    co_await guardedWrite(write);
 }
 
 QCoro::Task<> CatalogProvider::updateProduct(Product product,
@@ -280,7 +283,7 @@ QCoro::Task<> CatalogProvider::updateProduct(Product product,
                                              double shownBalance)
 {
     requireAdministration();
-    co_await guardedWrite([&] {
+    const std::function<void()> write = [&] {
         checkProductBeforeWrite(product, crt, taxChanged);
         checkBarcode(product, true);
         const ProductSyncStatus status = productSyncStatusFromString(product.syncStatus());
@@ -295,7 +298,8 @@ QCoro::Task<> CatalogProvider::updateProduct(Product product,
                       {.syncStatus = productSyncStatusText(ProductSyncStatus::pendingUpdate)})
                 : product;
         m_repository.updateProductPreservingStock(toStore, shownBalance);
-    });
+    };
+    co_await guardedWrite(write);
 }
 
 QCoro::Task<QList<Product>> CatalogProvider::queryManagementProducts(ManagementProductQuery query)

@@ -30,12 +30,13 @@ QCoro::Task<> ProductManagementProvider::reload()
         co_return;
     bool runAgain = false;
     try {
-        QList<Product> products =
-            co_await m_catalog.queryManagementProducts({.category = m_selectedCategory,
-                                                        .cfopPrefix = m_cfopFilter,
-                                                        .isActive = m_activeFilter,
-                                                        .ncmPrefix = m_ncmFilter,
-                                                        .searchText = m_searchQuery});
+        // Named before the await: g++ 12 destroys an argument built inside a co_await twice.
+        const ManagementProductQuery query{.category = m_selectedCategory,
+                                           .cfopPrefix = m_cfopFilter,
+                                           .isActive = m_activeFilter,
+                                           .ncmPrefix = m_ncmFilter,
+                                           .searchText = m_searchQuery};
+        QList<Product> products = co_await m_catalog.queryManagementProducts(query);
         if (!isCurrent(generation))
             co_return;
         const QList<CategorySetting> settings = co_await m_catalog.categorySettings();

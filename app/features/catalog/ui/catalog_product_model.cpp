@@ -17,18 +17,6 @@ QString catalogStockText(const Product &product)
     return QString::number(product.stock(), 'f', decimals).replace(u'.', u',');
 }
 
-void CatalogProductModel::setProducts(QList<Product> products)
-{
-    beginResetModel();
-    m_products = std::move(products);
-    endResetModel();
-}
-
-int CatalogProductModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_products.size());
-}
-
 int CatalogProductModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 5;
@@ -36,9 +24,9 @@ int CatalogProductModel::columnCount(const QModelIndex &parent) const
 
 QVariant CatalogProductModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_products.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Product &product = m_products.at(index.row());
+    const Product &product = productAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "features/catalog/domain/product.h"
-
-#include <QAbstractTableModel>
-#include <QList>
+#include "features/catalog/ui/product_list_model.h"
 
 namespace pellacorda {
 
 // The products a catalog list shows, as rows of code, description, unit, stock and price. Grid
 // and list views draw column 0 through their delegates; the supermarket table shows every column.
-// It holds the list it is given (Qt's lists share their data), so a catalog of 100,000 products
-// costs no copy and no widget per product.
-class CatalogProductModel : public QAbstractTableModel
+class CatalogProductModel : public ProductListModel
 {
     Q_OBJECT
 public:
@@ -24,19 +19,11 @@ public:
         productIdRole,
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    using ProductListModel::ProductListModel;
 
-    void setProducts(QList<Product> products);
-    const QList<Product> &products() const { return m_products; }
-    const Product &productAt(int row) const { return m_products.at(row); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    QList<Product> m_products;
 };
 
 // "R$ 1.234,56".

@@ -1,0 +1,197 @@
+#include "features/catalog/ui/product_management_screen.h"
+
+#include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/application/product_management_provider.h"
+#include "features/catalog/ui/category_settings_dialog.h"
+#include "features/catalog/ui/management_product_model.h"
+#include "support/await_task.h"
+#include "support/catalog_provider_fixture.h"
+#include "support/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace pellacorda {
+namespace {
+
+using fixtures::awaitTask;
+using fixtures::CatalogProviderFixture;
+using fixtures::SessionOperator;
+
+void settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QTest::qWait(5);
+}
+
+struct ScreenFixture
+{
+    explicit ScreenFixture(SessionOperator who = SessionOperator::administrator) : catalog(who)
+    {
+        const auto fiscal = [](const char *code, const char *cfop, const char *brand,
+                               double stock) {
+            return [=](ProductFields &f) {
+                f.code = QString::fromUtf8(code);
+                f.cfop = QString::fromUtf8(cfop);
+                f.category = QString::fromUtf8(brand);
+                f.stock = stock;
+                f.unit = stock == 2.5 ? QStringLiteral("KG") : QStringLiteral("UN");
+            };
+        };
+        catalog.store({
+            {"cafe", "Café", fiscal("10", "5102", "Mercearia", 3)},
+            {"leite", "Leite", fiscal("2", "5405", "Laticínios", 2.5)},
+            {"sal", "Sal", fiscal("3", "5102", "", 0)},
+            {"velho", "Velho",
+             [](ProductFields &f) {
+                 f.code = QStringLiteral("1");
+                 f.isActive = false;
+             }},
+        });
+        screen.resize(1100, 640);
+        screen.show();
+        settle();
+    }
+
+    QStringList listed()
+    {
+        QStringList rows;
+        ManagementProductModel &model = screen.model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows.append(model.productAt(row).id() + u' ' +
+                        model.index(row, ManagementProductModel::stockColumn).data().toString());
+        return rows;
+    }
+    template <class T = QLineEdit> T *find(const char *name)
+    {
+        return screen.findChild<T *>(QString::fromLatin1(name));
+    }
+
+    CatalogProviderFixture catalog;
+    ProductManagementScreen screen{catalog.provider(), {}};
+};
+
+TEST(ProductManagementScreenTest, FiltersNarrowTheTable)
+{
+    ScreenFixture fixture;
+    EXPECT_EQ(fixture.listed(), QStringList({"leite 2.5", "sal 0.0", "cafe 3.0"}));
+    EXPECT_EQ(fixture.find<QLabel>("products_count")->text(),
+              QStringLiteral("3 itens encontrados"));
+
+    QTest::keyClicks(fixture.find("products_cfop_filter"), QStringLiteral("5a1"));
+    settle();
+    EXPECT_EQ(fixture.find("products_cfop_filter")->text(), QStringLiteral("51"))
+        << "letters cannot be typed";
+    EXPECT_EQ(fixture.listed(), QStringList({"sal 0.0", "cafe 3.0"}));
+    fixture.find("products_cfop_filter")->clear();
+
+    auto *category = fixture.find<QComboBox>("products_category_filter");
+    settle();
+    const int geral = category->findText(QStringLiteral("Geral"));
+    ASSERT_GT(geral, 0);
+    category->setCurrentIndex(geral);
+    Q_EMIT category->activated(geral);
+    settle();
+    EXPECT_EQ(fixture.listed(), QStringList({"sal 0.0"})) << "a blank category counts as Geral";
+    Q_EMIT category->activated(0);
+    settle();
+
+    fixture.find<QPushButton>("inactive_products_chip")->click();
+    settle();
+    EXPECT_EQ(fixture.listed(), QStringList({"velho 12.0"}));
+    EXPECT_EQ(fixture.find<QLabel>("products_count")->text(),
+              QStringLiteral("1 itens encontrados"));
+    fixture.find("products_search_field")->setText(QStringLiteral("nada"));
+    settle();
+    EXPECT_TRUE(fixture.find<QLabel>("products_empty_message")->isVisible());
+    EXPECT_EQ(fixture.find<QLabel>("products_empty_message")->text(),
+              QStringLiteral("Nenhum produto encontrado."));
+}
+
+TEST(ProductManagementScreenTest, AnOperatorWhoMayNotAdministerSeesWhy)
+{
+    ScreenFixture fixture(SessionOperator::salesperson);
+    EXPECT_TRUE(fixture.listed().isEmpty());
+    EXPECT_EQ(fixture.find<QLabel>("products_error_text")->text(),
+              QStringLiteral("Não foi possível carregar os produtos: Acesso permitido "
+                             "somente a administradores."));
+}
+
+TEST(ProductManagementScreenTest, ClosingTheFormReloadsTheList)
+{
+    ScreenFixture fixture;
+    ProductFormDialog *form = fixture.screen.openProductForm(
+        fixture.catalog.repository().getProductById(QStringLiteral("cafe")));
+    settle();
+    // Written elsewhere meanwhile: the list shows it once the form is closed.
+    fixture.catalog.repository().saveProduct(fixtures::catalogProduct(
+        QStringLiteral("novo"), QStringLiteral("Novo"), [](ProductFields &f) { f.code = "4"; }));
+    form->reject();
+    settle();
+    EXPECT_EQ(fixture.listed(), QStringList({"leite 2.5", "sal 0.0", "novo 12.0", "cafe 3.0"}));
+}
+
+TEST(ProductManagementScreenTest, CategorySettingsChangeOneThingAtATime)
+{
+    ScreenFixture fixture;
+    CategorySettingsDialog dialog(fixture.catalog.provider());
+    settle();
+    EXPECT_EQ(dialog.rows(), QStringList({"(Geral)", "(Laticínios)", "(Mercearia)"}));
+    awaitTask(dialog.addCategory(QStringLiteral(" mercearia ")));
+    EXPECT_EQ(dialog.rows(), QStringList({"(Geral)", "(Laticínios)", "(Mercearia)"}));
+    EXPECT_EQ(dialog.errorText(), QString()) << "a known name in another case is no error";
+    awaitTask(dialog.setVisible(QStringLiteral("Mercearia"), true));
+    awaitTask(dialog.rename(QStringLiteral("Laticínios"), QStringLiteral("Frios")));
+    EXPECT_EQ(dialog.rows(), QStringList({"(Frios)", "(Geral)", "Mercearia"}));
+    awaitTask(dialog.rename(QStringLiteral("Mercearia"), QStringLiteral("Geral")));
+    EXPECT_TRUE(
+        dialog.errorText().startsWith(QStringLiteral("Não foi possível salvar a categoria: ")))
+        << dialog.errorText().toStdString();
+    awaitTask(dialog.remove(QStringLiteral("Mercearia")));
+    EXPECT_EQ(dialog.rows(), QStringList({"(Frios)", "(Geral)"}));
+
+    // Only Geral offers no rename or removal.
+    int renames = 0;
+    for (QToolButton *button : dialog.findChildren<QToolButton *>())
+        renames += button->toolTip().startsWith(QStringLiteral("Editar ")) ? 1 : 0;
+    EXPECT_EQ(renames, 1);
+}
+
+TEST(ProductManagementScreenTest, ADroppedCategoryFilterIsClearedOnReload)
+{
+    ScreenFixture fixture;
+    awaitTask(fixture.screen.provider().selectCategory(QStringLiteral("Mercearia")));
+    EXPECT_EQ(fixture.listed(), QStringList({"cafe 3.0"}));
+    awaitTask(fixture.catalog.provider().deleteCategory(QStringLiteral("Mercearia")));
+    awaitTask(fixture.screen.provider().reload());
+    EXPECT_EQ(fixture.screen.provider().selectedCategory(), std::nullopt);
+    EXPECT_EQ(fixture.listed().size(), 3);
+}
+
+TEST(ProductManagementScreenTest, Screenshots)
+{
+    ScreenFixture fixture;
+    for (int i = 0; i < 40; ++i)
+        fixture.catalog.repository().saveProduct(fixtures::catalogProduct(
+            QStringLiteral("x%1").arg(i), QStringLiteral("Produto de exemplo número %1").arg(i),
+            [i](ProductFields &f) {
+                f.price = 3.5 * i;
+                f.stock = i % 7;
+            }));
+    awaitTask(fixture.screen.provider().reload());
+    settle();
+    EXPECT_TRUE(fixtures::saveScreenshot(fixture.screen, QStringLiteral("product_management")));
+    CategorySettingsDialog dialog(fixture.catalog.provider());
+    dialog.show();
+    settle();
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("category_settings")));
+}
+
+} // namespace
+} // namespace pellacorda
