@@ -86,7 +86,6 @@ private:
     int m_lastSelectionCount = 0;
     bool m_isListView = false;
     bool m_isLookingUp = false;
-    bool m_editingSearch = false;
 
     QLineEdit *m_search;
     QToolButton *m_clear;

@@ -158,8 +158,12 @@ void CategorySettingsDialog::rebuildRows()
     m_errorLine->setVisible(m_error.has_value());
     m_add->setEnabled(!m_busy);
     m_close->setEnabled(!m_busy);
+    // Later, not now: the control that asked for this may still be inside its own signal.
     while (QLayoutItem *item = m_rowLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *control = item->widget()) {
+            control->hide();
+            control->deleteLater();
+        }
         delete item;
     }
     if (!m_settings) {

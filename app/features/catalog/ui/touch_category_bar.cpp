@@ -142,8 +142,12 @@ QToolButton *TouchCategoryBar::addTab(const QString &icon, const QString &name)
 
 void TouchCategoryBar::refresh()
 {
+    // Later, not now: the control that asked for this may still be inside its own signal.
     while (QLayoutItem *item = m_tabLayout->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *control = item->widget()) {
+            control->hide();
+            control->deleteLater();
+        }
         delete item;
     }
     const bool queryActive = !m_catalog.searchQuery().trimmed().isEmpty();

@@ -159,7 +159,10 @@ TEST(ProductManagementScreenTest, CategorySettingsChangeOneThingAtATime)
     // Only Geral offers no rename or removal.
     int renames = 0;
     for (QToolButton *button : dialog.findChildren<QToolButton *>())
-        renames += button->toolTip().startsWith(QStringLiteral("Editar ")) ? 1 : 0;
+        renames +=
+            button->isVisibleTo(&dialog) && button->toolTip().startsWith(QStringLiteral("Editar "))
+                ? 1
+                : 0;
     EXPECT_EQ(renames, 1);
 }
 
