@@ -1,7 +1,7 @@
 #pragma once
 
 // Runs a task to its end in a nested event loop and hands back its value or throws its failure.
-// QCoro's own waitFor never returns when the task fails.
+// QCoro::waitFor never returns when the task fails.
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -10,7 +10,7 @@
 
 namespace pellacorda::fixtures {
 
-template <typename T> T waitFor(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
