@@ -64,6 +64,22 @@ QString typeNameOf(const std::exception &error)
     return QStringLiteral("Exception");
 }
 
+// A connection that is not secure ends the operation at once: another path of the same server
+// would not be any safer.
+void failAtOnceOnInsecureConnection(const HttpTransportError &error,
+                                    const QString &operation,
+                                    const QString &host)
+{
+    if (error.kind() == HttpTransportError::Kind::insecureTransport)
+        throw GeneralError(error.message());
+    if (HttpAuthRemoteDataSource::isTlsHandshakeError(error)) {
+        AppLogger::instance().error(QStringLiteral("AUTH"),
+                                    QStringLiteral("Falha de certificado TLS %1 (%2): %3")
+                                        .arg(operation, host, error.message()));
+        throw GeneralError(httpsFailureMessage);
+    }
+}
+
 QString localPart(const QString &email)
 {
     return email.section(u'@', 0, 0);
@@ -120,13 +136,18 @@ QString HttpAuthRemoteDataSource::sanitizeUrl(const std::optional<QString> &base
     return normalizeBaseUrl(*baseUrl);
 }
 
-QCoro::Task<HttpResponse> HttpAuthRemoteDataSource::exchange(HttpRequest request)
+QCoro::Task<HttpResponse> HttpAuthRemoteDataSource::exchange(HttpRequest request, Logging logging)
 {
     // Every request here carries a password or a token.
     requireSecureTransport(request.url);
     request.timeout = m_timeout;
     request.maxResponseBytes = maxResponseBytes;
-    co_return co_await sendHttpRequest(*m_network, std::move(request));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    HttpResponse response = co_await sendHttpRequest(*m_network, request);
+    if (logging == Logging::logged)
+        logAnswer(request, elapsed, response);
+    co_return response;
 }
 
 QCoro::Task<AuthTokens>
@@ -143,21 +164,11 @@ HttpAuthRemoteDataSource::obtainToken(QString email, QString password, QString b
             {{"Content-Type", "application/json"}, {"X-Client-Platform", "desktop"}}, body);
         request.url = withPlatformQuery(request.url);
         const QString host = request.url.host();
-        QElapsedTimer elapsed;
-        elapsed.start();
         HttpResponse response;
         try {
-            response = co_await exchange(request);
+            response = co_await exchange(request, Logging::logged);
         } catch (const HttpTransportError &error) {
-            if (error.kind() == HttpTransportError::Kind::insecureTransport)
-                throw GeneralError(error.message());
-            if (isTlsHandshakeError(error)) {
-                AppLogger::instance().error(
-                    QStringLiteral("AUTH"),
-                    QStringLiteral("Falha de certificado TLS ao fazer login (%1): %2")
-                        .arg(host, error.message()));
-                throw GeneralError(httpsFailureMessage);
-            }
+            failAtOnceOnInsecureConnection(error, QStringLiteral("ao fazer login"), host);
             AppLogger::instance().warning(QStringLiteral("AUTH"),
                                           QStringLiteral("Falha de conexão ao autenticar (%1): %2")
                                               .arg(host, error.typeName()));
@@ -166,7 +177,6 @@ HttpAuthRemoteDataSource::obtainToken(QString email, QString password, QString b
                 answered = serverFailed = true;
             continue;
         }
-        logAnswer(request, elapsed, response);
         const auto object = JsonValues::parseObject(response.body);
         if (response.statusCode == 200) {
             if (!object) {
@@ -255,27 +265,16 @@ HttpAuthRemoteDataSource::registerUser(LocalAccount account, QString plainPasswo
                                           payload);
         request.url = withPlatformQuery(request.url);
         const QString host = request.url.host();
-        QElapsedTimer elapsed;
-        elapsed.start();
         HttpResponse response;
         try {
-            response = co_await exchange(request);
+            response = co_await exchange(request, Logging::logged);
         } catch (const HttpTransportError &error) {
-            if (error.kind() == HttpTransportError::Kind::insecureTransport)
-                throw GeneralError(error.message());
-            if (isTlsHandshakeError(error)) {
-                AppLogger::instance().error(
-                    QStringLiteral("AUTH"),
-                    QStringLiteral("Falha de certificado TLS ao criar conta (%1): %2")
-                        .arg(host, error.message()));
-                throw GeneralError(httpsFailureMessage);
-            }
+            failAtOnceOnInsecureConnection(error, QStringLiteral("ao criar conta"), host);
             recorded = error.kind() == HttpTransportError::Kind::responseTooLarge
                            ? error.message()
                            : offlineRegistrationMessage;
             continue;
         }
-        logAnswer(request, elapsed, response);
         lastStatus = response.statusCode;
         const auto object = JsonValues::parseObject(response.body);
         if (response.statusCode == 200 || response.statusCode == 201) {

@@ -75,7 +75,8 @@ public:
     static bool isTlsHandshakeError(const std::exception &error);
 
 private:
-    QCoro::Task<HttpResponse> exchange(HttpRequest request);
+    enum class Logging { logged, quiet };
+    QCoro::Task<HttpResponse> exchange(HttpRequest request, Logging logging = Logging::quiet);
 
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     QNetworkAccessManager *m_network;
