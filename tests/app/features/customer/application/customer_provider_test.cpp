@@ -1,9 +1,8 @@
 #include "features/customer/application/customer_provider.h"
 
 #include "features/auth/domain/operator_failure.h"
-#include "support/customer_fixture.h"
+#include "support/customer_provider_fixture.h"
 #include "support/failure_of.h"
-#include "support/operator_session_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +18,7 @@ namespace {
 using fixtures::namesOf;
 using fixtures::sampleCustomer;
 
-struct Customers
-{
-    Customers() { operators.bindAdministrator(); }
-
-    fixtures::OperatorSessionFixture operators;
-    fixtures::CustomerStoreFixture store;
-    CustomerProvider provider{operators.session, store.repository()};
-};
+using Customers = fixtures::CustomerProviderFixture;
 
 Customer rural(const QString &id, const std::optional<QString> &ie)
 {
