@@ -4,6 +4,7 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/brazilian_phone.h"
 #include "core/formatters/masked_input_formatter.h"
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/input_formatter_validator.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,6 +103,27 @@ QWidget *row(std::initializer_list<QWidget *> widgets)
     return box;
 }
 
+// A head over shoulders, drawn so it needs no emoji font.
+QPixmap personIcon(const QColor &colour)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(9, 3, 10, 10));
+    painter.drawChord(QRectF(4, 15, 20, 20), 0, 180 * 16);
+    return pixmap;
+}
+
+// Shows a filled-in text from its beginning, as the operator reads it.
+void showText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 QLabel *heading(const QString &text)
 {
     auto *label = new QLabel(text);
@@ -145,8 +168,8 @@ void CustomerFormDialog::buildForm()
     layout->setSpacing(14);
 
     auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("👤"));
-    setTextRole(icon, TextRole::titleLarge);
+    auto *icon = new QLabel;
+    icon->setPixmap(personIcon(ApplicationTheme::current().colors.primary));
     auto *title = new QLabel(windowTitle());
     title->setObjectName(QStringLiteral("customer_form_title"));
     setTextRole(title, TextRole::titleLarge);
@@ -300,10 +323,10 @@ void CustomerFormDialog::buildForm()
     m_cityMenuButton->setMenu(new QMenu(m_cityMenuButton));
     m_cityMenuButton->hide();
     auto *cityWithMenu = new QWidget;
-    auto *cityLine = new QHBoxLayout(cityWithMenu);
+    auto *cityLine = new QVBoxLayout(cityWithMenu);
     cityLine->setContentsMargins(0, 0, 0, 0);
-    cityLine->addWidget(m_cityField, 1);
-    cityLine->addWidget(m_cityMenuButton);
+    cityLine->addWidget(m_cityField);
+    cityLine->addWidget(m_cityMenuButton, 0, Qt::AlignLeft);
     m_districtField = lineEdit(QStringLiteral("customer_district"), QString());
     layout->addWidget(row({labelled(QStringLiteral("Estado"), m_stateList),
                            labelled(QStringLiteral("Cidade"), cityWithMenu),
@@ -486,7 +509,7 @@ void CustomerFormDialog::setCities(const QStringList &cities)
     QMenu *menu = m_cityMenuButton->menu();
     menu->clear();
     for (const QString &city : cities)
-        menu->addAction(city, this, [this, city] { m_cityField->setText(city); });
+        menu->addAction(city, this, [this, city] { showText(m_cityField, city); });
     m_cityMenuButton->setVisible(!cities.isEmpty());
 }
 
@@ -751,9 +774,9 @@ QCoro::Task<> CustomerFormDialog::findCep()
     } else {
         setSelectedState(isFederativeUnitCode(address->state) ? std::optional(address->state)
                                                               : std::nullopt);
-        m_cityField->setText(address->city);
-        m_districtField->setText(address->district);
-        m_streetField->setText(address->street);
+        showText(m_cityField, address->city);
+        showText(m_districtField, address->district);
+        showText(m_streetField, address->street);
         setCities({});
         if (const auto state = selectedState())
             runDetached(loadCities(*state));
@@ -809,7 +832,7 @@ QCoro::Task<> CustomerFormDialog::findCompany()
         setCepError(std::nullopt);
         const auto fill = [](QLineEdit *field, const QString &value) {
             if (!value.isEmpty())
-                field->setText(value);
+                showText(field, value);
         };
         fill(m_nameField, company->name.left(nameLimit));
         fill(m_fantasyNameField, company->fantasyName);

@@ -1,5 +1,6 @@
 #include "features/customer/ui/customer_management_screen.h"
 
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_form_dialog.h"
@@ -44,14 +45,14 @@ public:
 
         painter->save();
         const QRect area = option.rect.adjusted(12, 6, -12, -6);
-        const QPalette &palette = option.palette;
+        const ThemeData &theme = ApplicationTheme::current();
+        const QColor primary = theme.colors.primary;
         if (index.column() == CustomerTableModel::actionsColumn) {
             const QRect button = editButtonRect(option.rect);
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(palette.color(QPalette::Highlight), 1));
+            painter->setPen(QPen(primary, 1));
             painter->drawRoundedRect(button, 6, 6);
-            painter->setPen(palette.color(QPalette::Highlight));
-            painter->drawText(button, Qt::AlignCenter, QStringLiteral("✎"));
+            painter->drawText(button, Qt::AlignCenter, QStringLiteral("Editar"));
             painter->restore();
             return;
         }
@@ -64,9 +65,9 @@ public:
         if (!badges.isEmpty())
             font.setWeight(QFont::DemiBold);
         painter->setFont(font);
-        painter->setPen(palette.color(QPalette::Text));
+        painter->setPen(theme.textMain);
         QRect firstRect = area;
-        if (!second.isEmpty())
+        if (!second.isEmpty() && !first.isEmpty())
             firstRect.setHeight(area.height() / 2 + 2);
         const int badgeSpace = badges.size() * 64;
         QRect nameRect = firstRect.adjusted(0, 0, -badgeSpace, 0);
@@ -86,13 +87,13 @@ public:
             const int width = QFontMetrics(small).horizontalAdvance(badge) + 14;
             const QRect pill(x, firstRect.center().y() - 10, width, 20);
             const bool inactive = badge == QLatin1String("Inativo");
-            QColor fill = palette.color(inactive ? QPalette::Mid : QPalette::Highlight);
-            fill.setAlpha(40);
+            QColor fill = inactive ? theme.textMuted : primary;
+            fill.setAlpha(28);
             painter->setRenderHint(QPainter::Antialiasing);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(pill, 10, 10);
-            painter->setPen(palette.color(inactive ? QPalette::Text : QPalette::Highlight));
+            painter->setPen(inactive ? theme.textMain : primary);
             painter->drawText(pill, Qt::AlignCenter, badge);
             x += width + 6;
         }
@@ -100,9 +101,11 @@ public:
             QFont small = option.font;
             small.setPointSizeF(option.font.pointSizeF() * 0.88);
             painter->setFont(small);
-            painter->setPen(palette.color(QPalette::PlaceholderText));
-            painter->drawText(area.adjusted(0, area.height() / 2 + 2, 0, 0),
-                              Qt::AlignLeft | Qt::AlignVCenter, second);
+            painter->setPen(theme.textMuted);
+            // Without a first line the second takes its place.
+            const QRect secondRect =
+                first.isEmpty() ? area : area.adjusted(0, area.height() / 2 + 2, 0, 0);
+            painter->drawText(secondRect, Qt::AlignLeft | Qt::AlignVCenter, second);
         }
         painter->restore();
     }
@@ -117,7 +120,7 @@ public:
 
     static QRect editButtonRect(const QRect &cell)
     {
-        return QRect(cell.right() - 12 - 32, cell.center().y() - 16, 32, 32);
+        return QRect(cell.right() - 12 - 64, cell.center().y() - 15, 64, 30);
     }
 
 private:
@@ -233,7 +236,7 @@ CustomerManagementScreen::CustomerManagementScreen(CustomerProvider &customers,
     m_table->horizontalHeader()->setMinimumSectionSize(120);
     m_table->horizontalHeader()->setSectionResizeMode(CustomerTableModel::actionsColumn,
                                                       QHeaderView::Fixed);
-    m_table->horizontalHeader()->resizeSection(CustomerTableModel::actionsColumn, 90);
+    m_table->horizontalHeader()->resizeSection(CustomerTableModel::actionsColumn, 110);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == CustomerTableModel::actionsColumn)

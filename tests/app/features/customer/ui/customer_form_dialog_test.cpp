@@ -5,12 +5,12 @@
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "support/customer_provider_fixture.h"
 #include "support/fake_backend.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,15 +82,6 @@ struct Form
         return QTest::qWaitFor(condition, 5000);
     }
     int requestsTo(const QString &path) { return int(backend.requestsTo(path).size()); }
-    void saveShot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("PELLACORDA_CUSTOMER_SHOTS");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QApplication::processEvents();
-        EXPECT_TRUE(dialog->grab().save(QDir(folder).filePath(name)));
-    }
 
     fixtures::CustomerProviderFixture data;
     FakeBackend backend;
@@ -240,7 +231,8 @@ TEST(CustomerFormDialogTest, ACompanyAnswerFillsTheFormButKeepsATypedEmail)
     // Filling the CEP is not an edit: no postal-code search follows.
     EXPECT_EQ(form.requestsTo(cepPath), 0);
     EXPECT_TRUE(form.data.store.customerRows().isEmpty());
-    form.saveShot(QStringLiteral("customer-form-company-lookup.png"));
+    EXPECT_TRUE(
+        fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer-form-company-lookup.png")));
 }
 
 TEST(CustomerFormDialogTest, CompanyLookupRefusalsAndFailures)
