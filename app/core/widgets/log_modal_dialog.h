@@ -31,6 +31,7 @@ public:
     // Opens the dialog over `parent` and completes when it closes. While one is open, another
     // call returns at once.
     static QCoro::Task<> show(QWidget *parent, SupportContextReader readContext = {});
+    using QWidget::show;
     static bool isOpen();
 
     // Without a reader no shop details are known; without a chooser the system's save dialog asks.
