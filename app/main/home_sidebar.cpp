@@ -131,7 +131,6 @@ QToolButton *HomeSidebar::entryButton(const QString &name, const QString &icon)
 
 void HomeSidebar::setEntries(const QList<HomeTab> &tabs, std::optional<HomeTab> selected)
 {
-    m_tabs = tabs;
     for (int tab = 0; tab < homeTabCount; ++tab) {
         QToolButton *entry = m_entries[tab];
         entry->setVisible(tabs.contains(HomeTab(tab)) && HomeTab(tab) != HomeTab::settings);
@@ -160,7 +159,6 @@ void HomeSidebar::setSettingsShown(bool shown)
 
 void HomeSidebar::setProfileLabel(const QString &label)
 {
-    m_profileLabel = label;
     m_profile->setText(label);
 }
 

@@ -52,7 +52,6 @@ private:
     void applyWidth(int width);
 
     bool m_expanded = false;
-    QList<HomeTab> m_tabs;
     QList<QToolButton *> m_entries; // one per tab number
     QWidget *m_divider = nullptr;
     QToolButton *m_settings = nullptr;
@@ -60,7 +59,6 @@ private:
     QMenu *m_profileMenu = nullptr;
     QAction *m_profileSettings = nullptr;
     QAction *m_profileTheme = nullptr;
-    QString m_profileLabel;
     PellacordaLogo *m_logo = nullptr;
     PellacordaSymbol *m_symbol = nullptr;
     QVariantAnimation *m_resize = nullptr;
