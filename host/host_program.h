@@ -12,6 +12,8 @@
 namespace pellacorda::host {
 
 class HostWindow;
+class PrinterChannel;
+class SecureSessionChannel;
 
 // Owns the window, the messenger and the loaded application for the life of the process.
 class HostProgram : public engine::EngineHost
@@ -47,6 +49,10 @@ private:
     FailureNotice m_failureNotice;
     engine::LocalBinaryMessenger m_messenger;
     std::unique_ptr<HostWindow> m_window;
+    // Declared last, so they go first: no print job outlives the window, and the handlers leave
+    // the messenger before it goes.
+    std::unique_ptr<SecureSessionChannel> m_secureSessionChannel;
+    std::unique_ptr<PrinterChannel> m_printerChannel;
     bool m_failed = false;
 };
 

@@ -10,7 +10,7 @@ class ProviderTree;
 struct AppServices;
 
 // The root view. It owns the start-up objects and the tree that publishes them for as long as the
-// window lives, and follows the chosen language.
+// window lives, and follows the chosen language and theme.
 class MyApp : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "main/shared_objects.h"
 
 #include "core/localization/locale_provider.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
 #include "main/app_services.h"
 
@@ -13,6 +14,8 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
+    tree->addCreated<ThemeProvider>(
+        [](ProviderTree &) { return std::make_unique<ThemeProvider>(); });
     return tree;
 }
 

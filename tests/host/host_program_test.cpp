@@ -1,6 +1,7 @@
 #include "host/host_program.h"
 #include "host/host_window.h"
 #include "host/window_placement.h"
+#include "support/channel_call.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +109,29 @@ TEST(HostProgramTest, WindowOpensMaximisedOnlyOnceTheContentIsThere)
     });
     EXPECT_EQ(program.run(), 0);
     EXPECT_TRUE(shownMaximised);
+}
+
+TEST(HostProgramTest, AnswersOnBothNativeChannelsBeforeTheApplicationStarts)
+{
+    HostProgram program(QStringLiteral(PELLACORDA_TEST_PROGRAM_FOLDER), {}, {});
+    struct Row
+    {
+        const char *channel;
+        const char *method;
+        engine::EncodableValue argument;
+        const char *code;
+    };
+    const Row rows[] = {
+        {"pellacorda/printer", "test", "", "invalid_printer"},
+        {"pellacorda/secure_session", "protect", "not bytes", "invalid_session"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.channel);
+        const fixtures::ChannelReply reply =
+            fixtures::callChannel(program.messenger(), row.channel, row.method, row.argument);
+        EXPECT_EQ(reply.kind, fixtures::ChannelReply::Kind::error);
+        EXPECT_EQ(reply.code, row.code);
+    }
 }
 
 } // namespace

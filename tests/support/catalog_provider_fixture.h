@@ -10,6 +10,8 @@
 
 namespace pellacorda::fixtures {
 
+enum class SessionOperator { administrator, salesperson, nobody };
+
 // One stored product of a test: id, name, and what else it is about.
 struct StoredProduct
 {
@@ -22,14 +24,16 @@ class CatalogProviderFixture
 {
 public:
     explicit CatalogProviderFixture(SessionOperator who = SessionOperator::administrator)
-        : m_session(who)
     {
+        if (who == SessionOperator::administrator)
+            m_session.bindAdministrator();
+        else if (who == SessionOperator::salesperson)
+            m_session.bindSalesperson();
     }
 
     CatalogProvider &provider() { return m_provider; }
     CatalogFixture &catalog() { return m_catalog; }
     CatalogRepository &repository() { return m_catalog.repository(); }
-    OperatorSessionFixture &session() { return m_session; }
 
     void store(std::initializer_list<StoredProduct> products)
     {
@@ -41,7 +45,7 @@ public:
 private:
     CatalogFixture m_catalog;
     OperatorSessionFixture m_session;
-    CatalogProvider m_provider{m_session.session(), m_catalog.repository()};
+    CatalogProvider m_provider{m_session.session, m_catalog.repository()};
 };
 
 inline std::function<void(ProductFields &)> inCategory(const char *category)

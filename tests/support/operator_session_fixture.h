@@ -1,7 +1,7 @@
 #pragma once
 
-// An initialised operator session over preferences of its own, bound to an administrator, a
-// salesperson or nobody.
+// An operator session over a preferences file of its own, bound to an administrator or a
+// salesperson. Administrator consents are not exercised through it.
 #include "core/config/preferences_store.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
@@ -9,37 +9,28 @@
 
 namespace pellacorda::fixtures {
 
-enum class SessionOperator { administrator, salesperson, nobody };
-
 class OperatorSessionFixture
 {
 public:
-    explicit OperatorSessionFixture(SessionOperator who = SessionOperator::administrator)
+    OperatorSessionFixture() { session.initialize(); }
+
+    void bindAdministrator()
     {
-        m_session.initialize();
-        bind(who);
+        session.bindCompany(QStringLiteral("adm-1"), false, QStringLiteral("Ana"));
+    }
+    void bindSalesperson()
+    {
+        session.bindCompany(QStringLiteral("seller-1"), true, QStringLiteral("Bia"));
     }
 
-    OperatorSessionProvider &session() { return m_session; }
-
-    void bind(SessionOperator who)
-    {
-        if (who == SessionOperator::nobody)
-            m_session.bindCompany(std::nullopt, false, std::nullopt);
-        else
-            m_session.bindCompany(QStringLiteral("user-1"), who == SessionOperator::salesperson,
-                                  QStringLiteral("Ana"));
-    }
-
-private:
-    PreferenceFiles m_files;
-    PreferencesStore m_preferences{m_files.newPath()};
-    LocalAccessModeStore m_accessModeStore{m_preferences};
-    OperatorSessionProvider m_session{
+    PreferenceFiles files;
+    PreferencesStore preferences{files.newPath()};
+    LocalAccessModeStore accessModeStore{preferences};
+    OperatorSessionProvider session{
         [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
             co_return std::nullopt;
         },
-        m_accessModeStore};
+        accessModeStore};
 };
 
 } // namespace pellacorda::fixtures

@@ -1,22 +1,22 @@
 #pragma once
 
+// Pictures of screens for a person to look at, kept only when PELLACORDA_CUSTOMER_SHOTS names a
+// folder.
+#include <QApplication>
 #include <QDir>
-#include <QString>
 #include <QWidget>
 
 namespace pellacorda::fixtures {
 
-// Saves what `widget` shows as "<name>.png" in the folder PELLACORDA_SCREENSHOTS names, when it
-// names one; the picture must never be empty.
-inline bool saveScreenshot(QWidget &widget, const QString &name)
+// True when no picture was asked for or it was written.
+inline bool saveScreenshot(QWidget &widget, const QString &fileName)
 {
-    const QPixmap picture = widget.grab();
-    const QString folder = qEnvironmentVariable("PELLACORDA_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
-    return !picture.isNull();
+    const QString folder = qEnvironmentVariable("PELLACORDA_CUSTOMER_SHOTS");
+    if (folder.isEmpty())
+        return true;
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    return widget.grab().save(QDir(folder).filePath(fileName));
 }
 
 } // namespace pellacorda::fixtures

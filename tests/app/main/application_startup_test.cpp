@@ -2,12 +2,15 @@
 
 #include "core/localization/locale_provider.h"
 #include "core/logging/app_logger.h"
+#include "core/theme/application_theme.h"
+#include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
 #include "engine/local_binary_messenger.h"
 #include "features/catalog/infrastructure/database_service.h"
 #include "main/my_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +66,12 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
     // No language was chosen and the test system's language decides.
     EXPECT_EQ(root->locale().language(),
               root->providers().read<LocaleProvider>().effectiveLocale().language());
+    // Every start is light; a toggle repaints the whole application at once.
+    ThemeProvider &theme = root->providers().read<ThemeProvider>();
+    EXPECT_EQ(theme.themeMode(), ThemeMode::light);
+    EXPECT_FALSE(ApplicationTheme::isDark(QApplication::palette()));
+    theme.toggleTheme();
+    EXPECT_TRUE(ApplicationTheme::isDark(QApplication::palette()));
 }
 
 TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScreen)

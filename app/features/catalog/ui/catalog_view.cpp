@@ -2,12 +2,13 @@
 
 #include "core/domain/errors.h"
 #include "core/utils/detached_task.h"
+#include "core/widgets/snack_bar.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_favorites_provider.h"
 #include "features/catalog/ui/catalog_product_model.h"
+#include "features/catalog/ui/catalog_styles.h"
 #include "features/catalog/ui/product_card_delegate.h"
 #include "features/catalog/ui/product_photo_cache.h"
-#include "features/catalog/ui/snack_bar.h"
 #include "features/catalog/ui/touch_catalog_controller.h"
 #include "features/catalog/ui/touch_category_bar.h"
 
@@ -77,7 +78,7 @@ CatalogView::CatalogView(CatalogProvider &catalog,
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("catalog_error_text"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_error->setStyleSheet(errorTextStyle());
     layout->addWidget(m_error);
 
     m_body = new QStackedWidget(this);
@@ -300,7 +301,7 @@ bool CatalogView::pick(const Product &product)
     try {
         m_onProductSelected(product);
     } catch (const std::exception &refusal) {
-        showSnackBar(this, displayTextOf(refusal), SnackBarKind::failure);
+        showSnackBar(this, displayTextOf(refusal), {.kind = SnackBarKind::failure});
         return false;
     }
     if (m_presentation == CatalogPresentation::supermarket)
@@ -328,7 +329,7 @@ void CatalogView::lookUp()
                 showSnackBar(view,
                              QStringLiteral("Não foi possível consultar o produto. Tente "
                                             "novamente."),
-                             SnackBarKind::failure);
+                             {.kind = SnackBarKind::failure});
         }
         if (!view)
             co_return;

@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/utils/detached_task.h"
 #include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/ui/catalog_styles.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -48,7 +49,7 @@ CategorySettingsDialog::CategorySettingsDialog(CatalogProvider &catalog, QWidget
     m_errorLine = new QLabel(this);
     m_errorLine->setObjectName(QStringLiteral("category_error_line"));
     m_errorLine->setWordWrap(true);
-    m_errorLine->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_errorLine->setStyleSheet(errorTextStyle());
     m_errorLine->hide();
     layout->addWidget(m_errorLine);
     auto *scroll = new QScrollArea(this);
@@ -204,7 +205,7 @@ void CategorySettingsDialog::rebuildRows()
                     [this, categoryName] { askRename(categoryName); });
             auto *bin = new QToolButton(row);
             bin->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-            bin->setStyleSheet(QStringLiteral("color: #C62828;"));
+            bin->setStyleSheet(errorTextStyle());
             bin->setToolTip(QStringLiteral("Remover ") + setting.name);
             bin->setEnabled(!m_busy);
             connect(bin, &QToolButton::clicked, this,
@@ -227,7 +228,7 @@ void CategorySettingsDialog::askRename(const QString &name)
     auto *field = new QLineEdit(name, &prompt);
     layout->addWidget(field);
     auto *error = new QLabel(&prompt);
-    error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    error->setStyleSheet(errorTextStyle());
     error->hide();
     layout->addWidget(error);
     auto *buttons = new QDialogButtonBox(&prompt);

@@ -2,6 +2,7 @@
 
 #include "features/catalog/application/product_favorites_provider.h"
 #include "features/catalog/ui/catalog_product_model.h"
+#include "features/catalog/ui/catalog_styles.h"
 #include "features/catalog/ui/product_photo_cache.h"
 
 #include <QApplication>
@@ -108,7 +109,7 @@ void ProductCardDelegate::paintCard(QPainter *painter,
     QFont starFont = option.font;
     starFont.setPixelSize(22);
     painter->setFont(starFont);
-    QColor starColor = favorite ? QColor(0xF5, 0xB3, 0x01) : palette.text().color();
+    QColor starColor = favorite ? BrandColors::accentYellow : palette.text().color();
     if (!enabled)
         starColor.setAlpha(90);
     painter->setPen(starColor);

@@ -4,13 +4,15 @@
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/decimal_input_formatter.h"
 #include "core/formatters/upper_case_text_input_formatter.h"
+#include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/input_formatter_validator.h"
+#include "core/widgets/snack_bar.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/product_value_rules.h"
+#include "features/catalog/ui/catalog_styles.h"
 #include "features/catalog/ui/product_photo.h"
-#include "features/catalog/ui/snack_bar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,7 +140,7 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     m_advancedTabButton = new QPushButton(QStringLiteral("Avançado"), this);
     m_advancedTabButton->setObjectName(QStringLiteral("product_form_advanced_tab"));
     for (QPushButton *button : {m_basicTabButton, m_advancedTabButton})
-        button->setCheckable(true);
+        setButtonKind(button, ButtonKind::segmented);
     m_tabHint = new QLabel(QStringLiteral("Cadastro rápido • dados fiscais na aba Avançado"), this);
     tabRow->addWidget(m_basicTabButton);
     tabRow->addWidget(m_advancedTabButton);
@@ -149,8 +151,7 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     m_errorBanner = new QLabel(this);
     m_errorBanner->setObjectName(QStringLiteral("product_form_error_banner"));
     m_errorBanner->setWordWrap(true);
-    m_errorBanner->setStyleSheet(QStringLiteral(
-        "QLabel { color: #B71C1C; background: #FDECEA; padding: 8px; border-radius: 6px; }"));
+    m_errorBanner->setStyleSheet(errorBannerStyle());
     m_errorBanner->hide();
     layout->addWidget(m_errorBanner);
 
@@ -215,7 +216,7 @@ QWidget *ProductFormDialog::buildBasicTab()
         column->addWidget(field);
         auto *error = new QLabel(box);
         error->setObjectName(field->objectName() + QStringLiteral("_error"));
-        error->setStyleSheet(QStringLiteral("color: #C62828;"));
+        error->setStyleSheet(errorTextStyle());
         error->hide();
         column->addWidget(error);
         return box;
@@ -336,7 +337,7 @@ QWidget *ProductFormDialog::buildAdvancedTab()
     m_initialStockText = m_stock->text();
     auto *stockError = new QLabel(tab);
     stockError->setObjectName(QStringLiteral("product_stock_field_error"));
-    stockError->setStyleSheet(QStringLiteral("color: #C62828;"));
+    stockError->setStyleSheet(errorTextStyle());
     stockError->hide();
     auto *unitForm = new QFormLayout;
     unitForm->addRow(QStringLiteral("Unidade"), m_unitList);
@@ -630,7 +631,7 @@ QCoro::Task<> ProductFormDialog::runSave()
     showSnackBar(anchor,
                  m_product ? QStringLiteral("Produto atualizado!")
                            : QStringLiteral("Produto criado com sucesso!"),
-                 SnackBarKind::success);
+                 {.kind = SnackBarKind::success});
     accept();
 }
 
@@ -669,7 +670,7 @@ void ProductFormDialog::showAddCategoryDialog()
             } catch (const std::exception &) {
                 if (small)
                     showSnackBar(small, QStringLiteral("Não foi possível cadastrar a categoria."),
-                                 SnackBarKind::failure);
+                                 {.kind = SnackBarKind::failure});
                 co_return;
             }
             if (!form || !small)

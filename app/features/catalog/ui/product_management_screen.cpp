@@ -2,9 +2,11 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/localization/error_translator.h"
+#include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_management_provider.h"
+#include "features/catalog/ui/catalog_styles.h"
 #include "features/catalog/ui/category_settings_dialog.h"
 #include "features/catalog/ui/management_product_model.h"
 
@@ -83,7 +85,7 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
     m_inactiveChip->setObjectName(QStringLiteral("inactive_products_chip"));
     auto *chipGroup = new QButtonGroup(this);
     for (QPushButton *chip : {m_activeChip, m_inactiveChip}) {
-        chip->setCheckable(true);
+        setButtonKind(chip, ButtonKind::chip);
         chipGroup->addButton(chip);
         chips->addWidget(chip);
     }
@@ -123,11 +125,11 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("products_error_text"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_error->setStyleSheet(errorTextStyle());
     m_integrity = new QLabel(this);
     m_integrity->setObjectName(QStringLiteral("products_integrity_warning"));
     m_integrity->setWordWrap(true);
-    m_integrity->setStyleSheet(QStringLiteral("color: #B26A00;"));
+    m_integrity->setStyleSheet(warningTextStyle());
     layout->addWidget(m_error);
     layout->addWidget(m_integrity);
 

@@ -1,8 +1,8 @@
 #include "features/catalog/ui/product_photo.h"
 
 #include "core/domain/errors.h"
+#include "core/widgets/snack_bar.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
-#include "features/catalog/ui/snack_bar.h"
 
 #include <QImageReader>
 #include <QLabel>
@@ -83,10 +83,10 @@ void ProductPhoto::selectPhoto()
         if (const std::optional<QString> path = m_store.selectAndSave(*m_scope))
             showPath(path);
     } catch (const FormatError &refusal) {
-        showSnackBar(this, refusal.message(), SnackBarKind::failure);
+        showSnackBar(this, refusal.message(), {.kind = SnackBarKind::failure});
     } catch (const std::exception &) {
         showSnackBar(this, QStringLiteral("Não foi possível salvar a foto do produto."),
-                     SnackBarKind::failure);
+                     {.kind = SnackBarKind::failure});
     }
     if (m_select)
         m_select->setEnabled(true);

@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "features/catalog/domain/product_tax_rules.h"
 #include "features/catalog/domain/product_value_rules.h"
+#include "features/catalog/ui/catalog_styles.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -116,7 +117,7 @@ ProductTaxSection::ProductTaxSection(const std::optional<Product> &product, QWid
     m_codeWarning = new QLabel(box);
     m_codeWarning->setObjectName(QStringLiteral("tax_code_warning"));
     m_codeWarning->setWordWrap(true);
-    m_codeWarning->setStyleSheet(QStringLiteral("color: #C62828;"));
+    m_codeWarning->setStyleSheet(errorTextStyle());
     boxLayout->addWidget(m_progress);
     boxLayout->addWidget(m_status);
     boxLayout->addWidget(m_codeWarning);

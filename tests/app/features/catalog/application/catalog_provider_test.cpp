@@ -133,7 +133,8 @@ TEST(CatalogProviderTest, ReadFailuresBecomeTheErrorTextAndKeepTheList)
     DatabaseService unusable(folder.path()); // a folder is no database file
     SqliteCatalogRepository repository(unusable);
     fixtures::OperatorSessionFixture session;
-    CatalogProvider provider(session.session(), repository);
+    session.bindAdministrator();
+    CatalogProvider provider(session.session, repository);
     awaitTask(provider.loadCatalog());
     ASSERT_TRUE(provider.errorText());
     EXPECT_TRUE(provider.errorText()->startsWith(QStringLiteral("Erro ao carregar catálogo: ")))

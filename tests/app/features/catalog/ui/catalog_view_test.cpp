@@ -250,17 +250,17 @@ TEST(CatalogViewTest, ShowsAFewHundredProductsInEveryPresentation)
     fixture.settle();
     fixture.view.favorites().toggle(QStringLiteral("n1"));
     EXPECT_EQ(fixture.view.model().rowCount(), 305);
-    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_grid")));
+    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_grid.png")));
     fixture.view.findChild<QWidget *>(QStringLiteral("catalog_view_toggle"))
         ->metaObject()
         ->invokeMethod(fixture.view.findChild<QWidget *>(QStringLiteral("catalog_view_toggle")),
                        "click");
     fixture.settle();
     EXPECT_TRUE(fixture.view.isListView());
-    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_list")));
+    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_list.png")));
     fixture.view.setPresentation(CatalogPresentation::supermarket);
     fixture.settle();
-    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_table")));
+    EXPECT_TRUE(fixtures::saveScreenshot(fixture.view, QStringLiteral("catalog_panel_table.png")));
 }
 
 } // namespace

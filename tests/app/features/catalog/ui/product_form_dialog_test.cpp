@@ -351,12 +351,12 @@ TEST(ProductFormDialogTest, Screenshots)
     FormFixture create;
     create.form->resize(740, 720);
     EXPECT_TRUE(
-        fixtures::saveScreenshot(*create.form, QStringLiteral("product_form_create_basic")));
+        fixtures::saveScreenshot(*create.form, QStringLiteral("product_form_create_basic.png")));
     FormFixture edit("cafe", issuerWithCrt(1));
     edit.form->resize(740, 900);
     edit.form->showTab(1);
     edit.settle();
-    EXPECT_TRUE(fixtures::saveScreenshot(*edit.form, QStringLiteral("product_form_edit_advanced")));
+    EXPECT_TRUE(fixtures::saveScreenshot(*edit.form, QStringLiteral("product_form_edit_advanced.png")));
 }
 
 } // namespace

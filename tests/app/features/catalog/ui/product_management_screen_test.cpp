@@ -189,11 +189,11 @@ TEST(ProductManagementScreenTest, Screenshots)
             }));
     awaitTask(fixture.screen.provider().reload());
     settle();
-    EXPECT_TRUE(fixtures::saveScreenshot(fixture.screen, QStringLiteral("product_management")));
+    EXPECT_TRUE(fixtures::saveScreenshot(fixture.screen, QStringLiteral("product_management.png")));
     CategorySettingsDialog dialog(fixture.catalog.provider());
     dialog.show();
     settle();
-    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("category_settings")));
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("category_settings.png")));
 }
 
 } // namespace

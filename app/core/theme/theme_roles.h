@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/theme/theme_data.h"
+
+class QAbstractButton;
+class QWidget;
+
+namespace pellacorda {
+
+// The kinds of button the themes style. A plain push button is a filled one.
+enum class ButtonKind { filled, raised, outlined, segmented, chip };
+
+// Surfaces and labels the themes style beyond the type scale.
+enum class ThemeRole { card, appBar, appBarTitle, fieldLabel };
+
+// Each of these marks a widget for the application's style sheet and restyles it at once; the
+// look then follows every theme change. Segmented buttons and chips become checkable.
+void setButtonKind(QAbstractButton *button, ButtonKind kind);
+void setThemeRole(QWidget *widget, ThemeRole role);
+void setTextRole(QWidget *label, TextRole role);
+// Shows an input field with the error border, or without it again.
+void setFieldError(QWidget *field, bool error);
+
+} // namespace pellacorda
