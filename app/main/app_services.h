@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/config/preferences_store.h"
+#include "core/network/device_id_store.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/catalog/infrastructure/database_service.h"
 
 namespace pellacorda {
@@ -11,6 +13,8 @@ struct AppServices
 {
     PreferencesStore preferences;
     DatabaseService database;
+    HttpAuthRemoteDataSource authRemote;
+    DeviceIdStore deviceIds{preferences};
 };
 
 } // namespace pellacorda

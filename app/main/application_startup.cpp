@@ -2,6 +2,7 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/network/trusted_certificates_loader.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
@@ -16,9 +17,13 @@ namespace {
 QCoro::Task<std::unique_ptr<AppServices>> prepareServices()
 {
     AppLogger::instance().initializeGlobalHandlers();
+    // Before any network client exists; failures are only logged.
+    TrustedCertificatesLoader::initialize();
     auto services = std::make_unique<AppServices>();
     // An unusable database stops the program before any screen exists.
     services->database.database();
+    // Every backend request carries the device id.
+    services->deviceIds.loadOrCreate();
     co_return services;
 }
 

@@ -1,0 +1,210 @@
+#include "core/network/http_exchange.h"
+
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QIODevice>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace pellacorda {
+namespace {
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+QString networkErrorName(QNetworkReply::NetworkError code)
+{
+    const char *name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code);
+    return name ? QString::fromLatin1(name) : QStringLiteral("NetworkError");
+}
+
+QHttpMultiPart *buildMultipart(const std::vector<MultipartField> &fields)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField &field : fields) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + field.name + '"';
+        if (!field.fileName.isEmpty())
+            disposition += "; filename=\"" + field.fileName + '"';
+        part.setRawHeader("Content-Disposition", disposition);
+        if (!field.contentType.isEmpty())
+            part.setRawHeader("Content-Type", field.contentType);
+        part.setBody(field.data);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+QNetworkReply *startReply(QNetworkAccessManager &network, const HttpRequest &request)
+{
+    QNetworkRequest outgoing(request.url);
+    for (const auto &[name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::ManualRedirectPolicy);
+    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                          QNetworkRequest::AlwaysNetwork);
+    // The timer below measures the whole exchange; Qt's own timeout only measures silence.
+    outgoing.setTransferTimeout(0);
+    if (!request.multipart.empty()) {
+        QHttpMultiPart *multipart = buildMultipart(request.multipart);
+        QNetworkReply *reply = network.sendCustomRequest(outgoing, request.method, multipart);
+        multipart->setParent(reply);
+        return reply;
+    }
+    if (request.stream)
+        return network.sendCustomRequest(outgoing, request.method, request.stream.get());
+    return network.sendCustomRequest(outgoing, request.method, request.body);
+}
+
+} // namespace
+
+std::optional<QByteArray> headerValue(const HttpHeaders &headers, const QByteArray &name)
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> HttpRequest::header(const QByteArray &name) const
+{
+    return headerValue(headers, name);
+}
+
+void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    headers.removeIf([&name](const QPair<QByteArray, QByteArray> &header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    headers.append({name, value});
+}
+
+std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const
+{
+    return headerValue(headers, name);
+}
+
+QString HttpResponse::bodyText() const
+{
+    const QByteArray contentType = header("Content-Type").value_or(QByteArray()).toLower();
+    const qsizetype at = contentType.indexOf("charset=");
+    if (at >= 0) {
+        const QByteArray charset = contentType.mid(at + 8).split(';').first().trimmed();
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+HttpTransportError::HttpTransportError(Kind kind, QString message, QString typeName)
+    : PellacordaError(std::move(message)), m_kind(kind), m_typeName(std::move(typeName))
+{
+}
+
+QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRequest request)
+{
+    const QString host = request.url.host();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(startReply(network, request));
+    bool timedOut = false;
+    bool tooLarge = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(
+        reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+        [&tooLarge, &reply, limit = request.maxResponseBytes](qint64 received, qint64 total) {
+            if (received > limit || total > limit) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+    timer.start(request.timeout);
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    timer.stop();
+
+    if (timedOut) {
+        throw HttpTransportError(
+            HttpTransportError::Kind::timeout,
+            QStringLiteral("Tempo esgotado ao aguardar o servidor (%1).").arg(host),
+            QStringLiteral("TimeoutError"));
+    }
+    if (tooLarge) {
+        throw HttpTransportError(
+            HttpTransportError::Kind::responseTooLarge,
+            QStringLiteral("Resposta do servidor (%1) maior que o limite de %2 bytes.")
+                .arg(host)
+                .arg(request.maxResponseBytes),
+            QStringLiteral("ResponseTooLargeError"));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid()) {
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto &[name, value] : reply->rawHeaderPairs())
+            response.headers.append({name, value});
+        response.body = reply->readAll();
+        co_return response;
+    }
+    const QNetworkReply::NetworkError code = reply->error();
+    const QString typeName = networkErrorName(code);
+    if (code == QNetworkReply::SslHandshakeFailedError) {
+        throw HttpTransportError(HttpTransportError::Kind::tls,
+                                 QStringLiteral("Falha TLS (handshake error) com %1: %2")
+                                     .arg(host, reply->errorString()),
+                                 typeName);
+    }
+    throw HttpTransportError(HttpTransportError::Kind::connection,
+                             QStringLiteral("Falha de conexão com %1 (%2): %3")
+                                 .arg(host, typeName, reply->errorString()),
+                             typeName);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+void requireSecureTransport(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("https") ||
+        (scheme == QStringLiteral("http") && isLoopbackHost(url.host())))
+        return;
+    throw HttpTransportError(
+        HttpTransportError::Kind::insecureTransport,
+        QStringLiteral("Conexão sem criptografia recusada: senhas e tokens só são enviados por "
+                       "HTTPS (%1). Use um endereço https://.")
+            .arg(url.host()),
+        QStringLiteral("InsecureTransportError"));
+}
+
+QString normalizeBaseUrl(const QString &text)
+{
+    QString url = text.trimmed();
+    if (url.endsWith(u'/'))
+        url.chop(1);
+    if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
+        !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
+        url.prepend(QStringLiteral("https://"));
+    return url;
+}
+
+} // namespace pellacorda
