@@ -1,7 +1,10 @@
 #include "core/logging/app_logger.h"
 
+#include "core/config/build_settings.h"
+#include "core/logging/diagnostic_payload.h"
 #include "core/logging/log_masking.h"
 #include "core/utils/app_paths.h"
+#include "core/utils/app_version.h"
 #include "engine/unhandled_errors.h"
 
 #include <QCoreApplication>
@@ -31,6 +34,33 @@ QString platformName()
 QString timestampText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+constexpr int supportSummaryEntries = 25;
+
+QString versionLine()
+{
+    return QStringLiteral("v=%1|os=%2").arg(QLatin1String(appVersionText), platformName());
+}
+
+QString branchLine(const SupportContext &context)
+{
+    return QStringLiteral("branch=%1(%2)")
+        .arg(context.branchName.value_or(QString()),
+             LogMasking::maskUuid(context.branchId.value_or(QStringLiteral("-"))));
+}
+
+QString userLine(const SupportContext &context)
+{
+    return QStringLiteral("user=") + LogMasking::maskEmail(context.userEmail.value_or(QString()));
+}
+
+QString readLogFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
 }
 
 } // namespace
@@ -135,8 +165,7 @@ void AppLogger::logHttp(const HttpExchangeLog &exchange)
 
 void AppLogger::record(const QString &source, AppLogLevel level, const QString &message)
 {
-    AppLogEntry entry{toLocalDateTime(m_clock()), level, source,
-                      LogMasking::maskSensitiveText(message)};
+    AppLogEntry entry{now(), level, source, LogMasking::maskSensitiveText(message)};
     m_entries.push_back(entry);
     while (m_entries.size() > maxEntries)
         m_entries.pop_front();
@@ -219,6 +248,69 @@ QString AppLogger::lastLineText() const
 {
     const auto last = lastEntry();
     return last ? last->formattedLine() : QStringLiteral("Nenhum registro até o momento.");
+}
+
+QDateTime AppLogger::now() const
+{
+    return toLocalDateTime(m_clock());
+}
+
+QString AppLogger::buildRawSupportSummary(const SupportContext &context) const
+{
+    QStringList lines{versionLine()};
+    if (!context.branchName.value_or(QString()).isEmpty())
+        lines.append(branchLine(context));
+    if (!context.userEmail.value_or(QString()).isEmpty())
+        lines.append(userLine(context));
+    const auto newest = m_entries.size() > supportSummaryEntries
+                            ? m_entries.end() - supportSummaryEntries
+                            : m_entries.begin();
+    for (auto it = newest; it != m_entries.end(); ++it)
+        lines.append(it->formattedLine());
+    return lines.join(u'\n').trimmed();
+}
+
+QString AppLogger::buildSupportClipboardSummary(const SupportContext &context) const
+{
+    return QStringLiteral("[Pellacorda Suporte v%1]\nCódigo: %2")
+        .arg(QLatin1String(appVersionText),
+             encodeDiagnosticPayload(buildRawSupportSummary(context)));
+}
+
+QString AppLogger::buildFullLogContent(const SupportContext &context) const
+{
+    QStringList lines{QStringLiteral("ts=") + timestampText(now()), versionLine()};
+    if (context.branchName)
+        lines.append(branchLine(context));
+    if (context.userEmail)
+        lines.append(userLine(context));
+    const QString file = readLogFile(logFile());
+    if (!file.isEmpty()) {
+        lines.append(file);
+    } else {
+        for (const AppLogEntry &entry : m_entries)
+            lines.append(entry.formattedLine());
+    }
+    return lines.join(u'\n').trimmed();
+}
+
+QString AppLogger::buildDiagnosticExportFile(const SupportContext &context) const
+{
+    return QStringLiteral("PELLACORDA-LOG-FILE-V1\nData: %1\nPayload:\n%2\n")
+        .arg(timestampText(now()), encodeDiagnosticPayload(buildFullLogContent(context)));
+}
+
+QString AppLogger::diagnosticExportFileName() const
+{
+    const QDateTime time = now();
+    return QStringLiteral("pellacorda_logs_%1%2_%3.log")
+        .arg(time.date().year())
+        .arg(time.toString(QStringLiteral("MMdd")), time.toString(QStringLiteral("HHmm")));
+}
+
+QString AppLogger::encodeDiagnosticPayload(const QString &text)
+{
+    return pellacorda::encodeDiagnosticPayload(text, BuildSettings::diagnosticScramblingKey());
 }
 
 QString AppLogger::logDirectory()

@@ -39,6 +39,15 @@ struct HttpExchangeLog
     std::optional<QString> errorDetail;
 };
 
+// What support is told about the shop with the log; a part that is not known is none.
+struct SupportContext
+{
+    // The active issuer's id, else the cloud session's branch owner.
+    std::optional<QString> branchId;
+    std::optional<QString> branchName;
+    std::optional<QString> userEmail;
+};
+
 // The process's logger: masked, tagged lines kept in memory (the newest 300) and appended to
 // `app.log` in the logs folder, which rolls over to `app.1.log` at 2 MiB. Runs on the UI thread.
 class AppLogger : public ChangeNotifier
@@ -68,6 +77,21 @@ public:
     std::optional<AppLogEntry> lastErrorEntry() const;
     QString lastLineText() const;
 
+    // For support, masked identifiers and e-mail: "v=...|os=...", the branch and user lines when
+    // their parts are not empty, then the newest 25 lines, oldest first.
+    QString buildRawSupportSummary(const SupportContext &context) const;
+    // The two lines put on the clipboard: a header and "Código: " with the summary's payload.
+    QString buildSupportClipboardSummary(const SupportContext &context) const;
+    // The text of an export: the time, the version line, the branch and user lines when their
+    // parts are known, and the whole of `app.log` (the entries in memory when it has nothing).
+    QString buildFullLogContent(const SupportContext &context) const;
+    // The export file: its header, the time and the payload of `buildFullLogContent`.
+    QString buildDiagnosticExportFile(const SupportContext &context) const;
+    // "pellacorda_logs_20260304_0506.log", from the logger's clock.
+    QString diagnosticExportFileName() const;
+    // The payload support decodes, scrambled with the configured key.
+    static QString encodeDiagnosticPayload(const QString &text);
+
     // The folder of the log files, created when missing.
     static QString logDirectory();
     static QString logFile();
@@ -85,6 +109,7 @@ private:
     static void
     handleQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text);
     static void appendToDiskSafe(const QString &line);
+    QDateTime now() const;
 
     std::deque<AppLogEntry> m_entries;
     Clock m_clock;

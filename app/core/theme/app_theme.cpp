@@ -1,14 +1,15 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/brand_colors.h"
 #include "core/theme/theme_fonts.h"
 
 namespace pellacorda {
 namespace {
 
 const QColor white = QColor(0xFF, 0xFF, 0xFF);
-const QColor brandBlue = QColor::fromRgba(0xFF0A2B82);
-const QColor secondaryBlue = QColor::fromRgba(0xFF0575D7);
-const QColor dangerRed = QColor::fromRgba(0xFFDC3545);
+const QColor &brandBlue = BrandColors::primaryBlue;
+const QColor &secondaryBlue = BrandColors::secondaryBlue;
+const QColor &dangerRed = BrandColors::dangerRed;
 const QColor ink = QColor::fromRgba(0xFF101A3F);
 const QColor mutedInk = QColor::fromRgba(0xFF3D4766);
 const QColor line = QColor::fromRgba(0xFFE2E2E2);

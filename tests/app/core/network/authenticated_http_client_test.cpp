@@ -2,7 +2,7 @@
 
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
-#include "support/run_task.h"
+#include "support/await_task.h"
 
 #include <QBuffer>
 #include <QUrlQuery>
@@ -68,12 +68,12 @@ TEST(AuthenticatedHttpClient, AddsTokenDeviceHeadersAndBranchOwnerButLeavesLogin
     fixture.backend.on(QString(), QStringLiteral("/api/v1/sales/"), FakeResponse::json(200, {}));
     fixture.backend.on(QString(), QStringLiteral("/api/token/"), FakeResponse::json(401, {}));
 
-    fixtures::runTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sales/?page=2"))));
-    fixtures::runTask(
+    fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sales/?page=2"))));
+    fixtures::awaitTask(
         fixture.client->get(fixture.url(QStringLiteral("/api/v1/sales/?branch_owner=own")),
                             {{"authorization", "Bearer mine"}}));
     const HttpResponse login =
-        fixtures::runTask(fixture.client->post(fixture.url(QStringLiteral("/api/token/")), "{}"));
+        fixtures::awaitTask(fixture.client->post(fixture.url(QStringLiteral("/api/token/")), "{}"));
 
     const auto &requests = fixture.backend.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -105,9 +105,9 @@ TEST(AuthenticatedHttpClient, ThreeConcurrent401sShareOneRenewal)
     auto first = fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/")));
     auto second = fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/")));
     auto third = fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/")));
-    EXPECT_EQ(fixtures::runTask(std::move(first)).statusCode, 200);
-    EXPECT_EQ(fixtures::runTask(std::move(second)).statusCode, 200);
-    EXPECT_EQ(fixtures::runTask(std::move(third)).statusCode, 200);
+    EXPECT_EQ(fixtures::awaitTask(std::move(first)).statusCode, 200);
+    EXPECT_EQ(fixtures::awaitTask(std::move(second)).statusCode, 200);
+    EXPECT_EQ(fixtures::awaitTask(std::move(third)).statusCode, 200);
 
     const auto renewals = fixture.backend.requestsTo(QStringLiteral("/api/token/refresh/"));
     ASSERT_EQ(renewals.size(), 1u);
@@ -153,11 +153,11 @@ TEST(AuthenticatedHttpClient, RenewalFailuresExpireTheSessionOnlyWhenTheRefreshT
         fixture.backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/refresh/"), renewal);
         auto waiting = fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/")));
         EXPECT_EQ(failureOf([&] {
-                      fixtures::runTask(
+                      fixtures::awaitTask(
                           fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/"))));
                   }),
                   row.failure);
-        EXPECT_EQ(failureOf([&] { fixtures::runTask(std::move(waiting)); }), row.failure);
+        EXPECT_EQ(failureOf([&] { fixtures::awaitTask(std::move(waiting)); }), row.failure);
         EXPECT_EQ(fixture.expiredCount, row.expirations);
         EXPECT_TRUE(fixture.refreshedTokens.isEmpty());
     }
@@ -172,7 +172,7 @@ TEST(AuthenticatedHttpClient, RenewalTimeoutFailsTheRequestAndKeepsTheSession)
     fixture.backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/refresh/"), silent);
 
     const QString failure = failureOf([&] {
-        fixtures::runTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/"))));
+        fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/"))));
     });
 
     EXPECT_TRUE(failure.contains(QStringLiteral("Tempo esgotado"))) << failure.toStdString();
@@ -188,7 +188,7 @@ TEST(AuthenticatedHttpClient, RepeatedRequestAnswered401AgainIsHandedBackWithout
                        FakeResponse::json(200, {{"access", "access-2"}}));
 
     const HttpResponse response =
-        fixtures::runTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/"))));
+        fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/api/v1/sync/"))));
 
     EXPECT_EQ(response.statusCode, 401);
     EXPECT_EQ(fixture.backend.requestLines(),
@@ -208,7 +208,7 @@ TEST(AuthenticatedHttpClient, MultipartAndStreamedBodiesAreSentWholeAgainOnTheRe
     upload.method = "POST";
     upload.url = fixture.url(QStringLiteral("/api/v1/upload/"));
     upload.multipart = {{"file", "<xml/>", "nota.xml", "application/xml"}};
-    EXPECT_EQ(fixtures::runTask(fixture.client->send(upload)).statusCode, 200);
+    EXPECT_EQ(fixtures::awaitTask(fixture.client->send(upload)).statusCode, 200);
     const auto uploads = fixture.backend.requestsTo(QStringLiteral("/api/v1/upload/"));
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_TRUE(uploads[1].body.contains("<xml/>"));
@@ -225,7 +225,7 @@ TEST(AuthenticatedHttpClient, MultipartAndStreamedBodiesAreSentWholeAgainOnTheRe
     streamed.method = "POST";
     streamed.url = fixture.url(QStringLiteral("/api/v1/upload/"));
     streamed.stream = stream;
-    EXPECT_EQ(fixtures::runTask(fixture.client->send(streamed)).statusCode, 200);
+    EXPECT_EQ(fixtures::awaitTask(fixture.client->send(streamed)).statusCode, 200);
     const auto resent = fixture.backend.requestsTo(QStringLiteral("/api/v1/upload/"));
     ASSERT_EQ(resent.size(), 2u);
     EXPECT_EQ(resent[1].body, QByteArray("payload"));
@@ -236,11 +236,11 @@ TEST(AuthenticatedHttpClient, CredentialsNeverTravelOverPlainHttpToAnotherComput
     ClientFixture fixture(FakeBackend::Transport::http);
     fixture.backend.on(QString(), QStringLiteral("/x"), FakeResponse::json(200, {}));
     // Loopback over plain HTTP is this computer.
-    EXPECT_EQ(fixtures::runTask(fixture.client->get(fixture.url(QStringLiteral("/x")))).statusCode,
+    EXPECT_EQ(fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/x")))).statusCode,
               200);
 
     const QString failure = failureOf([&] {
-        fixtures::runTask(fixture.client->get(QUrl(QStringLiteral("http://backend.example/x"))));
+        fixtures::awaitTask(fixture.client->get(QUrl(QStringLiteral("http://backend.example/x"))));
     });
     EXPECT_TRUE(failure.contains(QStringLiteral("Conexão sem criptografia recusada")))
         << failure.toStdString();

@@ -2,7 +2,7 @@
 
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
-#include "support/run_task.h"
+#include "support/await_task.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using fixtures::FakeBackend;
 using fixtures::FakeResponse;
-using fixtures::runTask;
+using fixtures::awaitTask;
 using nlohmann::ordered_json;
 
 // An address where nothing listens: a backend that was started and stopped again.
@@ -91,7 +91,7 @@ TEST(HttpAuthRemoteDataSource, TokenPathsFallBackAndEndWithTheirMessage)
         fixture.backend.onSequence("POST", "/token/", row.second);
         EXPECT_EQ(failureOf([&] {
                       const AuthTokens tokens =
-                          runTask(fixture.source.obtainToken(QStringLiteral(" Dona@Loja.com.br "),
+                          awaitTask(fixture.source.obtainToken(QStringLiteral(" Dona@Loja.com.br "),
                                                              QStringLiteral("s"), fixture.base()));
                       EXPECT_EQ(tokens.access, "a");
                       EXPECT_EQ(tokens.refresh, "r");
@@ -111,7 +111,7 @@ TEST(HttpAuthRemoteDataSource, UnreachableUntrustedAndPlainHttpBackendsFailClear
     FakeBackend::trustTestAuthority();
     HttpAuthRemoteDataSource source;
     const QString nowhere = unreachableAddress();
-    EXPECT_EQ(failureOf([&] { runTask(source.obtainToken("a@b.c", "s", nowhere)); }),
+    EXPECT_EQ(failureOf([&] { awaitTask(source.obtainToken("a@b.c", "s", nowhere)); }),
               "GeneralError: Não foi possível conectar ao servidor (" + nowhere +
                   "). Verifique a internet.");
 
@@ -121,15 +121,15 @@ TEST(HttpAuthRemoteDataSource, UnreachableUntrustedAndPlainHttpBackendsFailClear
         "Verifique a data/hora do computador, sua conexão com a internet ou se há antivírus/proxy "
         "bloqueando o acesso.");
     EXPECT_EQ(
-        failureOf([&] { runTask(source.obtainToken("a@b.c", "s", untrusted.baseAddress())); }),
+        failureOf([&] { awaitTask(source.obtainToken("a@b.c", "s", untrusted.baseAddress())); }),
         https);
     EXPECT_EQ(failureOf([&] {
-                  runTask(source.registerUser(LocalAccount{}, "s", untrusted.baseAddress()));
+                  awaitTask(source.registerUser(LocalAccount{}, "s", untrusted.baseAddress()));
               }),
               https);
 
     const QString plain =
-        failureOf([&] { runTask(source.obtainToken("a@b.c", "s", "http://backend.example")); });
+        failureOf([&] { awaitTask(source.obtainToken("a@b.c", "s", "http://backend.example")); });
     EXPECT_TRUE(plain.contains("Conexão sem criptografia recusada")) << plain.toStdString();
 }
 
@@ -186,7 +186,7 @@ TEST(HttpAuthRemoteDataSource, SignInReadsTheFirstProfileThatAnswers)
         fixture.backend.on("POST", "/api/token/", FakeResponse::json(200, {{"access", "tk"}}));
         if (row.profilePath)
             fixture.backend.on("GET", row.profilePath, FakeResponse::json(200, row.profile));
-        const BackendSignIn signIn = runTask(
+        const BackendSignIn signIn = awaitTask(
             fixture.source.loginWithApi("Dona@Loja.com.br", "s", " " + fixture.base() + "/ "));
         EXPECT_EQ(signIn.tokens.access, "tk");
         EXPECT_EQ(signIn.tokens.refresh, "");
@@ -255,7 +255,7 @@ TEST(HttpAuthRemoteDataSource, RegistrationPathsStatusesAndMessages)
         if (!row.second.empty())
             fixture.backend.onSequence("POST", "/users/", row.second);
         EXPECT_EQ(failureOf([&] {
-                      EXPECT_EQ(runTask(fixture.source.registerUser(account, "segredo",
+                      EXPECT_EQ(awaitTask(fixture.source.registerUser(account, "segredo",
                                                                     fixture.base()))["id"],
                                 5);
                   }),
@@ -270,7 +270,7 @@ TEST(HttpAuthRemoteDataSource, RegistrationPathsStatusesAndMessages)
     }
     FakeBackend::trustTestAuthority();
     HttpAuthRemoteDataSource source;
-    EXPECT_EQ(failureOf([&] { runTask(source.registerUser(account, "s", unreachableAddress())); }),
+    EXPECT_EQ(failureOf([&] { awaitTask(source.registerUser(account, "s", unreachableAddress())); }),
               "GeneralError: Sem conexão com a internet. Conecte-se para criar sua conta "
               "Pellacorda.");
 }
@@ -281,20 +281,20 @@ TEST(HttpAuthRemoteDataSource, RefreshAndBranchOwnerNeverFail)
     fixture.backend.onSequence("POST", "/api/token/refresh/",
                                {FakeResponse::json(500, {}), FakeResponse::json(401, {})});
     fixture.backend.on("POST", "/token/refresh/", FakeResponse::json(200, {{"access", "new"}}));
-    EXPECT_EQ(runTask(fixture.source.refreshAccessToken(" r ", fixture.base())), "new");
+    EXPECT_EQ(awaitTask(fixture.source.refreshAccessToken(" r ", fixture.base())), "new");
     EXPECT_EQ(fixture.backend.requests()[0].json(), ordered_json({{"refresh", "r"}}));
     // A refusal on the first path ends it there.
     fixture.backend.clearRequests();
-    EXPECT_EQ(runTask(fixture.source.refreshAccessToken("r", fixture.base())), std::nullopt);
+    EXPECT_EQ(awaitTask(fixture.source.refreshAccessToken("r", fixture.base())), std::nullopt);
     EXPECT_EQ(fixture.backend.requestLines(), QStringList{"POST /api/token/refresh/"});
-    EXPECT_EQ(runTask(fixture.source.refreshAccessToken(" ", fixture.base())), std::nullopt);
+    EXPECT_EQ(awaitTask(fixture.source.refreshAccessToken(" ", fixture.base())), std::nullopt);
 
     fixture.backend.on("GET", "/api/v1/branches/", FakeResponse::json(200, ordered_json::array()));
     fixture.backend.on("GET", "/branches/", FakeResponse::text(200, "garbage"));
     fixture.backend.on("GET", "/persons/branches/",
                        FakeResponse::json(200, ordered_json::array({{{"id", 31}}})));
-    EXPECT_EQ(runTask(fixture.source.fetchBranchOwnerId("tk", fixture.base())), "31");
-    EXPECT_EQ(runTask(fixture.source.fetchBranchOwnerId("tk", unreachableAddress())), std::nullopt);
+    EXPECT_EQ(awaitTask(fixture.source.fetchBranchOwnerId("tk", fixture.base())), "31");
+    EXPECT_EQ(awaitTask(fixture.source.fetchBranchOwnerId("tk", unreachableAddress())), std::nullopt);
 }
 
 TEST(HttpAuthRemoteDataSource, BaseUrlNormalisation)

@@ -1,0 +1,57 @@
+#include "core/widgets/app_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace pellacorda {
+namespace {
+
+// Draws the shape of the image and fills it with one colour, so one file serves every theme.
+class TintedIconEngine : public QIconEngine
+{
+public:
+    TintedIconEngine(const QString &path, const QColor &color) : m_path(path), m_color(color) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QImage image(rect.size() * painter->device()->devicePixelRatioF(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter canvas(&image);
+            QSvgRenderer(m_path).render(&canvas);
+            canvas.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QColor color = m_color;
+            if (mode == QIcon::Disabled)
+                color.setAlphaF(color.alphaF() * 0.4);
+            canvas.fillRect(image.rect(), color);
+        }
+        image.setDevicePixelRatio(painter->device()->devicePixelRatioF());
+        painter->drawImage(rect, image);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+
+    QIconEngine *clone() const override { return new TintedIconEngine(m_path, m_color); }
+
+private:
+    QString m_path;
+    QColor m_color;
+};
+
+} // namespace
+
+QIcon appIcon(const QString &name, const QColor &color)
+{
+    return QIcon(new TintedIconEngine(QStringLiteral(":/assets/icons/%1.svg").arg(name), color));
+}
+
+} // namespace pellacorda

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/customer/domain/customer.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace pellacorda {
+
+// The shop's customers. Customers are never deleted; deactivation takes them out of use. Two
+// customers may hold the same document.
+class CustomerRepository
+{
+public:
+    virtual ~CustomerRepository() = default;
+
+    // Updates the customer with this id, or adds it when there is none.
+    virtual void saveCustomer(const Customer &customer) = 0;
+    // All or none, in list order.
+    virtual void saveAll(const QList<Customer> &customers) = 0;
+    virtual std::optional<Customer> getCustomerById(const QString &id) = 0;
+    // Every customer, active or not, by name.
+    virtual QList<Customer> listForManagement() = 0;
+    // The active customers, by name.
+    virtual QList<Customer> getAllCustomers() = 0;
+    // At most 20 active customers whose name or document contains the query, by name; every
+    // active customer for a blank query.
+    virtual QList<Customer> searchCustomers(const QString &query) = 0;
+};
+
+} // namespace pellacorda

@@ -1,0 +1,166 @@
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
+
+#include "core/formatters/brazilian_document.h"
+#include "features/catalog/infrastructure/database_service.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace pellacorda {
+namespace {
+
+const char *const customerSelect = "SELECT id, original_id, name, cpf_cnpj, phone_number, email, "
+                                   "is_active, registration_json FROM customer";
+
+// The stored document the way the search compares it, for rows written before documents were
+// normalised.
+const char *const normalizedDocument =
+    "UPPER(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(cpf_cnpj, ''), '.', ''), '/', ''), '-', ''), "
+    "' ', ''))";
+
+constexpr int searchLimit = 20;
+
+QVariant columnValue(const SQLite::Column &column)
+{
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qlonglong>(column.getInt64());
+    case SQLITE_TEXT:
+        return QString::fromUtf8(column.getText(), column.getBytes());
+    case SQLITE_NULL:
+        return {};
+    default:
+        return column.getDouble();
+    }
+}
+
+// Every row of a customer query, with one bound text per parameter.
+QList<Customer> readCustomers(SQLite::Database &database,
+                              const std::string &sql,
+                              const QStringList &parameters = {})
+{
+    SQLite::Statement query(database, sql);
+    for (int i = 0; i < parameters.size(); ++i)
+        query.bind(i + 1, parameters.at(i).toStdString());
+    QList<Customer> customers;
+    while (query.executeStep()) {
+        QVariantMap row;
+        for (int i = 0; i < query.getColumnCount(); ++i)
+            row.insert(QString::fromUtf8(query.getColumnName(i)), columnValue(query.getColumn(i)));
+        customers.append(Customer::fromMap(row));
+    }
+    return customers;
+}
+
+void bindValue(SQLite::Statement &statement, const char *name, const QVariant &value)
+{
+    if (value.isNull())
+        statement.bind(name);
+    else if (value.typeId() == QMetaType::Int)
+        statement.bind(name, value.toInt());
+    else
+        statement.bind(name, value.toString().toStdString());
+}
+
+} // namespace
+
+SqliteCustomerRepository::SqliteCustomerRepository(DatabaseService &database, Clock clock)
+    : m_database(database), m_clock(std::move(clock))
+{
+}
+
+void SqliteCustomerRepository::write(const Customer &customer)
+{
+    SQLite::Database &database = m_database.database();
+    const QVariantMap row = customer.toMap();
+    // An empty registration map leaves the stored one alone: the backend sends none.
+    const bool withRegistration = row.contains(QStringLiteral("registration_json"));
+    const QStringList columns = row.keys();
+
+    QStringList assignments;
+    for (const QString &column : columns) {
+        if (column != QLatin1String("id"))
+            assignments.append(column + QStringLiteral(" = :") + column);
+    }
+    SQLite::Statement update(database, "UPDATE customer SET " +
+                                           assignments.join(QStringLiteral(", ")).toStdString() +
+                                           " WHERE id = :id");
+    for (const QString &column : columns)
+        bindValue(update, (":" + column.toStdString()).c_str(), row.value(column));
+    if (update.exec() > 0)
+        return;
+
+    SQLite::Statement insert(
+        database, std::string("INSERT INTO customer (id, original_id, name, cpf_cnpj, "
+                              "phone_number, email, is_active, created_date") +
+                      (withRegistration ? ", registration_json" : "") +
+                      ") VALUES (:id, :original_id, :name, :cpf_cnpj, :phone_number, :email, "
+                      ":is_active, :created_date" +
+                      (withRegistration ? ", :registration_json" : "") + ")");
+    for (const QString &column : columns)
+        bindValue(insert, (":" + column.toStdString()).c_str(), row.value(column));
+    insert.bind(":created_date", localIsoTimestamp(m_clock()).toStdString());
+    insert.exec();
+}
+
+void SqliteCustomerRepository::saveCustomer(const Customer &customer)
+{
+    SQLite::Transaction transaction(m_database.database(), SQLite::TransactionBehavior::IMMEDIATE);
+    write(customer);
+    transaction.commit();
+}
+
+void SqliteCustomerRepository::saveAll(const QList<Customer> &customers)
+{
+    if (customers.isEmpty())
+        return;
+    SQLite::Transaction transaction(m_database.database(), SQLite::TransactionBehavior::IMMEDIATE);
+    for (const Customer &customer : customers)
+        write(customer);
+    transaction.commit();
+}
+
+std::optional<Customer> SqliteCustomerRepository::getCustomerById(const QString &id)
+{
+    const QList<Customer> found = readCustomers(
+        m_database.database(), std::string(customerSelect) + " WHERE id = ? LIMIT 1", {id});
+    return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+QList<Customer> SqliteCustomerRepository::listForManagement()
+{
+    return readCustomers(m_database.database(), std::string(customerSelect) + " ORDER BY name");
+}
+
+QList<Customer> SqliteCustomerRepository::getAllCustomers()
+{
+    return readCustomers(m_database.database(),
+                         std::string(customerSelect) + " WHERE is_active = 1 ORDER BY name");
+}
+
+QList<Customer> SqliteCustomerRepository::searchCustomers(const QString &query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return getAllCustomers();
+    const QString document = BrazilianDocument::normalize(query);
+    // LIKE keeps its own wildcards: a typed "%" or "_" matches as it would in SQLite.
+    const QString namePattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
+    const QString documentPattern =
+        QLatin1Char('%') + (document.isEmpty() ? trimmed : document) + QLatin1Char('%');
+    return readCustomers(m_database.database(),
+                         std::string(customerSelect) + " WHERE is_active = 1 AND (name LIKE ? OR " +
+                             normalizedDocument + " LIKE ?) ORDER BY name LIMIT " +
+                             std::to_string(searchLimit),
+                         {namePattern, documentPattern});
+}
+
+} // namespace pellacorda

@@ -1,0 +1,169 @@
+#include "main/home_page.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/locale_provider.h"
+#include "core/theme/application_theme.h"
+#include "core/theme/theme_provider.h"
+#include "core/utils/provider_tree.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/auth/domain/operator_failure.h"
+#include "main/home_sidebar.h"
+#include "main/home_top_bar.h"
+#include "main/tab_switcher.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace pellacorda {
+
+HomePage::HomePage(ProviderTree &providers,
+                   const std::vector<HomeTabScreen> &screens,
+                   QWidget *parent)
+    : QWidget(parent)
+    , m_operatorSession(providers.find<OperatorSessionProvider>())
+    , m_theme(providers.find<ThemeProvider>())
+    , m_locale(providers.find<LocaleProvider>())
+{
+    setObjectName(QStringLiteral("home_page"));
+    for (const HomeTabScreen &screen : screens)
+        m_factories[size_t(screen.tab)] = screen.create;
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_sidebar = new HomeSidebar(this);
+    layout->addWidget(m_sidebar);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(0);
+    m_topBar = new HomeTopBar(m_locale != nullptr, this);
+    column->addWidget(m_topBar);
+    m_switcher = new TabSwitcher(this);
+    column->addWidget(m_switcher, 1);
+    layout->addLayout(column, 1);
+
+    connect(m_sidebar, &HomeSidebar::tabChosen, this, [this](HomeTab tab) { selectTab(int(tab)); });
+    connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
+    connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_topBar, &HomeTopBar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_topBar, &HomeTopBar::languageChosen, this,
+            [this](const QString &code) { m_locale->setLocale(QLocale(code)); });
+
+    if (m_operatorSession)
+        providers.watch<OperatorSessionProvider>(this, [this] { rebuild(); });
+    if (m_theme) {
+        providers.watch<ThemeProvider>(
+            this, [this] { m_topBar->setDarkTheme(ApplicationTheme::current().dark); });
+    }
+    if (m_locale)
+        providers.watch<LocaleProvider>(this, [this] { retranslate(); });
+    m_topBar->setDarkTheme(ApplicationTheme::current().dark);
+    retranslate();
+}
+
+bool HomePage::administers() const
+{
+    return m_operatorSession && m_operatorSession->canAdminister();
+}
+
+bool HomePage::offersTab(HomeTab tab) const
+{
+    return m_factories[size_t(tab)] && (!isAdministrationTab(tab) || administers());
+}
+
+std::optional<HomeTab> HomePage::effectiveTab() const
+{
+    if (offersTab(HomeTab(m_selectedTab)))
+        return HomeTab(m_selectedTab);
+    for (int tab = 0; tab < homeTabCount; ++tab) {
+        if (offersTab(HomeTab(tab)))
+            return HomeTab(tab);
+    }
+    return std::nullopt;
+}
+
+QWidget *HomePage::currentScreen() const
+{
+    return m_switcher->view();
+}
+
+void HomePage::selectTab(int index)
+{
+    if (index < 0 || index >= homeTabCount || !m_factories[size_t(index)])
+        return;
+    const HomeTab tab = HomeTab(index);
+    try {
+        if (!m_operatorSession)
+            throw OperatorFailure(QStringLiteral("Faça login para continuar."));
+        m_operatorSession->requirePermission(permissionOf(tab));
+    } catch (const OperatorFailure &refusal) {
+        showSnackBar(this, refusal.message(), {SnackBarKind::failure});
+        return;
+    }
+    m_selectedTab = index;
+    rebuild();
+}
+
+void HomePage::chooseSettings()
+{
+    // Offered to administrators only, so no permission is asked again.
+    m_selectedTab = int(HomeTab::settings);
+    rebuild();
+}
+
+void HomePage::toggleTheme()
+{
+    if (m_theme)
+        m_theme->toggleTheme();
+}
+
+void HomePage::rebuild()
+{
+    QList<HomeTab> entries;
+    for (int tab = 0; tab < homeTabCount; ++tab) {
+        if (offersTab(HomeTab(tab)))
+            entries.append(HomeTab(tab));
+    }
+    const std::optional<HomeTab> shown = effectiveTab();
+    m_sidebar->setEntries(entries, shown);
+    m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
+    m_sidebar->setProfileLabel(operatorLabel());
+    m_topBar->setWelcome(welcomeText());
+
+    if (shown != m_shownTab || !m_switcher->view()) {
+        const bool animated = m_shownTab.has_value() && shown.has_value();
+        m_shownTab = shown;
+        m_switcher->setView(shown ? m_factories[size_t(*shown)]() : nullptr, animated);
+    }
+}
+
+void HomePage::retranslate()
+{
+    const AppLocalizations *texts = AppLocalizations::of(m_locale);
+    m_sidebar->setLabels(texts);
+    if (m_locale)
+        m_topBar->setLanguage(m_locale->languageCode());
+    rebuild();
+}
+
+QString HomePage::operatorLabel() const
+{
+    const auto actor = m_operatorSession ? m_operatorSession->actor() : std::nullopt;
+    if (!actor)
+        return AppLocalizations::textOrFallback(AppLocalizations::of(m_locale),
+                                                QStringLiteral("home_operator"));
+    return QStringLiteral("%1 (%2)").arg(actor->userName, actor->role == OperatorRole::admin
+                                                              ? QStringLiteral("Administrador")
+                                                              : QStringLiteral("Vendedor"));
+}
+
+QString HomePage::welcomeText() const
+{
+    const auto actor = m_operatorSession ? m_operatorSession->actor() : std::nullopt;
+    if (actor)
+        return QStringLiteral("Bem-vindo, %1!").arg(actor->userName);
+    return AppLocalizations::textOrFallback(AppLocalizations::of(m_locale),
+                                            QStringLiteral("home_welcome_back"));
+}
+
+} // namespace pellacorda

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "main/home_tab.h"
+
+#include <QFrame>
+#include <QList>
+
+#include <optional>
+
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+class QVariantAnimation;
+
+namespace pellacorda {
+
+class PellacordaLogo;
+class PellacordaSymbol;
+
+// The shell's left column: the brand, an entry per tab the operator may reach, the settings
+// action and the profile menu. It widens while the mouse pointer is over it.
+class HomeSidebar : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int collapsedWidth = 80;
+    static constexpr int expandedWidth = 240;
+    static constexpr int resizeMs = 200;
+
+    explicit HomeSidebar(QWidget *parent = nullptr);
+
+    // The entries to offer, in sidebar order, and the one drawn as selected.
+    void setEntries(const QList<HomeTab> &tabs, std::optional<HomeTab> selected);
+    void setLabels(const AppLocalizations *texts);
+    void setSettingsShown(bool shown);
+    void setProfileLabel(const QString &label);
+
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+
+Q_SIGNALS:
+    void tabChosen(HomeTab tab);
+    void settingsChosen();
+    void themeToggleChosen();
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QToolButton *entryButton(const QString &name, const QString &icon);
+    void applyWidth(int width);
+
+    bool m_expanded = false;
+    QList<QToolButton *> m_entries; // one per tab number
+    QWidget *m_divider = nullptr;
+    QToolButton *m_settings = nullptr;
+    QToolButton *m_profile = nullptr;
+    QMenu *m_profileMenu = nullptr;
+    QAction *m_profileSettings = nullptr;
+    QAction *m_profileTheme = nullptr;
+    PellacordaLogo *m_logo = nullptr;
+    PellacordaSymbol *m_symbol = nullptr;
+    QVariantAnimation *m_resize = nullptr;
+};
+
+} // namespace pellacorda

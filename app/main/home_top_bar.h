@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace pellacorda {
+
+// The bar over the tab content: the welcome, the product line, the theme button and the language
+// menu (only when a language state exists).
+class HomeTopBar : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 64;
+
+    explicit HomeTopBar(bool offersLanguages, QWidget *parent = nullptr);
+
+    void setWelcome(const QString &text);
+    void setDarkTheme(bool dark);
+    // Marks the entry of the language in use.
+    void setLanguage(const QString &languageCode);
+
+Q_SIGNALS:
+    void themeToggleChosen();
+    void languageChosen(const QString &languageCode);
+
+private:
+    void restyle();
+
+    QLabel *m_welcome = nullptr;
+    QLabel *m_productLine = nullptr;
+    QToolButton *m_themeButton = nullptr;
+    QToolButton *m_languageButton = nullptr;
+    QMenu *m_languageMenu = nullptr;
+    bool m_dark = false;
+};
+
+} // namespace pellacorda
