@@ -2,32 +2,37 @@
 
 #include <QtGlobal>
 
-namespace pellacorda::AppConfig {
+#include <string>
+
+namespace pellacorda {
 namespace {
 
 constexpr const char *builtInBackendBaseUrl = "https://api.pellacorda.com.br";
 constexpr const char *builtInReleasesBaseUrl =
     "https://releases.pellacorda.com.br/desktop-releases";
+constexpr const char *builtInWebPortalBaseUrl = "https://app.pellacorda.com.br";
+constexpr const char *builtInDiagnosticScramblingKey = "PellacordaSuporteKW1-2024";
+static_assert(std::char_traits<char>::length(builtInDiagnosticScramblingKey) == 25);
 
 QString setting(const char *variable, const char *builtIn)
 {
     const QString overridden = qEnvironmentVariable(variable).trimmed();
-    return overridden.isEmpty() ? QString::fromLatin1(builtIn) : overridden;
+    return overridden.isEmpty() ? QString::fromUtf8(builtIn) : overridden;
 }
 
 } // namespace
 
-QString defaultBackendBaseUrl()
+QString AppConfig::defaultBackendBaseUrl()
 {
     return setting("PELLACORDA_BACKEND_URL", builtInBackendBaseUrl);
 }
 
-QString releasesBaseUrl()
+QString AppConfig::releasesBaseUrl()
 {
     return setting("PELLACORDA_RELEASES_URL", builtInReleasesBaseUrl);
 }
 
-QString updateManifestUrl()
+QString AppConfig::updateManifestUrl()
 {
     QString base = releasesBaseUrl();
     while (base.endsWith(u'/'))
@@ -35,4 +40,25 @@ QString updateManifestUrl()
     return base + QStringLiteral("/version.json");
 }
 
-} // namespace pellacorda::AppConfig
+QString AppConfig::webPortalBaseUrl()
+{
+    return setting("PELLACORDA_WEB_PORTAL_URL", builtInWebPortalBaseUrl);
+}
+
+QByteArray AppConfig::diagnosticScramblingKey()
+{
+    return setting("PELLACORDA_DIAGNOSTIC_KEY", builtInDiagnosticScramblingKey).toUtf8();
+}
+
+PublicServiceAddresses PublicServiceAddresses::fromEnvironment()
+{
+    return {
+        .postalCode = QUrl(setting("PELLACORDA_VIACEP_URL", "https://viacep.com.br")),
+        .localities = QUrl(setting("PELLACORDA_IBGE_URL", "https://servicodados.ibge.gov.br")),
+        .companyRegistry = QUrl(setting("PELLACORDA_BRASILAPI_URL", "https://brasilapi.com.br")),
+        .companyRegistryFallback =
+            QUrl(setting("PELLACORDA_RECEITAWS_URL", "https://receitaws.com.br")),
+    };
+}
+
+} // namespace pellacorda

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace pellacorda {
 
-// Addresses of the outside services. Each is a setting of the build that an environment variable
-// overrides, so tests and users can point the program elsewhere.
+// Addresses of the outside services and the other values fixed when the program is built. Each is
+// a setting of the build that the environment variable named beside it overrides, so tests, support
+// and users can point the program elsewhere.
 namespace AppConfig {
 
 // PELLACORDA_BACKEND_URL, else the maker's backend (HTTPS).
@@ -14,6 +17,28 @@ QString defaultBackendBaseUrl();
 QString releasesBaseUrl();
 // The releases address without trailing "/" plus "/version.json".
 QString updateManifestUrl();
+// PELLACORDA_WEB_PORTAL_URL, else the web portal's HTTPS address.
+QString webPortalBaseUrl();
+// PELLACORDA_DIAGNOSTIC_KEY, else the 25 characters support's decoding tool uses. It only keeps
+// diagnostic payloads from being read at a glance; it protects nothing and is no secret.
+QByteArray diagnosticScramblingKey();
 
 } // namespace AppConfig
+
+// Base addresses of the public Brazilian services the customer and company forms consult:
+//   PELLACORDA_VIACEP_URL      postal codes (ViaCEP)
+//   PELLACORDA_IBGE_URL        municipalities of a state (IBGE localities)
+//   PELLACORDA_BRASILAPI_URL   company registry by CNPJ (BrasilAPI)
+//   PELLACORDA_RECEITAWS_URL   company registry by CNPJ, the fallback (ReceitaWS)
+struct PublicServiceAddresses
+{
+    QUrl postalCode;
+    QUrl localities;
+    QUrl companyRegistry;
+    QUrl companyRegistryFallback;
+
+    // The built-in addresses with the environment's overrides applied.
+    static PublicServiceAddresses fromEnvironment();
+};
+
 } // namespace pellacorda

@@ -1,6 +1,6 @@
 #include "core/logging/app_logger.h"
 
-#include "core/config/build_settings.h"
+#include "core/config/app_config.h"
 #include "core/logging/diagnostic_payload.h"
 #include "core/logging/log_masking.h"
 #include "core/utils/app_paths.h"
@@ -310,7 +310,7 @@ QString AppLogger::diagnosticExportFileName() const
 
 QString AppLogger::encodeDiagnosticPayload(const QString &text)
 {
-    return pellacorda::encodeDiagnosticPayload(text, BuildSettings::diagnosticScramblingKey());
+    return pellacorda::encodeDiagnosticPayload(text, AppConfig::diagnosticScramblingKey());
 }
 
 QString AppLogger::logDirectory()

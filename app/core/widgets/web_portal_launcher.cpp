@@ -1,6 +1,6 @@
 #include "core/widgets/web_portal_launcher.h"
 
-#include "core/config/build_settings.h"
+#include "core/config/app_config.h"
 #include "core/logging/app_logger.h"
 #include "core/widgets/snack_bar.h"
 
@@ -27,7 +27,7 @@ bool isLoopback(const QString &host)
 
 QString WebPortalLauncher::resolveUrl(const QString &path)
 {
-    QString base = BuildSettings::webPortalBaseUrl().trimmed();
+    QString base = AppConfig::webPortalBaseUrl().trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
     QString page = path.trimmed();

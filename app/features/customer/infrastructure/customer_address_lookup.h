@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/config/public_service_addresses.h"
+#include "core/config/app_config.h"
 #include "features/customer/domain/customer_lookup_service.h"
 
 #include <QNetworkAccessManager>

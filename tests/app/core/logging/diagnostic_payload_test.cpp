@@ -1,6 +1,6 @@
 #include "core/logging/diagnostic_payload.h"
 
-#include "core/config/build_settings.h"
+#include "core/config/app_config.h"
 #include "core/logging/app_logger.h"
 #include "support/diagnostic_payload_reader.h"
 
@@ -27,7 +27,7 @@ TEST(DiagnosticPayloadTest, ReversingThePayloadGivesBackTheText)
         {"accents and symbols in UTF-8", QStringLiteral("Relatórios • Configurações 中文 ção")},
         {"many lines, the key repeating", manyLines},
     };
-    const QByteArray key = BuildSettings::diagnosticScramblingKey();
+    const QByteArray key = AppConfig::diagnosticScramblingKey();
     const QRegularExpression alphabet(QStringLiteral("^KW1\\.[A-Za-z0-9_=-]*$"));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -43,18 +43,18 @@ TEST(DiagnosticPayloadTest, ReversingThePayloadGivesBackTheText)
 
 TEST(DiagnosticPayloadTest, TheKeyIsASettingWithA25CharacterDefault)
 {
-    const QByteArray builtIn = BuildSettings::diagnosticScramblingKey();
+    const QByteArray builtIn = AppConfig::diagnosticScramblingKey();
     EXPECT_EQ(builtIn.size(), 25);
 
     qputenv("PELLACORDA_DIAGNOSTIC_KEY", "outra-chave-de-suporte-25");
-    const QByteArray overridden = BuildSettings::diagnosticScramblingKey();
+    const QByteArray overridden = AppConfig::diagnosticScramblingKey();
     const QString payload = AppLogger::encodeDiagnosticPayload(QStringLiteral("texto"));
     qunsetenv("PELLACORDA_DIAGNOSTIC_KEY");
 
     EXPECT_EQ(overridden, QByteArray("outra-chave-de-suporte-25"));
     EXPECT_EQ(fixtures::readDiagnosticPayload(payload, overridden), QStringLiteral("texto"));
     EXPECT_NE(fixtures::readDiagnosticPayload(payload, builtIn), QStringLiteral("texto"));
-    EXPECT_EQ(BuildSettings::diagnosticScramblingKey(), builtIn);
+    EXPECT_EQ(AppConfig::diagnosticScramblingKey(), builtIn);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The support code and the export file the diagnostics dialog hands to support.
-#include "core/config/build_settings.h"
+#include "core/config/app_config.h"
 #include "core/logging/app_logger.h"
 #include "support/diagnostic_payload_reader.h"
 
@@ -27,7 +27,7 @@ protected:
     static AppLogger &logger() { return AppLogger::instance(); }
     static QString decoded(const QString &payload)
     {
-        return fixtures::readDiagnosticPayload(payload, BuildSettings::diagnosticScramblingKey())
+        return fixtures::readDiagnosticPayload(payload, AppConfig::diagnosticScramblingKey())
             .value_or(QStringLiteral("<not a payload>"));
     }
     static QString line(int i)
