@@ -69,6 +69,7 @@ RegisterDialog::RegisterDialog(ProviderTree &providers,
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 20, 24, 24);
@@ -136,28 +137,20 @@ RegisterDialog::RegisterDialog(ProviderTree &providers,
     m_confirmation->setEchoMode(QLineEdit::Password);
 
     auto *terms = new QHBoxLayout;
-    terms->setSpacing(0);
-    m_terms = new QCheckBox(QStringLiteral("Declaro que li e concordo com os "), content);
+    m_terms = new QCheckBox(content);
     m_terms->setObjectName(QStringLiteral("register_terms_checkbox"));
     m_terms->setChecked(true);
-    terms->addWidget(m_terms);
-    auto *link = new QToolButton(content);
+    terms->addWidget(m_terms, 0, Qt::AlignTop);
+    auto *link = new QLabel(
+        QStringLiteral("Declaro que li e concordo com os <a href=\"terms\" style=\"color: %1;\">"
+                       "Termos de Uso do Pellacorda&nbsp;&#8599;</a>.")
+            .arg(ApplicationTheme::current().colors.primary.name()),
+        content);
     link->setObjectName(QStringLiteral("register_terms_link"));
-    link->setText(QStringLiteral("Termos de Uso do Pellacorda"));
-    link->setIcon(
-        appIcon(QStringLiteral("open_in_new"), ApplicationTheme::current().colors.primary));
-    link->setIconSize(QSize(14, 14));
-    link->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    link->setLayoutDirection(Qt::RightToLeft); // the icon after the text
-    link->setAutoRaise(true);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; color: %1;"
-                                       " text-decoration: underline; }")
-                            .arg(ApplicationTheme::current().colors.primary.name()));
-    connect(link, &QToolButton::clicked, this, &RegisterDialog::openTermsOfUse);
-    terms->addWidget(link);
-    terms->addWidget(new QLabel(QStringLiteral("."), content));
-    terms->addStretch(1);
+    link->setWordWrap(true);
+    link->setTextFormat(Qt::RichText);
+    connect(link, &QLabel::linkActivated, this, &RegisterDialog::openTermsOfUse);
+    terms->addWidget(link, 1);
     layout->addSpacing(8);
     layout->addLayout(terms);
 
