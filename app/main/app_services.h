@@ -2,19 +2,40 @@
 
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
+#include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/auth/infrastructure/local_access_mode_store.h"
+#include "features/auth/infrastructure/sqlite_auth_repository.h"
+#include "features/auth/infrastructure/windows_remembered_access_store.h"
+#include "features/auth/infrastructure/windows_session_protector.h"
 #include "features/catalog/infrastructure/database_service.h"
+#include "features/customer/infrastructure/customer_address_lookup.h"
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
 
 namespace pellacorda {
 
-// The long-lived objects start-up builds once and hands to everyone who needs them. They live as
-// long as the window; the provider tree publishes them.
+namespace engine {
+class BinaryMessenger;
+}
+
+// The long-lived objects start-up builds once and hands to everyone who needs them, in the order
+// they are built. They live as long as the window; the provider tree publishes them.
 struct AppServices
 {
+    // `messenger` carries the host's channels and must outlive the services.
+    explicit AppServices(engine::BinaryMessenger &messenger);
+
     PreferencesStore preferences;
     DatabaseService database;
+    SqliteAuthRepository accounts{database};
     HttpAuthRemoteDataSource authRemote;
+    LocalAccessModeStore accessModeStore{preferences};
+    OperatorSessionProvider operatorSession;
+    SqliteCustomerRepository customers{database};
+    CustomerAddressLookup customerLookup;
     DeviceIdStore deviceIds{preferences};
+    WindowsSessionProtector sessionProtector;
+    WindowsRememberedAccessStore rememberedAccess{sessionProtector};
 };
 
 } // namespace pellacorda

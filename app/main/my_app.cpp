@@ -5,6 +5,10 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
 #include "main/app_services.h"
+#include "main/auth_gate.h"
+#include "main/shared_objects.h"
+
+#include <QVBoxLayout>
 
 namespace pellacorda {
 
@@ -18,9 +22,18 @@ MyApp::MyApp(std::unique_ptr<AppServices> services,
     applyLocale();
     if (m_tree->find<LocaleProvider>())
         m_tree->watch<LocaleProvider>(this, [this] { applyLocale(); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_gate = new AuthGate(
+        *m_tree, [this] { return homeScreens(*m_tree, *m_services); }, this);
+    layout->addWidget(m_gate);
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp()
+{
+    // The views read the shared objects; they go before the tree does.
+    delete m_gate;
+}
 
 void MyApp::applyLocale()
 {

@@ -6,6 +6,7 @@
 
 namespace pellacorda {
 
+class AuthGate;
 class ProviderTree;
 struct AppServices;
 
@@ -21,6 +22,7 @@ public:
     ~MyApp() override;
 
     ProviderTree &providers() { return *m_tree; }
+    AuthGate &gate() { return *m_gate; }
 
 private:
     void applyLocale();
@@ -28,6 +30,7 @@ private:
     // Declared in this order so the tree, whose objects use the services, goes first.
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<ProviderTree> m_tree;
+    AuthGate *m_gate = nullptr;
 };
 
 } // namespace pellacorda

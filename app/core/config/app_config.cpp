@@ -11,6 +11,8 @@ constexpr const char *builtInBackendBaseUrl = "https://api.pellacorda.com.br";
 constexpr const char *builtInReleasesBaseUrl =
     "https://releases.pellacorda.com.br/desktop-releases";
 constexpr const char *builtInWebPortalBaseUrl = "https://app.pellacorda.com.br";
+constexpr const char *builtInTermsOfUseUrl =
+    "https://docs.google.com/document/d/pellacorda-termos-de-uso/view";
 constexpr const char *builtInDiagnosticScramblingKey = "PellacordaSuporteKW1-2024";
 static_assert(std::char_traits<char>::length(builtInDiagnosticScramblingKey) == 25);
 
@@ -43,6 +45,11 @@ QString AppConfig::updateManifestUrl()
 QString AppConfig::webPortalBaseUrl()
 {
     return setting("PELLACORDA_WEB_PORTAL_URL", builtInWebPortalBaseUrl);
+}
+
+QString AppConfig::termsOfUseUrl()
+{
+    return setting("PELLACORDA_TERMS_URL", builtInTermsOfUseUrl);
 }
 
 QByteArray AppConfig::diagnosticScramblingKey()

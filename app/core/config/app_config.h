@@ -19,6 +19,8 @@ QString releasesBaseUrl();
 QString updateManifestUrl();
 // PELLACORDA_WEB_PORTAL_URL, else the web portal's HTTPS address.
 QString webPortalBaseUrl();
+// PELLACORDA_TERMS_URL, else the terms-of-use document that registration asks to accept.
+QString termsOfUseUrl();
 // PELLACORDA_DIAGNOSTIC_KEY, else the 25 characters support's decoding tool uses. It only keeps
 // diagnostic payloads from being read at a glance; it protects nothing and is no secret.
 QByteArray diagnosticScramblingKey();

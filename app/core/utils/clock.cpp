@@ -1,5 +1,8 @@
 #include "core/utils/clock.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 namespace pellacorda {
 namespace {
 
@@ -41,6 +44,39 @@ QString utcIsoTimestamp(TimePoint time)
 {
     const qint64 micros = microsecondsSinceEpoch(time);
     return withMicroseconds(wholeSecondsOf(micros, Qt::UTC), micros, QStringLiteral("Z"));
+}
+
+std::optional<TimePoint> parseIsoTimestamp(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)"
+                       R"((Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QString zone = match.captured(8);
+    QDateTime wholeSeconds;
+    if (zone.isEmpty()) {
+        wholeSeconds = QDateTime(date, time, Qt::LocalTime);
+    } else if (zone.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0) {
+        wholeSeconds = QDateTime(date, time, Qt::UTC);
+    } else {
+        const int sign = zone.startsWith(u'-') ? -1 : 1;
+        const QString digits = zone.mid(1).remove(u':');
+        const int offset = digits.left(2).toInt() * 3600 + digits.mid(2).toInt() * 60;
+        wholeSeconds = QDateTime(date, time, QTimeZone(sign * offset));
+    }
+    if (!wholeSeconds.isValid())
+        return std::nullopt;
+    const qint64 micros = match.captured(7).left(6).leftJustified(6, u'0').toLongLong();
+    return TimePoint(std::chrono::seconds(wholeSeconds.toSecsSinceEpoch())) +
+           std::chrono::microseconds(micros);
 }
 
 QDateTime toLocalDateTime(TimePoint time)

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace pellacorda {
 
@@ -19,6 +20,9 @@ Clock systemClock();
 QString localIsoTimestamp(TimePoint time);
 // The same instant in UTC, ending in "Z".
 QString utcIsoTimestamp(TimePoint time);
+// Reads ISO-8601 date and time to the microsecond: "Z" or an offset gives that zone, no zone is
+// local time. Finer digits are dropped. None when the text is not such a time.
+std::optional<TimePoint> parseIsoTimestamp(const QString &text);
 // Local date and time to the millisecond (QDateTime keeps no finer unit).
 QDateTime toLocalDateTime(TimePoint time);
 

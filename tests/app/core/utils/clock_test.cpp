@@ -37,5 +37,30 @@ TEST(ClockTest, IsoTextKeepsMicrosecondsOnlyWhenThereAreAny)
     }
 }
 
+TEST(ClockTest, IsoTextReadsBackToTheMicrosecond)
+{
+    const TimePoint instant = utcInstant(2026, 12, 21, 19, 5, 21, 123456);
+    struct Row
+    {
+        const char *text;
+        std::optional<TimePoint> time;
+    };
+    const Row rows[] = {
+        {"2026-12-21T19:05:21.123456Z", instant},
+        {"2026-12-21T16:05:21.123456-03:00", instant},
+        {"2026-12-21T19:05:21.1234569z", instant},
+        {"2026-12-21T19:05:21Z", utcInstant(2026, 12, 21, 19, 5, 21, 0)},
+        {"2026-12-21 19:05Z", utcInstant(2026, 12, 21, 19, 5, 0, 0)},
+        {"2026-02-30T19:05:21Z", std::nullopt},
+        {"21/12/2026", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(parseIsoTimestamp(QString::fromLatin1(row.text)), row.time);
+    }
+    EXPECT_EQ(parseIsoTimestamp(localIsoTimestamp(instant)), instant);
+}
+
 } // namespace
 } // namespace pellacorda

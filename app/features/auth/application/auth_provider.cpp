@@ -1,0 +1,371 @@
+#include "features/auth/application/auth_provider.h"
+
+#include "core/domain/errors.h"
+#include "core/formatters/brazilian_phone.h"
+#include "features/auth/domain/auth_repository.h"
+#include "features/auth/domain/remembered_access_store.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/auth/infrastructure/sqlite_auth_repository.h"
+
+#include <qcoro/qcorosignal.h>
+
+namespace pellacorda {
+namespace {
+
+const char *const expiredOrChanged = "O acesso lembrado expirou ou mudou. Entre novamente.";
+const char *const notRecovered = "Não foi possível recuperar o acesso lembrado. Entre novamente.";
+const char *const notRemembered = "Login concluído, mas não foi possível lembrar este acesso.";
+
+QString failureText(const std::exception &error)
+{
+    return displayTextOf(error);
+}
+
+QString localAccountId(TimePoint now)
+{
+    const qint64 micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    return QStringLiteral("user-") + QString::number(micros, 16);
+}
+
+QDateTime localTime(TimePoint now)
+{
+    return toLocalDateTime(now);
+}
+
+} // namespace
+
+QString connectionStatusLabel(ConnectionStatus status)
+{
+    return status == ConnectionStatus::online ? QStringLiteral("Conectado à Nuvem")
+                                              : QStringLiteral("Modo Local / 100% Offline");
+}
+
+AuthProvider::AuthProvider(RememberedAccessStore &rememberedAccess,
+                           HttpAuthRemoteDataSource &remote,
+                           AuthRepository &accounts,
+                           Clock clock,
+                           QObject *parent)
+    : ChangeNotifier(parent)
+    , m_store(rememberedAccess)
+    , m_remote(remote)
+    , m_accounts(accounts)
+    , m_clock(std::move(clock))
+{
+}
+
+AuthProvider::~AuthProvider() = default;
+
+void AuthProvider::startFlow()
+{
+    ++m_flowCounter;
+    m_loading = true;
+}
+
+void AuthProvider::finishFlow()
+{
+    m_loading = false;
+    notifyListeners();
+}
+
+QCoro::Task<bool> AuthProvider::login(QString email,
+                                      QString password,
+                                      std::optional<QString> baseUrl,
+                                      AccountPreparation prepare,
+                                      bool remember)
+{
+    if (m_loading || m_restoring)
+        co_return false;
+    startFlow();
+    m_error.reset();
+    m_rememberedAccount.reset();
+    m_notice.reset();
+    notifyListeners();
+    email = email.trimmed().toLower();
+    const auto runPreparation = [&prepare](const QString &acceptedEmail) -> QCoro::Task<> {
+        if (!prepare)
+            co_return;
+        try {
+            co_await prepare(acceptedEmail);
+        } catch (...) {
+        }
+    };
+
+    std::optional<User> local;
+    try {
+        local = m_accounts.login(email, password);
+    } catch (...) {
+        // Unknown here, a wrong password or an unreadable database: the backend decides.
+    }
+    if (local) {
+        m_user = local;
+        co_await rememberAfterSignIn(remember);
+        co_await runPreparation(local->userEmail);
+        finishFlow();
+        co_return true;
+    }
+
+    try {
+        const BackendSignIn signIn = co_await m_remote.loginWithApi(email, password, baseUrl);
+        // Before the local copy is written: preparing for another account removes its rows.
+        co_await runPreparation(signIn.userEmail);
+        const TimePoint now = m_clock();
+        LocalAccount account;
+        account.id = signIn.userId;
+        account.name = signIn.userName;
+        account.email = signIn.userEmail;
+        account.phone = QString::fromLatin1(LocalAccount::backendSignInPhone);
+        account.status = AccountSyncStatus::synced;
+        account.remoteUserId = signIn.userId;
+        account.createdAt = localTime(now);
+        account.syncedAt = localTime(now);
+        account.accessType = signIn.accessType;
+        account.branchOwnerId = signIn.branchOwnerId;
+        try {
+            account.passwordHash = SqliteAuthRepository::hashPassword(password);
+            m_accounts.registerLocalAccount(account);
+        } catch (...) {
+        }
+        m_user = account.toUser();
+        co_await rememberAfterSignIn(remember);
+        finishFlow();
+        co_return true;
+    } catch (const std::exception &failure) {
+        m_error = failureText(failure);
+    }
+    finishFlow();
+    co_return false;
+}
+
+QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
+                                                QString email,
+                                                QString name,
+                                                AccountPreparation prepare,
+                                                QString password,
+                                                QString phone)
+{
+    if (m_loading || m_restoring)
+        co_return false;
+    startFlow();
+    m_error.reset();
+    notifyListeners();
+    try {
+        name = name.trimmed();
+        email = email.trimmed().toLower();
+        const bool international = phone.trimmed().startsWith(u'+');
+        const QString normalizedPhone = international ? InternationalPhone::normalize(phone, false)
+                                                      : BrazilianPhone::normalize(phone);
+        if (name.size() < 2)
+            throw GeneralError(QStringLiteral("ERROR_AUTH_NAME_INVALID"));
+        if (!email.contains(u'@') || !email.contains(u'.'))
+            throw GeneralError(QStringLiteral("ERROR_AUTH_EMAIL_INVALID"));
+        if (!InternationalPhone::isValid(phone, !international))
+            throw GeneralError(QStringLiteral("ERROR_AUTH_PHONE_INVALID"));
+        if (password.size() < 5)
+            throw GeneralError(QStringLiteral("ERROR_AUTH_PASSWORD_INVALID"));
+
+        const TimePoint now = m_clock();
+        LocalAccount account;
+        account.id = localAccountId(now);
+        account.name = name;
+        account.email = email;
+        account.phone = normalizedPhone;
+        account.passwordHash = SqliteAuthRepository::hashPassword(password);
+        account.createdAt = localTime(now);
+        const QString base = baseUrl && !baseUrl->trimmed().isEmpty()
+                                 ? baseUrl->trimmed()
+                                 : HttpAuthRemoteDataSource::sanitizeUrl(std::nullopt);
+        const nlohmann::ordered_json created =
+            co_await m_remote.registerUser(account, password, base);
+        if (const auto id = created.find("id"); id != created.end() && !id->is_null()) {
+            const QString text =
+                QString::fromStdString(id->is_string() ? id->get<std::string>() : id->dump())
+                    .trimmed();
+            if (!text.isEmpty())
+                account.id = text;
+        }
+        account.status = AccountSyncStatus::synced;
+        account.remoteUserId = account.id;
+        account.syncedAt = account.createdAt;
+        m_accounts.registerLocalAccount(account);
+
+        m_connectionStatus = ConnectionStatus::online;
+        if (prepare) {
+            try {
+                co_await prepare(std::nullopt);
+            } catch (...) {
+            }
+        }
+        m_user = account.toUser();
+        m_pendingIssuerOnboarding = true;
+        m_registeredEmail = email;
+        m_registeredPhone = normalizedPhone;
+        co_await rememberAfterSignIn(false);
+        finishFlow();
+        co_return true;
+    } catch (const std::exception &failure) {
+        m_error = failureText(failure);
+    }
+    finishFlow();
+    co_return false;
+}
+
+QCoro::Task<> AuthProvider::logout()
+{
+    if (m_loading)
+        throw StateError(QStringLiteral("Aguarde a operação atual antes de sair."));
+    startFlow();
+    notifyListeners();
+    try {
+        m_store.clear();
+        m_rememberedAccess.reset();
+        m_accounts.logout();
+    } catch (...) {
+        m_error =
+            QStringLiteral("Não foi possível encerrar o acesso lembrado. Tente sair novamente.");
+        finishFlow();
+        throw;
+    }
+    m_user.reset();
+    m_pendingIssuerOnboarding = false;
+    m_registeredEmail.reset();
+    m_registeredPhone.reset();
+    m_rememberedAccount.reset();
+    m_notice.reset();
+    m_error.reset();
+    m_connectionStatus = ConnectionStatus::disconnected;
+    finishFlow();
+    co_return;
+}
+
+void AuthProvider::consumePendingIssuerOnboarding()
+{
+    if (!m_pendingIssuerOnboarding)
+        return;
+    m_pendingIssuerOnboarding = false;
+    notifyListeners();
+}
+
+QCoro::Task<> AuthProvider::initializeRememberedAccess()
+{
+    if (!m_restoreStarted && !m_user && !m_loading) {
+        m_restoreStarted = true;
+        co_await restoreRememberedAccess();
+        co_return;
+    }
+    while (m_restoring)
+        co_await qCoro(this, &ChangeNotifier::changed);
+}
+
+std::optional<LocalAccount> AuthProvider::stillRemembered(const RememberedAccess &record)
+{
+    if (!record.isValidAt(m_clock()))
+        return std::nullopt;
+    std::optional<LocalAccount> account = m_accounts.getLocalAccountByEmail(record.email);
+    if (!account || account->id != record.accountId ||
+        credentialStampOf(*account) != record.credentialStamp)
+        return std::nullopt;
+    return account;
+}
+
+QCoro::Task<> AuthProvider::restoreRememberedAccess()
+{
+    const int counter = m_flowCounter;
+    m_restoring = true;
+    m_notice.reset();
+    notifyListeners();
+    try {
+        const std::optional<RememberedAccess> record = co_await m_store.read();
+        if (record && counter == m_flowCounter) {
+            if (std::optional<LocalAccount> account = stillRemembered(*record)) {
+                m_rememberedAccess = record;
+                m_rememberedAccount = std::move(account);
+            } else {
+                m_store.clear();
+                m_notice = QString::fromUtf8(expiredOrChanged);
+            }
+        }
+    } catch (...) {
+        if (counter == m_flowCounter) {
+            m_notice = QString::fromUtf8(notRecovered);
+            try {
+                m_store.clear();
+            } catch (...) {
+            }
+        }
+    }
+    m_restoring = false;
+    notifyListeners();
+}
+
+QCoro::Task<> AuthProvider::rememberAfterSignIn(bool remember)
+{
+    try {
+        m_store.clear();
+        m_rememberedAccess.reset();
+        if (!remember)
+            co_return;
+        const std::optional<LocalAccount> account =
+            m_accounts.getLocalAccountByEmail(m_user->userEmail);
+        if (!account || account->id != m_user->userId)
+            throw StateError(QStringLiteral("Conta local não recuperável."));
+        co_await m_store.write(RememberedAccess::issue(*account, m_clock()));
+    } catch (...) {
+        m_notice = QString::fromUtf8(notRemembered);
+    }
+}
+
+QCoro::Task<bool> AuthProvider::continueWithRememberedAccount()
+{
+    if (!m_rememberedAccount || m_loading || m_restoring)
+        co_return false;
+    startFlow();
+    m_error.reset();
+    m_notice.reset();
+    notifyListeners();
+    try {
+        // Checked again now: the record may have expired or the account changed since start-up.
+        const std::optional<LocalAccount> account =
+            m_rememberedAccess ? stillRemembered(*m_rememberedAccess) : std::nullopt;
+        if (account && account->id == m_rememberedAccount->id) {
+            m_rememberedAccount.reset();
+            m_user = account->toUser();
+            m_connectionStatus = ConnectionStatus::disconnected;
+            finishFlow();
+            co_return true;
+        }
+        m_store.clear();
+        m_rememberedAccount.reset();
+        m_rememberedAccess.reset();
+        m_notice = QString::fromUtf8(expiredOrChanged);
+    } catch (...) {
+        m_rememberedAccount.reset();
+        m_notice = QString::fromUtf8(notRecovered);
+    }
+    finishFlow();
+    co_return false;
+}
+
+QCoro::Task<> AuthProvider::dismissRememberedAccount()
+{
+    ++m_flowCounter;
+    m_rememberedAccount.reset();
+    m_rememberedAccess.reset();
+    m_notice.reset();
+    m_error.reset();
+    try {
+        m_store.clear();
+    } catch (...) {
+    }
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<> AuthProvider::forgetRememberedLogin()
+{
+    m_store.clear();
+    m_rememberedAccess.reset();
+    co_return;
+}
+
+} // namespace pellacorda

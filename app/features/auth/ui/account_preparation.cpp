@@ -1,0 +1,25 @@
+#include "features/auth/ui/account_preparation.h"
+
+#include "core/utils/provider_tree.h"
+#include "features/catalog/infrastructure/database_service.h"
+#include "features/customer/application/customer_provider.h"
+
+namespace pellacorda {
+
+QCoro::Task<bool>
+prepareLocalDataForAccount(ProviderTree &providers, QString email, bool forceReset)
+{
+    DatabaseService *database = providers.find<DatabaseService>();
+    const bool switched = database && database->prepareForAccount(email, forceReset);
+    if (switched)
+        reloadAccountStates(providers);
+    co_return switched;
+}
+
+void reloadAccountStates(ProviderTree &providers)
+{
+    if (auto *customers = providers.find<CustomerProvider>())
+        customers->loadCustomers();
+}
+
+} // namespace pellacorda

@@ -1,0 +1,144 @@
+#include "main/auth_gate.h"
+
+#include "core/utils/detached_task.h"
+#include "core/utils/provider_tree.h"
+#include "core/widgets/log_modal_dialog.h"
+#include "features/auth/application/auth_provider.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/auth/ui/login_page.h"
+#include "main/home_page.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pellacorda {
+namespace {
+
+QWidget *loadingView()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("auth_gate_loading"));
+    auto *layout = new QVBoxLayout(view);
+    auto *indicator = new QProgressBar(view);
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->setFixedSize(160, 6);
+    layout->addWidget(indicator, 0, Qt::AlignCenter);
+    return view;
+}
+
+} // namespace
+
+AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *parent)
+    : QWidget(parent)
+    , m_providers(providers)
+    , m_screens(std::move(screens))
+    , m_auth(providers.read<AuthProvider>())
+    , m_operatorSession(providers.find<OperatorSessionProvider>())
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("auth_gate"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&m_auth, &ChangeNotifier::changed, this, [this] {
+        bindOperatorCompany();
+        rebuild();
+    });
+    if (m_operatorSession)
+        connect(m_operatorSession, &ChangeNotifier::changed, this, [this] {
+            operatorChanged();
+            rebuild();
+        });
+    // F12 opens the diagnostics over whichever view is shown; the dialog keeps itself single.
+    auto *diagnostics = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    diagnostics->setContext(Qt::WindowShortcut);
+    connect(diagnostics, &QShortcut::activated, this,
+            [this] { runDetached(LogModalDialog::show(window())); });
+    rebuild();
+    QTimer::singleShot(0, this, [this] { bindOperatorCompany(); });
+}
+
+AuthGate::~AuthGate() = default;
+
+AuthGate::View AuthGate::chooseView() const
+{
+    if (m_auth.isRestoring())
+        return View::loading;
+    const std::optional<User> &user = m_auth.user();
+    if (user && m_auth.isLoading())
+        return View::loading;
+    if (!user)
+        return View::login;
+    if (m_operatorSession &&
+        (!m_operatorSession->isInitialized() || m_operatorSession->boundUserId() != user->userId))
+        return View::loading;
+    return View::home;
+}
+
+void AuthGate::rebuild()
+{
+    const View next = chooseView();
+    if (m_hasView && next == m_view)
+        return;
+    m_hasView = true;
+    m_view = next;
+    if (m_current) {
+        m_layout->removeWidget(m_current);
+        m_current->hide();
+        // Handlers of the old view may still be running; it goes once they have returned.
+        m_current->deleteLater();
+    }
+    switch (next) {
+    case View::loading:
+        m_current = loadingView();
+        break;
+    case View::login:
+        m_current = new LoginPage(m_providers);
+        break;
+    case View::home:
+        m_current =
+            new HomePage(m_providers, m_screens ? m_screens() : std::vector<HomeTabScreen>{});
+        break;
+    }
+    m_layout->addWidget(m_current);
+    m_current->setFocus();
+}
+
+void AuthGate::bindOperatorCompany()
+{
+    const std::optional<User> &user = m_auth.user();
+    if (!m_operatorSession)
+        return;
+    m_operatorSession->setBusy(m_auth.isLoading());
+    m_operatorSession->bindCompany(user ? std::optional<QString>(user->userId) : std::nullopt,
+                                   user && user->isSalesperson(),
+                                   user ? std::optional<QString>(user->userName) : std::nullopt);
+}
+
+void AuthGate::operatorChanged()
+{
+    const bool bound =
+        m_operatorSession->isInitialized() && m_operatorSession->boundUserId().has_value();
+    const bool administers = m_operatorSession->canAdminister();
+    const bool closeAll = (m_hadOperator && !bound) || (m_couldAdminister && !administers);
+    m_hadOperator = bound;
+    m_couldAdminister = administers;
+    if (!closeAll)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (dialog && dialog->isVisible() && dialog->window() != window())
+                dialog->reject();
+        }
+        for (QDialog *dialog : window()->findChildren<QDialog *>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+}
+
+} // namespace pellacorda

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "main/home_tab.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace pellacorda {
+
+class AuthProvider;
+class OperatorSessionProvider;
+class ProviderTree;
+
+// The root routing view: a loading view while the remembered access is restored or the operator
+// session is not yet bound to the signed-in user, the login page while nobody is signed in, else
+// the home shell. It binds the signed-in user to the operator session, opens the diagnostics on
+// F12 anywhere, and closes every dialog when the operator signs out or loses administration.
+class AuthGate : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class View { loading, login, home };
+    using ScreensFactory = std::function<std::vector<HomeTabScreen>()>;
+
+    AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *parent = nullptr);
+    ~AuthGate() override;
+
+    View currentView() const { return m_view; }
+    QWidget *currentWidget() const { return m_current; }
+
+private:
+    View chooseView() const;
+    void rebuild();
+    void bindOperatorCompany();
+    void operatorChanged();
+
+    ProviderTree &m_providers;
+    ScreensFactory m_screens;
+    AuthProvider &m_auth;
+    OperatorSessionProvider *m_operatorSession;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_current;
+    View m_view = View::loading;
+    bool m_hasView = false;
+    bool m_hadOperator = false;
+    bool m_couldAdminister = false;
+};
+
+} // namespace pellacorda

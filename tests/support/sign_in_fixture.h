@@ -1,0 +1,53 @@
+#pragma once
+
+// The account flows over a private database, a remembered-access file in a folder of its own, a
+// fake data protection and the fake backend serving one account.
+#include "features/auth/application/auth_provider.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/auth/infrastructure/sqlite_auth_repository.h"
+#include "features/auth/infrastructure/windows_remembered_access_store.h"
+#include "support/fake_backend.h"
+#include "support/fake_session_protector.h"
+#include "support/test_database.h"
+
+#include <QTemporaryDir>
+
+namespace pellacorda::fixtures {
+
+struct SignInFixture
+{
+    SignInFixture()
+    {
+        FakeBackend::trustTestAuthority();
+        serveAccount(backend, account);
+    }
+
+    // The local copy of `email` with `password`, as a sign-in would have stored it.
+    LocalAccount storeLocalAccount(const QString &email,
+                                   const QString &password,
+                                   const QString &id = QStringLiteral("local-1"))
+    {
+        LocalAccount row;
+        row.id = id;
+        row.name = QStringLiteral("Ana Souza");
+        row.email = email;
+        row.phone = QStringLiteral("91999999999");
+        row.passwordHash = SqliteAuthRepository::hashPassword(password);
+        row.status = AccountSyncStatus::synced;
+        row.createdAt = QDateTime::currentDateTime();
+        return accounts.registerLocalAccount(row);
+    }
+
+    TimePoint now = std::chrono::system_clock::now();
+    FakeBackend backend;
+    FakeAccount account;
+    TestDatabase database;
+    SqliteAuthRepository accounts{database.service()};
+    HttpAuthRemoteDataSource remote;
+    QTemporaryDir folder;
+    FakeSessionProtector protector;
+    WindowsRememberedAccessStore store{protector, [this] { return folder.path(); }};
+    AuthProvider auth{store, remote, accounts, [this] { return now; }};
+};
+
+} // namespace pellacorda::fixtures
