@@ -8,7 +8,10 @@
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/infrastructure/windows_session_protector.h"
+#include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/database_service.h"
+#include "features/catalog/infrastructure/product_photo_store.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 
@@ -31,11 +34,14 @@ struct AppServices
     HttpAuthRemoteDataSource authRemote;
     LocalAccessModeStore accessModeStore{preferences};
     OperatorSessionProvider operatorSession;
+    SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     CustomerAddressLookup customerLookup;
     DeviceIdStore deviceIds{preferences};
     WindowsSessionProtector sessionProtector;
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
+    CompanyLogoStore images;
+    ProductPhotoStore productPhotos{images};
 };
 
 } // namespace pellacorda

@@ -5,6 +5,9 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/domain/catalog_account_identity.h"
+#include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
 #include "main/app_services.h"
@@ -16,6 +19,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     auto tree = std::make_unique<ProviderTree>();
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
+    tree->addValue<CatalogRepository>(services.catalog);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
@@ -27,6 +31,10 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         // The restore runs while the gate shows its loading view.
         runDetached(auth->initializeRememberedAccess());
         return auth;
+    });
+    // Empty until the sign-in or a screen loads it.
+    tree->addCreated<CatalogProvider>([&services](ProviderTree &) {
+        return std::make_unique<CatalogProvider>(services.operatorSession, services.catalog);
     });
     tree->addCreated<CustomerProvider>([&services](ProviderTree &) {
         auto customers =
@@ -40,6 +48,16 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        {HomeTab::products,
+         [&providers, &services]() -> QWidget * {
+             const std::optional<User> &user = providers.read<AuthProvider>().user();
+             ProductFormContext form;
+             form.photos = &services.productPhotos;
+             if (user)
+                 form.identity = catalogAccountIdentity(user->userId, user->userEmail, {}, {});
+             return new ProductManagementScreen(providers.read<CatalogProvider>(), form,
+                                                &providers.read<LocaleProvider>());
+         }},
         {HomeTab::customers,
          [&providers, &services]() -> QWidget * {
              return new CustomerManagementScreen(providers.read<CustomerProvider>(),

@@ -1,6 +1,7 @@
 #include "features/auth/ui/account_preparation.h"
 
 #include "core/utils/provider_tree.h"
+#include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/infrastructure/database_service.h"
 #include "features/customer/application/customer_provider.h"
 
@@ -12,12 +13,14 @@ prepareLocalDataForAccount(ProviderTree &providers, QString email, bool forceRes
     DatabaseService *database = providers.find<DatabaseService>();
     const bool switched = database && database->prepareForAccount(email, forceReset);
     if (switched)
-        reloadAccountStates(providers);
+        co_await reloadAccountStates(providers);
     co_return switched;
 }
 
-void reloadAccountStates(ProviderTree &providers)
+QCoro::Task<> reloadAccountStates(ProviderTree &providers)
 {
+    if (auto *catalog = providers.find<CatalogProvider>())
+        co_await catalog->loadCatalog();
     if (auto *customers = providers.find<CustomerProvider>())
         customers->loadCustomers();
 }

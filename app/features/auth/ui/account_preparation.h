@@ -15,7 +15,8 @@ class ProviderTree;
 QCoro::Task<bool>
 prepareLocalDataForAccount(ProviderTree &providers, QString email, bool forceReset = false);
 
-// Reloads the states that show local business data, each that exists, in a fixed order.
-void reloadAccountStates(ProviderTree &providers);
+// Reloads the states that show local business data, each that exists, in a fixed order, each
+// load finished before the next starts.
+QCoro::Task<> reloadAccountStates(ProviderTree &providers);
 
 } // namespace pellacorda

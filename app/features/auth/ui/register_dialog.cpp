@@ -279,10 +279,9 @@ QCoro::Task<> RegisterDialog::handleRegister()
         } catch (...) {
         }
         try {
-            reloadAccountStates(providers);
+            co_await reloadAccountStates(providers);
         } catch (...) {
         }
-        co_return;
     };
     const bool ok =
         co_await auth.registerAccount(std::nullopt, email, name, prepare, password, phone);
