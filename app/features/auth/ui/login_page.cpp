@@ -145,7 +145,7 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(32, 32, 32, 32);
     auto *content = new QWidget(panel);
-    content->setMaximumWidth(formWidth);
+    content->setFixedWidth(formWidth);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
