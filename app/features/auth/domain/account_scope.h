@@ -13,6 +13,8 @@ struct AccountScope
     QString email;
     bool isSalesperson = false;
     std::optional<QString> branchOwnerId; // the backend branch the account belongs to, when known
+
+    friend bool operator==(const AccountScope &, const AccountScope &) = default;
 };
 
 } // namespace pellacorda

@@ -194,8 +194,8 @@ std::vector<LocalAccount> SqliteAuthRepository::getPendingSyncAccounts()
 QCoro::Task<QString> SqliteAuthRepository::pendingUploadPassword(LocalAccount account)
 {
     if (account.protectedPassword) {
-        QByteArray plain = co_await m_protector.unprotect(
-            QByteArray::fromBase64(account.protectedPassword->toLatin1()));
+        const QByteArray blob = QByteArray::fromBase64(account.protectedPassword->toLatin1());
+        QByteArray plain = co_await m_protector.unprotect(blob);
         const QString password = QString::fromUtf8(plain);
         sodium_memzero(plain.data(), size_t(plain.size()));
         co_return password;
