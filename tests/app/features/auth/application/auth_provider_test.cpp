@@ -6,6 +6,7 @@
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
+#include "support/local_account_fixture.h"
 #include "support/recording_remembered_access.h"
 #include "support/secure_session_host.h"
 #include "support/test_database.h"
@@ -45,15 +46,9 @@ struct Auth
     }
     void storeAccount(const QString &email, const QString &password, int accessType = 1)
     {
-        LocalAccount copy;
-        copy.id = QStringLiteral("local-") + email;
-        copy.name = QStringLiteral("Conta Local");
-        copy.email = email;
-        copy.phone = QStringLiteral("11999990000");
-        copy.passwordHash = AuthProvider::hashPassword(password);
-        copy.status = AccountSyncStatus::synced;
-        copy.createdAt = QDateTime(QDate(2025, 1, 1), QTime(8, 0));
-        copy.accessType = accessType;
+        LocalAccount copy = fixtures::syncedLocalAccount(QStringLiteral("local-") + email,
+                                                         QStringLiteral("Conta Local"), email,
+                                                         password, accessType);
         copy.branchOwnerId = QStringLiteral("branch-7");
         repository.registerLocalAccount(copy);
     }
