@@ -14,14 +14,16 @@
 namespace pellacorda {
 namespace {
 
-QCoro::Task<std::unique_ptr<AppServices>> prepareServices()
+QCoro::Task<std::unique_ptr<AppServices>> prepareServices(engine::BinaryMessenger &messenger)
 {
     AppLogger::instance().initializeGlobalHandlers();
     // Before any network client exists; failures are only logged.
     TrustedCertificatesLoader::initialize();
-    auto services = std::make_unique<AppServices>();
+    auto services = std::make_unique<AppServices>(messenger);
     // An unusable database stops the program before any screen exists.
     services->database.database();
+    // Every permission check fails until the operator session is open.
+    services->operatorSession.initialize();
     // Every backend request carries the device id.
     services->deviceIds.loadOrCreate();
     co_return services;
@@ -33,7 +35,7 @@ QCoro::Task<> runApplicationStartup(engine::EngineHost &host)
 {
     std::unique_ptr<AppServices> services;
     try {
-        services = co_await prepareServices();
+        services = co_await prepareServices(host.messenger());
     } catch (const std::exception &error) {
         const QString reason = displayTextOf(error);
         engine::reportUncaughtAsyncError({reason.toStdString(), {}, {}});
