@@ -2,6 +2,7 @@
 
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
+#include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
@@ -30,15 +31,18 @@ struct AppServices
 
     PreferencesStore preferences;
     DatabaseService database;
-    SqliteAuthRepository accounts{database};
+    WindowsSessionProtector sessionProtector;
+    SqliteAuthRepository accounts{database, sessionProtector};
     HttpAuthRemoteDataSource authRemote;
     LocalAccessModeStore accessModeStore{preferences};
-    OperatorSessionProvider operatorSession;
+    // Administrators are checked at the default backend, for no particular branch, until the
+    // sync service holds the session's address and branch.
+    OperatorSessionProvider operatorSession{makeAdministratorVerifier(accounts, authRemote, {}),
+                                            accessModeStore};
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     CustomerAddressLookup customerLookup;
     DeviceIdStore deviceIds{preferences};
-    WindowsSessionProtector sessionProtector;
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
     CompanyLogoStore images;
     ProductPhotoStore productPhotos{images};

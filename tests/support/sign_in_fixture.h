@@ -4,6 +4,7 @@
 // fake data protection and the fake backend serving one account.
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/auth/infrastructure/password_verifier.h"
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "support/fake_backend.h"
@@ -32,7 +33,7 @@ struct SignInFixture
         row.name = QStringLiteral("Ana Souza");
         row.email = email;
         row.phone = QStringLiteral("91999999999");
-        row.passwordHash = SqliteAuthRepository::hashPassword(password);
+        row.passwordHash = PasswordVerifier::hash(password);
         row.status = AccountSyncStatus::synced;
         row.createdAt = QDateTime::currentDateTime();
         return accounts.registerLocalAccount(row);
@@ -42,10 +43,10 @@ struct SignInFixture
     FakeBackend backend;
     FakeAccount account;
     TestDatabase database;
-    SqliteAuthRepository accounts{database.service()};
+    FakeSessionProtector protector;
+    SqliteAuthRepository accounts{database.service(), protector};
     HttpAuthRemoteDataSource remote;
     QTemporaryDir folder;
-    FakeSessionProtector protector;
     WindowsRememberedAccessStore store{protector, [this] { return folder.path(); }};
     AuthProvider auth{store, remote, accounts, [this] { return now; }};
 };

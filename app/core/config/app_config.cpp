@@ -15,6 +15,8 @@ constexpr const char *builtInTermsOfUseUrl =
     "https://docs.google.com/document/d/pellacorda-termos-de-uso/view";
 constexpr const char *builtInDiagnosticScramblingKey = "PellacordaSuporteKW1-2024";
 static_assert(std::char_traits<char>::length(builtInDiagnosticScramblingKey) == 25);
+constexpr const char *builtInLegacyPasswordPrefix = "pdv#2023";
+static_assert(std::char_traits<char>::length(builtInLegacyPasswordPrefix) == 8);
 
 QString setting(const char *variable, const char *builtIn)
 {
@@ -55,6 +57,11 @@ QString AppConfig::termsOfUseUrl()
 QByteArray AppConfig::diagnosticScramblingKey()
 {
     return setting("PELLACORDA_DIAGNOSTIC_KEY", builtInDiagnosticScramblingKey).toUtf8();
+}
+
+QByteArray AppConfig::legacyPasswordPrefix()
+{
+    return setting("PELLACORDA_LEGACY_PASSWORD_PREFIX", builtInLegacyPasswordPrefix).toUtf8();
 }
 
 PublicServiceAddresses PublicServiceAddresses::fromEnvironment()

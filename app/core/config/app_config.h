@@ -24,6 +24,9 @@ QString termsOfUseUrl();
 // PELLACORDA_DIAGNOSTIC_KEY, else the 25 characters support's decoding tool uses. It only keeps
 // diagnostic payloads from being read at a glance; it protects nothing and is no secret.
 QByteArray diagnosticScramblingKey();
+// PELLACORDA_LEGACY_PASSWORD_PREFIX, else the 8 characters earlier versions put in front of a
+// password before storing it in Base64. Only needed to accept those stored rows.
+QByteArray legacyPasswordPrefix();
 
 } // namespace AppConfig
 

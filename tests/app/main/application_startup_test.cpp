@@ -7,6 +7,8 @@
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
 #include "engine/local_binary_messenger.h"
+#include "features/auth/application/auth_provider.h"
+#include "features/auth/application/operator_session_provider.h"
 #include "features/catalog/infrastructure/database_service.h"
 #include "main/my_app.h"
 
@@ -63,6 +65,13 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
                   .execAndGet("PRAGMA user_version")
                   .getInt(),
               DatabaseService::schemaVersion);
+    // The operator session is open before any screen asks it; the account state waits for its
+    // first reader.
+    ProviderTree &providers = root->providers();
+    EXPECT_TRUE(providers.read<OperatorSessionProvider>().isInitialized());
+    EXPECT_TRUE(providers.isObservable(typeid(OperatorSessionProvider)));
+    EXPECT_TRUE(providers.isObservable(typeid(AuthProvider)));
+    EXPECT_EQ(providers.read<AuthProvider>().user(), std::nullopt);
     // No language was chosen and the test system's language decides.
     EXPECT_EQ(root->locale().language(),
               root->providers().read<LocaleProvider>().effectiveLocale().language());

@@ -2,10 +2,12 @@
 
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_phone.h"
+#include "core/logging/app_logger.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/remembered_access_store.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
-#include "features/auth/infrastructure/sqlite_auth_repository.h"
+#include "features/auth/infrastructure/password_verifier.h"
+#include "features/catalog/infrastructure/database_service.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -82,59 +84,94 @@ QCoro::Task<bool> AuthProvider::login(QString email,
     m_notice.reset();
     notifyListeners();
     email = email.trimmed().toLower();
-    const auto runPreparation = [&prepare](const QString &acceptedEmail) -> QCoro::Task<> {
-        if (!prepare)
-            co_return;
-        try {
-            co_await prepare(acceptedEmail);
-        } catch (...) {
-        }
-    };
 
     std::optional<User> local;
+    std::optional<QString> localBranchOwner;
     try {
-        local = m_accounts.login(email, password);
+        local = co_await m_accounts.login(email, password);
+        if (const auto stored = m_accounts.getLocalAccountByEmail(email))
+            localBranchOwner = stored->branchOwnerId;
     } catch (...) {
         // Unknown here, a wrong password or an unreadable database: the backend decides.
     }
-    if (local) {
-        m_user = local;
-        co_await rememberAfterSignIn(remember);
-        co_await runPreparation(local->userEmail);
-        finishFlow();
-        co_return true;
-    }
 
     try {
-        const BackendSignIn signIn = co_await m_remote.loginWithApi(email, password, baseUrl);
-        // Before the local copy is written: preparing for another account removes its rows.
-        co_await runPreparation(signIn.userEmail);
-        const TimePoint now = m_clock();
-        LocalAccount account;
-        account.id = signIn.userId;
-        account.name = signIn.userName;
-        account.email = signIn.userEmail;
-        account.phone = QString::fromLatin1(LocalAccount::backendSignInPhone);
-        account.status = AccountSyncStatus::synced;
-        account.remoteUserId = signIn.userId;
-        account.createdAt = localTime(now);
-        account.syncedAt = localTime(now);
-        account.accessType = signIn.accessType;
-        account.branchOwnerId = signIn.branchOwnerId;
-        try {
-            account.passwordHash = SqliteAuthRepository::hashPassword(password);
-            m_accounts.registerLocalAccount(account);
-        } catch (...) {
+        if (local) {
+            // Named, not a temporary in the co_await: g++ 12 destroys such temporaries twice.
+            const AccountScope scope{local->userEmail, local->isSalesperson(), localBranchOwner};
+            co_await prepareAccount(prepare, scope);
+            m_user = local;
+        } else {
+            const BackendSignIn signIn = co_await m_remote.loginWithApi(email, password, baseUrl);
+            // Before the local copy is written: preparing for another shop removes its rows.
+            const AccountScope scope{signIn.userEmail, signIn.accessType == 2,
+                                     signIn.branchOwnerId};
+            co_await prepareAccount(prepare, scope);
+            storeBackendCopy(signIn, password);
+            m_user = User{signIn.userId, signIn.userName, signIn.role(), signIn.userEmail,
+                          signIn.accessType};
         }
-        m_user = account.toUser();
-        co_await rememberAfterSignIn(remember);
-        finishFlow();
-        co_return true;
     } catch (const std::exception &failure) {
         m_error = failureText(failure);
+        finishFlow();
+        co_return false;
     }
+    co_await rememberAfterSignIn(remember);
     finishFlow();
-    co_return false;
+    co_return true;
+}
+
+QCoro::Task<> AuthProvider::prepareAccount(const AccountPreparation &prepare,
+                                           std::optional<AccountScope> account)
+{
+    if (!prepare)
+        co_return;
+    try {
+        co_await prepare(std::move(account));
+    } catch (const DatabaseError &) {
+        // Another shop's data could not be put aside: signing in over it would show it.
+        throw;
+    } catch (const std::exception &error) {
+        AppLogger::instance().warning(
+            QStringLiteral("AUTH"),
+            QStringLiteral("Falha ao preparar os dados da conta: %1").arg(displayTextOf(error)));
+    }
+}
+
+// The local copy lets the account sign in offline next time. Only a profile that was read says
+// what the account may do; without one an earlier copy keeps what it learned and only takes the
+// new password, and no copy is made, so the next sign-in asks the backend again.
+void AuthProvider::storeBackendCopy(const BackendSignIn &signIn, const QString &password)
+{
+    try {
+        const QDateTime now = localTime(m_clock());
+        LocalAccount copy;
+        if (signIn.profileRead) {
+            copy.id = signIn.userId;
+            copy.name = signIn.userName;
+            copy.email = signIn.userEmail;
+            copy.phone = QString::fromLatin1(LocalAccount::backendSignInPhone);
+            copy.remoteUserId = signIn.userId;
+            copy.createdAt = now;
+            copy.accessType = signIn.accessType;
+            copy.branchOwnerId = signIn.branchOwnerId;
+        } else if (const auto earlier = m_accounts.getLocalAccountByEmail(signIn.userEmail)) {
+            copy = *earlier;
+            copy.rawPassword.reset();
+            copy.protectedPassword.reset();
+        } else {
+            return;
+        }
+        copy.passwordHash = PasswordVerifier::hash(password);
+        copy.timezone = QString::fromLatin1(LocalAccount::defaultTimezone);
+        copy.status = AccountSyncStatus::synced;
+        copy.syncedAt = now;
+        m_accounts.registerLocalAccount(copy);
+    } catch (const std::exception &error) {
+        AppLogger::instance().warning(
+            QStringLiteral("AUTH"),
+            QStringLiteral("Cópia local da conta não gravada: %1").arg(displayTextOf(error)));
+    }
 }
 
 QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
@@ -170,7 +207,7 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         account.name = name;
         account.email = email;
         account.phone = normalizedPhone;
-        account.passwordHash = SqliteAuthRepository::hashPassword(password);
+        account.passwordHash = PasswordVerifier::hash(password);
         account.createdAt = localTime(now);
         const QString base = baseUrl && !baseUrl->trimmed().isEmpty()
                                  ? baseUrl->trimmed()
@@ -190,12 +227,8 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         m_accounts.registerLocalAccount(account);
 
         m_connectionStatus = ConnectionStatus::online;
-        if (prepare) {
-            try {
-                co_await prepare(std::nullopt);
-            } catch (...) {
-            }
-        }
+        const std::optional<AccountScope> nobodyYet;
+        co_await prepareAccount(prepare, nobodyYet);
         m_user = account.toUser();
         m_pendingIssuerOnboarding = true;
         m_registeredEmail = email;

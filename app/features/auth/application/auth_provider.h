@@ -2,6 +2,7 @@
 
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
+#include "features/auth/domain/account_scope.h"
 #include "features/auth/domain/local_account.h"
 #include "features/auth/domain/remembered_access.h"
 #include "features/auth/domain/user.h"
@@ -16,6 +17,7 @@ namespace pellacorda {
 class AuthRepository;
 class HttpAuthRemoteDataSource;
 class RememberedAccessStore;
+struct BackendSignIn;
 
 enum class ConnectionStatus { online, disconnected };
 QString connectionStatusLabel(ConnectionStatus status);
@@ -27,9 +29,10 @@ class AuthProvider : public ChangeNotifier
 {
     Q_OBJECT
 public:
-    // Readies the local data for the account whose credentials were accepted (its e-mail at
-    // sign-in, none at registration). Awaited; its failures are ignored.
-    using AccountPreparation = std::function<QCoro::Task<>(std::optional<QString> email)>;
+    // Makes the local database hold the data of the account whose credentials were just accepted
+    // (none after a registration) and reloads what depends on it. A DatabaseError (the data could
+    // not be made that account's) refuses the flow with its message; other failures are ignored.
+    using AccountPreparation = std::function<QCoro::Task<>(std::optional<AccountScope> account)>;
 
     AuthProvider(RememberedAccessStore &rememberedAccess,
                  HttpAuthRemoteDataSource &remote,
@@ -77,6 +80,9 @@ public:
 private:
     QCoro::Task<> restoreRememberedAccess();
     QCoro::Task<> rememberAfterSignIn(bool remember);
+    QCoro::Task<> prepareAccount(const AccountPreparation &prepare,
+                                 std::optional<AccountScope> account);
+    void storeBackendCopy(const BackendSignIn &signIn, const QString &password);
     void startFlow();
     void finishFlow();
     // The local copy of the remembered account when it still is the one that was remembered:

@@ -3,23 +3,35 @@
 #include "features/auth/domain/local_account.h"
 #include "features/auth/domain/user.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
 #include <optional>
+#include <vector>
 
 namespace pellacorda {
 
-// The local copies of the accounts, so a known account signs in without the internet.
+// The local copy of the accounts, so a known account signs in without the internet.
 class AuthRepository
 {
 public:
     virtual ~AuthRepository() = default;
 
-    // The row whose e-mail matches `email` trimmed and in lower case.
+    // The account whose e-mail equals `email` trimmed and in lower case.
     virtual std::optional<LocalAccount> getLocalAccountByEmail(const QString &email) = 0;
-    // A GeneralError "Email ou senha incorretos" unless the password matches the local copy.
-    virtual User login(const QString &email, const QString &password) = 0;
-    // Inserts, or updates by e-mail a synced account; a GeneralError "Este email já está
-    // cadastrado" for a pending account whose e-mail exists.
+    // Signs in against the local copy; GeneralError "Email ou senha incorretos" when the e-mail is
+    // unknown or the password does not match.
+    virtual QCoro::Task<User> login(QString email, QString password) = 0;
+    // Inserts the account or, when its e-mail exists and the account is synced, updates that row;
+    // GeneralError "Este email já está cadastrado" for a pending account whose e-mail exists.
     virtual LocalAccount registerLocalAccount(const LocalAccount &account) = 0;
+    // Accounts still waiting for upload, oldest first.
+    virtual std::vector<LocalAccount> getPendingSyncAccounts() = 0;
+    // The password to send with a pending account's upload; empty when none is kept.
+    virtual QCoro::Task<QString> pendingUploadPassword(LocalAccount account) = 0;
+    // Marks the account uploaded and drops the password kept for the upload.
+    virtual void markAccountSynced(const QString &localId, const QString &remoteUserId) = 0;
     virtual void logout() = 0;
 };
 

@@ -54,6 +54,7 @@ nlohmann::ordered_json LocalAccount::toMap() const
         {"synced_at", syncedAt ? nlohmann::ordered_json(isoText(*syncedAt)) : nullptr},
         {"access_type", accessType},
         {"branch_owner_id", optionalText(branchOwnerId)},
+        {"protected_password", optionalText(protectedPassword)},
     };
 }
 
@@ -76,6 +77,7 @@ LocalAccount LocalAccount::fromMap(const nlohmann::ordered_json &row)
         account.syncedAt = QDateTime::fromString(*synced, Qt::ISODateWithMs);
     account.accessType = int(JsonValues::integer(row, "access_type").value_or(1));
     account.branchOwnerId = JsonValues::text(row, "branch_owner_id");
+    account.protectedPassword = JsonValues::string(row, "protected_password");
     return account;
 }
 

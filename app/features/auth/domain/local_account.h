@@ -38,6 +38,9 @@ struct LocalAccount
     std::optional<QDateTime> syncedAt;
     int accessType = 1;
     std::optional<QString> branchOwnerId;
+    // The password of an account waiting for upload, protected for this computer's user (Base64);
+    // dropped once the account is uploaded.
+    std::optional<QString> protectedPassword;
 
     QString role() const { return roleForAccessType(accessType); }
     User toUser() const { return {id, name, role(), email, accessType}; }

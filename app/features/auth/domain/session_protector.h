@@ -6,14 +6,14 @@
 
 namespace pellacorda {
 
-// Protects a small block of bytes so that only the same user on the same machine reads it back.
+// Protects small secrets so that only the same user on the same computer reads them back.
 class SessionProtector
 {
 public:
     virtual ~SessionProtector() = default;
 
     virtual QCoro::Task<QByteArray> protect(QByteArray plain) = 0;
-    virtual QCoro::Task<QByteArray> unprotect(QByteArray protectedBytes) = 0;
+    virtual QCoro::Task<QByteArray> unprotect(QByteArray blob) = 0;
 };
 
 } // namespace pellacorda

@@ -1,32 +1,43 @@
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/logging/app_logger.h"
+#include "features/auth/domain/session_protector.h"
+#include "features/auth/infrastructure/password_verifier.h"
 #include "features/catalog/infrastructure/database_service.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include <sodium.h>
 
 namespace pellacorda {
 namespace {
 
-nlohmann::ordered_json rowOf(SQLite::Statement &query)
+const char *const accountColumns =
+    "id, name, email, phone, password_hash, raw_password, timezone, status, remote_user_id, "
+    "created_at, synced_at, access_type, branch_owner_id, protected_password";
+
+const QString wrongCredentials = QStringLiteral("Email ou senha incorretos");
+
+nlohmann::ordered_json jsonOf(const SQLite::Column &column)
 {
-    nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int column = 0; column < query.getColumnCount(); ++column) {
-        const SQLite::Column value = query.getColumn(column);
-        if (value.isNull())
-            row[value.getName()] = nullptr;
-        else if (value.isInteger())
-            row[value.getName()] = value.getInt64();
-        else
-            row[value.getName()] = value.getString();
+    switch (column.getType()) {
+    case SQLITE_INTEGER:
+        return column.getInt64();
+    case SQLITE_FLOAT:
+        return column.getDouble();
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return std::string(static_cast<const char *>(column.getBlob()), size_t(column.getBytes()));
+    default:
+        return nullptr;
     }
-    return row;
 }
 
-void bind(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
+void bindJson(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
 {
     if (value.is_null())
         statement.bind(index);
@@ -36,81 +47,172 @@ void bind(SQLite::Statement &statement, int index, const nlohmann::ordered_json 
         statement.bind(index, value.get<std::string>());
 }
 
-} // namespace
-
-SqliteAuthRepository::SqliteAuthRepository(DatabaseService &database) : m_database(database) {}
-
-QString SqliteAuthRepository::hashPassword(const QString &password)
+void bindRow(SQLite::Statement &statement, const nlohmann::ordered_json &row)
 {
-    if (sodium_init() < 0)
-        throw StateError(QStringLiteral("Biblioteca de senhas indisponível."));
-    const QByteArray plain = password.toUtf8();
-    char verifier[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(verifier, plain.constData(), quint64(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw StateError(QStringLiteral("Memória insuficiente para proteger a senha."));
-    return QString::fromLatin1(verifier);
+    int index = 1;
+    for (const auto &[column, value] : row.items())
+        bindJson(statement, index++, value);
 }
 
-bool SqliteAuthRepository::verifyPassword(const QString &verifier, const QString &password)
+QString normalizedEmail(const QString &email)
 {
-    if (sodium_init() < 0 || !verifier.startsWith(QLatin1String("$argon2")))
-        return false;
-    const QByteArray stored = verifier.toLatin1();
-    const QByteArray plain = password.toUtf8();
-    return crypto_pwhash_str_verify(stored.constData(), plain.constData(), quint64(plain.size())) ==
-           0;
+    return email.trimmed().toLower();
+}
+
+} // namespace
+
+SqliteAuthRepository::SqliteAuthRepository(DatabaseService &database,
+                                           SessionProtector &protector,
+                                           Clock clock)
+    : m_database(database), m_protector(protector), m_clock(std::move(clock))
+{
+}
+
+std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &query)
+{
+    std::vector<LocalAccount> accounts;
+    while (query.executeStep()) {
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
+        for (int i = 0; i < query.getColumnCount(); ++i)
+            row[query.getColumnName(i)] = jsonOf(query.getColumn(i));
+        accounts.push_back(LocalAccount::fromMap(row));
+    }
+    return accounts;
 }
 
 std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const QString &email)
 {
     SQLite::Statement query(m_database.database(),
-                            "SELECT * FROM local_account WHERE LOWER(email) = ? LIMIT 1");
-    query.bind(1, email.trimmed().toLower().toStdString());
-    if (!query.executeStep())
+                            std::string("SELECT ") + accountColumns +
+                                " FROM local_account WHERE LOWER(email) = ? LIMIT 1");
+    query.bind(1, normalizedEmail(email).toStdString());
+    std::vector<LocalAccount> found = accountsOf(query);
+    if (found.empty())
         return std::nullopt;
-    return LocalAccount::fromMap(rowOf(query));
+    return std::move(found.front());
 }
 
-User SqliteAuthRepository::login(const QString &email, const QString &password)
+QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
 {
     const std::optional<LocalAccount> account = getLocalAccountByEmail(email);
-    const bool accepted = account && (verifyPassword(account->passwordHash, password) ||
-                                      (account->rawPassword && *account->rawPassword == password));
-    if (!accepted)
-        throw GeneralError(QStringLiteral("Email ou senha incorretos"));
-    return account->toUser();
+    if (!account)
+        throw GeneralError(wrongCredentials);
+    const PasswordVerifier::Match match = PasswordVerifier::check(account->passwordHash, password);
+    const bool rawMatches =
+        account->rawPassword && PasswordVerifier::secretsEqual(*account->rawPassword, password);
+    if (match == PasswordVerifier::Match::none && !rawMatches)
+        throw GeneralError(wrongCredentials);
+
+    const bool newVerifier = match != PasswordVerifier::Match::current;
+    if (newVerifier || account->rawPassword) {
+        // The sign-in stands even when the stored secrets cannot be renewed now; the next one
+        // tries again.
+        try {
+            co_await renewStoredSecrets(*account, password, newVerifier);
+        } catch (const std::exception &error) {
+            AppLogger::instance().warning(
+                QStringLiteral("AUTH"),
+                QStringLiteral("Não foi possível atualizar a senha guardada da conta local: %1")
+                    .arg(displayTextOf(error)));
+        }
+    }
+    co_return account->toUser();
+}
+
+QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
+                                                       QString password,
+                                                       bool newVerifier)
+{
+    std::optional<QString> rawPassword = account.rawPassword;
+    std::optional<QString> protectedPassword = account.protectedPassword;
+    if (rawPassword) {
+        // Without the protection the clear-text copy stays: dropping it would lose the upload.
+        try {
+            QByteArray plain = rawPassword->toUtf8();
+            const QByteArray blob = co_await m_protector.protect(plain);
+            sodium_memzero(plain.data(), size_t(plain.size()));
+            protectedPassword = QString::fromLatin1(blob.toBase64());
+            rawPassword.reset();
+        } catch (const std::exception &error) {
+            AppLogger::instance().warning(
+                QStringLiteral("AUTH"),
+                QStringLiteral("Senha da conta pendente não protegida: %1")
+                    .arg(displayTextOf(error)));
+        }
+    }
+    const QString verifier = newVerifier ? PasswordVerifier::hash(password) : account.passwordHash;
+    SQLite::Statement update(m_database.database(),
+                             "UPDATE local_account SET password_hash = ?, raw_password = ?, "
+                             "protected_password = ? WHERE id = ?");
+    update.bind(1, verifier.toStdString());
+    bindJson(update, 2, rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
+    bindJson(update, 3,
+             protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
+                               : nullptr);
+    update.bind(4, account.id.toStdString());
+    update.exec();
 }
 
 LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &account)
 {
     const nlohmann::ordered_json row = account.toMap();
-    const bool exists = getLocalAccountByEmail(account.email).has_value();
-    if (exists && account.status != AccountSyncStatus::synced)
-        throw GeneralError(QStringLiteral("Este email já está cadastrado"));
-    std::string sql;
-    if (exists) {
-        sql = "UPDATE local_account SET ";
-        for (auto it = row.begin(); it != row.end(); ++it)
-            sql += (it == row.begin() ? "" : ", ") + it.key() + " = ?";
-        sql += " WHERE LOWER(email) = ?";
+    SQLite::Database &database = m_database.database();
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement existing(database, "SELECT 1 FROM local_account WHERE LOWER(email) = ?");
+    existing.bind(1, normalizedEmail(account.email).toStdString());
+    if (!existing.executeStep()) {
+        SQLite::Statement insert(database,
+                                 std::string("INSERT INTO local_account (") + accountColumns +
+                                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bindRow(insert, row);
+        insert.exec();
     } else {
-        std::string columns, places;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            columns += (it == row.begin() ? "" : ", ") + it.key();
-            places += it == row.begin() ? "?" : ", ?";
-        }
-        sql = "INSERT INTO local_account (" + columns + ") VALUES (" + places + ")";
+        if (account.status != AccountSyncStatus::synced)
+            throw GeneralError(QStringLiteral("Este email já está cadastrado"));
+        std::string assignments;
+        for (const auto &[column, value] : row.items())
+            assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
+        SQLite::Statement update(database, "UPDATE local_account SET " + assignments +
+                                               " WHERE LOWER(email) = ?");
+        bindRow(update, row);
+        update.bind(int(row.size()) + 1, normalizedEmail(account.email).toStdString());
+        update.exec();
     }
-    SQLite::Statement statement(m_database.database(), sql);
-    int index = 1;
-    for (const auto &value : row)
-        bind(statement, index++, value);
-    if (exists)
-        statement.bind(index, account.email.trimmed().toLower().toStdString());
-    statement.exec();
+    transaction.commit();
     return account;
+}
+
+std::vector<LocalAccount> SqliteAuthRepository::getPendingSyncAccounts()
+{
+    SQLite::Statement query(m_database.database(),
+                            std::string("SELECT ") + accountColumns +
+                                " FROM local_account WHERE status = 'pending_sync' "
+                                "ORDER BY created_at ASC");
+    return accountsOf(query);
+}
+
+QCoro::Task<QString> SqliteAuthRepository::pendingUploadPassword(LocalAccount account)
+{
+    if (account.protectedPassword) {
+        const QByteArray blob = QByteArray::fromBase64(account.protectedPassword->toLatin1());
+        QByteArray plain = co_await m_protector.unprotect(blob);
+        const QString password = QString::fromUtf8(plain);
+        sodium_memzero(plain.data(), size_t(plain.size()));
+        co_return password;
+    }
+    co_return account.rawPassword.value_or(QString());
+}
+
+void SqliteAuthRepository::markAccountSynced(const QString &localId, const QString &remoteUserId)
+{
+    SQLite::Statement update(m_database.database(),
+                             "UPDATE local_account SET status = 'synced', remote_user_id = ?, "
+                             "synced_at = ?, raw_password = NULL, protected_password = NULL "
+                             "WHERE id = ?");
+    update.bind(1, remoteUserId.toStdString());
+    update.bind(2, localIsoTimestamp(m_clock()).toStdString());
+    update.bind(3, localId.toStdString());
+    update.exec();
 }
 
 } // namespace pellacorda

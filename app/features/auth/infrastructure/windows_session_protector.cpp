@@ -1,75 +1,68 @@
 #include "features/auth/infrastructure/windows_session_protector.h"
 
-#include "core/domain/errors.h"
 #include "engine/method_channel.h"
 
-#include <algorithm>
+#include <sodium.h>
+
 #include <coroutine>
+#include <memory>
 #include <optional>
 #include <variant>
 
 namespace pellacorda {
 namespace {
 
-// Awaits one method call; the reply may come before the caller suspends (the host answers at
-// once) or later.
-class PendingCall
+using Bytes = std::vector<std::uint8_t>;
+
+// What the host answered: the value, its error, or nothing (not implemented).
+using ChannelOutcome = std::variant<std::monostate, engine::EncodableValue, engine::MethodError>;
+
+// Awaits the one reply of a method call; the reply may come at once or on a later turn of the loop.
+struct PendingReply
 {
-public:
-    PendingCall(engine::MethodChannel &channel, std::string method, engine::EncodableValue argument)
-        : m_channel(channel), m_method(std::move(method)), m_argument(std::move(argument))
+    struct State
     {
-    }
+        std::optional<ChannelOutcome> outcome;
+        std::coroutine_handle<> waiter;
 
-    bool await_ready() const { return false; }
-    bool await_suspend(std::coroutine_handle<> waiting)
-    {
-        m_waiting = waiting;
-        engine::MethodReplyHandlers handlers;
-        handlers.onSuccess = [this](const engine::EncodableValue &value) {
-            const auto *bytes = value.getIf<std::vector<std::uint8_t>>();
-            if (bytes && !bytes->empty())
-                m_reply = QByteArray(reinterpret_cast<const char *>(bytes->data()),
-                                     qsizetype(bytes->size()));
-            finish();
-        };
-        handlers.onError = [this](const engine::MethodError &error) {
-            m_failure = QString::fromStdString(error.message.value_or(error.code));
-            finish();
-        };
-        handlers.onNotImplemented = [this] { finish(); };
-        m_channel.invokeMethod(m_method, std::move(m_argument), std::move(handlers));
-        m_suspended = !m_done;
-        return m_suspended;
-    }
-    QByteArray await_resume()
-    {
-        if (m_failure)
-            throw GeneralError(*m_failure);
-        if (!m_reply)
-            throw StateError(QStringLiteral("Proteção da sessão indisponível."));
-        return *m_reply;
-    }
+        void settle(ChannelOutcome value)
+        {
+            outcome = std::move(value);
+            if (waiter)
+                std::exchange(waiter, nullptr).resume();
+        }
+    };
 
-private:
-    void finish()
-    {
-        m_done = true;
-        if (m_suspended)
-            m_waiting.resume();
-    }
+    std::shared_ptr<State> state = std::make_shared<State>();
 
-    engine::MethodChannel &m_channel;
-    std::string m_method;
-    engine::EncodableValue m_argument;
-    std::coroutine_handle<> m_waiting;
-    bool m_done = false;
-    bool m_suspended = false;
-    std::optional<QByteArray> m_reply;
-    std::optional<QString> m_failure;
+    bool await_ready() const { return state->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) { state->waiter = handle; }
+    ChannelOutcome await_resume() { return std::move(*state->outcome); }
 };
 
+PendingReply invoke(engine::BinaryMessenger &messenger, const char *method, Bytes arguments)
+{
+    PendingReply pending;
+    auto state = pending.state;
+    engine::MethodChannel(messenger, WindowsSessionProtector::channelName)
+        .invokeMethod(method, engine::EncodableValue(std::move(arguments)),
+                      {[state](const engine::EncodableValue &value) { state->settle(value); },
+                       [state](const engine::MethodError &error) { state->settle(error); },
+                       [state] { state->settle(std::monostate{}); }});
+    return pending;
+}
+
+void wipe(Bytes &bytes)
+{
+    sodium_memzero(bytes.data(), bytes.size());
+}
+
 } // namespace
+
+PlatformChannelError::PlatformChannelError(QString code, QString message)
+    : PellacordaError(std::move(message)), m_code(std::move(code))
+{
+}
 
 WindowsSessionProtector::WindowsSessionProtector(engine::BinaryMessenger &messenger)
     : m_messenger(messenger)
@@ -78,22 +71,31 @@ WindowsSessionProtector::WindowsSessionProtector(engine::BinaryMessenger &messen
 
 QCoro::Task<QByteArray> WindowsSessionProtector::protect(QByteArray plain)
 {
-    co_return co_await call("protect", std::move(plain));
+    return call("protect", std::move(plain));
 }
 
-QCoro::Task<QByteArray> WindowsSessionProtector::unprotect(QByteArray protectedBytes)
+QCoro::Task<QByteArray> WindowsSessionProtector::unprotect(QByteArray blob)
 {
-    co_return co_await call("unprotect", std::move(protectedBytes));
+    return call("unprotect", std::move(blob));
 }
 
 QCoro::Task<QByteArray> WindowsSessionProtector::call(const char *method, QByteArray bytes)
 {
-    engine::MethodChannel channel(m_messenger, channelName);
-    std::vector<std::uint8_t> argument(bytes.begin(), bytes.end());
-    // The plain copy goes as soon as the call has it.
-    std::fill(bytes.begin(), bytes.end(), '\0');
-    QByteArray reply = co_await PendingCall(channel, method, std::move(argument));
-    co_return reply;
+    Bytes arguments(bytes.begin(), bytes.end());
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    PendingReply reply = invoke(m_messenger, method, std::move(arguments));
+    ChannelOutcome outcome = co_await reply;
+    if (const auto *error = std::get_if<engine::MethodError>(&outcome)) {
+        throw PlatformChannelError(QString::fromStdString(error->code),
+                                   QString::fromStdString(error->message.value_or(error->code)));
+    }
+    const auto *value = std::get_if<engine::EncodableValue>(&outcome);
+    const Bytes *answer = value ? value->getIf<Bytes>() : nullptr;
+    if (!answer || answer->empty())
+        throw StateError(QStringLiteral("Proteção da sessão indisponível."));
+    QByteArray result(reinterpret_cast<const char *>(answer->data()), qsizetype(answer->size()));
+    wipe(const_cast<Bytes &>(*answer));
+    co_return result;
 }
 
 } // namespace pellacorda

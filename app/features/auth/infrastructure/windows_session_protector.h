@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/domain/errors.h"
 #include "features/auth/domain/session_protector.h"
+
+#include <string>
 
 namespace pellacorda {
 
@@ -8,19 +11,31 @@ namespace engine {
 class BinaryMessenger;
 }
 
-// The application's side of the host's `pellacorda/secure_session` channel. It holds nothing
-// between calls. A missing or empty reply is a StateError "Proteção da sessão indisponível.";
-// the channel's own errors pass on as GeneralErrors with the host's message.
+// The host's refusal on a platform channel; the message is the host's Portuguese text.
+class PlatformChannelError : public PellacordaError
+{
+public:
+    PlatformChannelError(QString code, QString message);
+    const QString &code() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
+// The application's side of the host's `pellacorda/secure_session` channel: the operating
+// system's per-user data protection. Holds nothing between calls.
 class WindowsSessionProtector : public SessionProtector
 {
 public:
-    static constexpr const char *channelName = "pellacorda/secure_session";
+    inline static const std::string channelName = "pellacorda/secure_session";
 
     // `messenger` must outlive the protector.
     explicit WindowsSessionProtector(engine::BinaryMessenger &messenger);
 
+    // A missing or empty reply fails with StateError "Proteção da sessão indisponível."; the
+    // host's errors ("invalid_session", "secure_session_unavailable") as PlatformChannelError.
     QCoro::Task<QByteArray> protect(QByteArray plain) override;
-    QCoro::Task<QByteArray> unprotect(QByteArray protectedBytes) override;
+    QCoro::Task<QByteArray> unprotect(QByteArray blob) override;
 
 private:
     QCoro::Task<QByteArray> call(const char *method, QByteArray bytes);

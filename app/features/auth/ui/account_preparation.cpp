@@ -7,11 +7,10 @@
 
 namespace pellacorda {
 
-QCoro::Task<bool>
-prepareLocalDataForAccount(ProviderTree &providers, QString email, bool forceReset)
+QCoro::Task<bool> prepareLocalDataForAccount(ProviderTree &providers, AccountScope account)
 {
     DatabaseService *database = providers.find<DatabaseService>();
-    const bool switched = database && database->prepareForAccount(email, forceReset);
+    const bool switched = database && database->prepareForAccount(account);
     if (switched)
         co_await reloadAccountStates(providers);
     co_return switched;

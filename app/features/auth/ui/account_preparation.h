@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/domain/account_scope.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -9,11 +11,10 @@ namespace pellacorda {
 class ProviderTree;
 
 // Readies the local data for the account that is signing in: when the database held another
-// account's data (or `forceReset` asks for it regardless), that data is wiped and the states that
-// show it reload. Returns whether a reset happened. Failures pass on to the caller, who decides
-// whether they matter.
-QCoro::Task<bool>
-prepareLocalDataForAccount(ProviderTree &providers, QString email, bool forceReset = false);
+// shop's data, that data is wiped and the states that show it reload. Returns whether a wipe
+// happened. Failures pass on to the caller, who decides whether they matter; a DatabaseError says
+// the other shop's data could not be put aside.
+QCoro::Task<bool> prepareLocalDataForAccount(ProviderTree &providers, AccountScope account);
 
 // Reloads the states that show local business data, each that exists, in a fixed order, each
 // load finished before the next starts.

@@ -446,13 +446,11 @@ QCoro::Task<> LoginPage::handleLogin()
     QWidget *window = this->window();
     QPointer<QWidget> snackContext(window);
 
-    // Another account's data leaves this machine before the new account's row is written; a
-    // failure here only means the data stays as it was.
-    const auto prepare = [&providers](std::optional<QString> accepted) -> QCoro::Task<> {
-        try {
-            co_await prepareLocalDataForAccount(providers, accepted.value_or(QString()));
-        } catch (...) {
-        }
+    // Another shop's data leaves this machine before the new account's row is written; when it
+    // cannot, the sign-in is refused with the reason.
+    const auto prepare = [&providers](std::optional<AccountScope> accepted) -> QCoro::Task<> {
+        if (accepted)
+            co_await prepareLocalDataForAccount(providers, *accepted);
     };
     const bool ok =
         co_await auth.login(email, password, std::nullopt, prepare, m_remember->isChecked());

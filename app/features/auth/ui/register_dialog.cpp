@@ -272,7 +272,7 @@ QCoro::Task<> RegisterDialog::handleRegister()
     const QString name = m_name->text();
 
     // A new account starts from an empty store, whatever account used this machine before.
-    const auto prepare = [&providers, email](std::optional<QString>) -> QCoro::Task<> {
+    const auto prepare = [&providers, email](std::optional<AccountScope>) -> QCoro::Task<> {
         try {
             if (auto *database = providers.find<DatabaseService>())
                 database->prepareForAccount(email, true);

@@ -379,11 +379,15 @@ void createAccountAndIssuerTables(SQLite::Database &database)
             created_at TEXT NOT NULL,
             synced_at TEXT,
             access_type INTEGER NOT NULL DEFAULT 1,
-            branch_owner_id TEXT
+            branch_owner_id TEXT,
+            protected_password TEXT
         );
     )sql");
     addMissingColumns(database, "local_account",
-                      {{"access_type", "INTEGER NOT NULL DEFAULT 1"}, {"branch_owner_id", "TEXT"}});
+                      {{"access_type", "INTEGER NOT NULL DEFAULT 1"},
+                       {"branch_owner_id", "TEXT"},
+                       // The password of an account waiting for upload, protected for this user.
+                       {"protected_password", "TEXT"}});
     database.exec(R"sql(
         CREATE INDEX IF NOT EXISTS idx_local_account_email ON local_account (email);
         CREATE INDEX IF NOT EXISTS idx_local_account_status ON local_account (status);

@@ -11,6 +11,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pellacorda {
 namespace {
@@ -226,27 +228,54 @@ std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &p
 
 bool DatabaseService::prepareForAccount(const QString &email, bool forceReset)
 {
-    const QString incoming = normalizedEmail(email);
+    return prepareForAccount(AccountScope{email, false, std::nullopt}, forceReset);
+}
+
+bool DatabaseService::prepareForAccount(const AccountScope &account, bool forceReset)
+{
+    const QString incoming = normalizedEmail(account.email);
     if (incoming.isEmpty())
         return false;
     if (forceReset) {
         resetForNewAccount(incoming);
         return true;
     }
-    if (const std::optional<QString> active = getActiveAccountEmail()) {
-        if (*active != incoming) {
-            resetForNewAccount(incoming);
-            return true;
-        }
-        setActiveAccountEmail(incoming);
+    if (account.isSalesperson)
         return false;
+    // The data of an account of the same branch owner belongs to the same shop.
+    const auto sameShop = [&account](const std::optional<QString> &branchOwnerId) {
+        return account.branchOwnerId && branchOwnerId && !account.branchOwnerId->isEmpty() &&
+               *branchOwnerId == *account.branchOwnerId;
+    };
+    SQLite::Statement accounts(database(), "SELECT email, branch_owner_id FROM local_account");
+    std::vector<std::pair<QString, std::optional<QString>>> stored;
+    while (accounts.executeStep()) {
+        const SQLite::Column branch = accounts.getColumn(1);
+        stored.emplace_back(
+            normalizedEmail(QString::fromStdString(accounts.getColumn(0).getString())),
+            branch.isNull() ? std::nullopt
+                            : std::optional<QString>(QString::fromStdString(branch.getString())));
     }
-    SQLite::Statement emails(database(), "SELECT email FROM local_account");
-    while (emails.executeStep()) {
-        const QString stored =
-            normalizedEmail(QString::fromStdString(emails.getColumn(0).getString()));
-        if (!stored.isEmpty() && stored != incoming) {
-            emails.reset();
+    const auto branchOwnerOf = [&stored](const QString &email) -> std::optional<QString> {
+        for (const auto &[storedEmail, branchOwnerId] : stored) {
+            if (storedEmail == email)
+                return branchOwnerId;
+        }
+        return std::nullopt;
+    };
+
+    if (const std::optional<QString> active = getActiveAccountEmail()) {
+        if (*active == incoming) {
+            setActiveAccountEmail(incoming);
+            return false;
+        }
+        if (sameShop(branchOwnerOf(*active)))
+            return false;
+        resetForNewAccount(incoming);
+        return true;
+    }
+    for (const auto &[storedEmail, branchOwnerId] : stored) {
+        if (!storedEmail.isEmpty() && storedEmail != incoming && !sameShop(branchOwnerId)) {
             resetForNewAccount(incoming);
             return true;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/errors.h"
+#include "features/auth/domain/account_scope.h"
 
 #include <QString>
 
@@ -46,6 +47,9 @@ public:
     // account's data (always when `forceReset`) and returns true when it did. A blank e-mail
     // changes nothing.
     bool prepareForAccount(const QString &email, bool forceReset = false);
+    // As above for a signed-in account: a salesperson, or an account of the same known branch
+    // owner as the data's account, works on the shop's data as it is and never wipes it.
+    bool prepareForAccount(const AccountScope &account, bool forceReset = false);
     // Deletes the local business data and every other account's local copy, keeping `email`'s.
     // Refused with DatabaseError, deleting nothing, while the data holds work that exists nowhere
     // else: sales not yet sent, an open cash session, other local accounts not yet sent.

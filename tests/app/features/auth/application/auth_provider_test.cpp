@@ -1,3 +1,4 @@
+#include "features/auth/infrastructure/password_verifier.h"
 #include "support/await_task.h"
 #include "support/sign_in_fixture.h"
 
@@ -71,7 +72,7 @@ TEST(AuthProviderRememberedAccessTest, RecordsThatNoLongerHoldAreDroppedWithThei
         {"password changed",
          [](RememberedFixture &f) {
              LocalAccount row = *f.accounts.getLocalAccountByEmail(anaEmail);
-             row.passwordHash = SqliteAuthRepository::hashPassword(QStringLiteral("outra1"));
+             row.passwordHash = PasswordVerifier::hash(QStringLiteral("outra1"));
              f.accounts.registerLocalAccount(row);
          },
          changed},

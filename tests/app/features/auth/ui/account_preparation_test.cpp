@@ -30,13 +30,13 @@ TEST(AccountPreparationTest, AnotherAccountsDataIsWipedOnceAndTheCatalogShowsThe
     fixtures::awaitTask(catalog.loadCatalog());
     ASSERT_EQ(catalog.products().size(), 1);
 
-    EXPECT_TRUE(fixtures::awaitTask(
-        prepareLocalDataForAccount(providers, QStringLiteral("nova@loja.com"))));
+    EXPECT_TRUE(fixtures::awaitTask(prepareLocalDataForAccount(
+        providers, {QStringLiteral("nova@loja.com"), false, std::nullopt})));
     EXPECT_TRUE(catalog.products().isEmpty()) << "the catalog shows the wiped store";
 
     repository.saveProduct(Product(sampleProductFields()));
-    EXPECT_FALSE(fixtures::awaitTask(
-        prepareLocalDataForAccount(providers, QStringLiteral("nova@loja.com"))));
+    EXPECT_FALSE(fixtures::awaitTask(prepareLocalDataForAccount(
+        providers, {QStringLiteral("nova@loja.com"), false, std::nullopt})));
     EXPECT_EQ(repository.searchByCategory().size(), 1) << "the same account keeps its data";
 }
 

@@ -116,7 +116,8 @@ TEST(LoginPageTest, SignsInThroughTheBackendWithTheEmailTrimmedAndThePasswordAsT
     ASSERT_TRUE(s.auth.user().has_value());
     EXPECT_EQ(s.auth.user()->userId, s.account.userId);
     // The local copy now signs the account in without the backend.
-    EXPECT_EQ(s.accounts.login(s.account.email, s.account.password).userId, s.account.userId);
+    EXPECT_EQ(fixtures::awaitTask(s.accounts.login(s.account.email, s.account.password)).userId,
+              s.account.userId);
 }
 
 TEST(LoginPageTest, ARefusalShowsTheSameTranslatedMessageInTheBannerAndTheSnackBar)

@@ -145,7 +145,8 @@ const std::map<std::string, Names> &currentTables()
           "operator_name", "authorized_by", "authorized_by_name", "audit_source", "payment_label"}},
         {"local_account",
          {"id", "name", "email", "phone", "password_hash", "raw_password", "timezone", "status",
-          "remote_user_id", "created_at", "synced_at", "access_type", "branch_owner_id"}},
+          "remote_user_id", "created_at", "synced_at", "access_type", "branch_owner_id",
+          "protected_password"}},
         {"issuer",
          {"id",
           "name",
@@ -677,6 +678,47 @@ TEST(DatabaseServiceTest, PrepareForAccountWipesOnlyForAnotherAccount)
         EXPECT_EQ(test.service().getActiveAccountEmail(), row.activeAfter);
         EXPECT_EQ(strings(database, "SELECT email FROM local_account ORDER BY email"),
                   row.localAccountsAfter);
+    }
+}
+
+TEST(DatabaseServiceTest, SalespersonsAndAccountsOfTheSameShopNeverWipeTheData)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<std::string> storedActive;
+        AccountScope incoming;
+        bool wiped;
+        std::optional<QString> activeAfter;
+    };
+    const QString bia = QStringLiteral("bia@loja.com");
+    const Row rows[] = {
+        {"a salesperson of any shop", "ana@loja.com", {bia, true, QStringLiteral("branch-9")},
+         false, QStringLiteral("ana@loja.com")},
+        {"a salesperson on a new database", std::nullopt, {bia, true, std::nullopt}, false,
+         std::nullopt},
+        {"an administrator of the same branch owner", "ana@loja.com",
+         {bia, false, QStringLiteral("branch-7")}, false, QStringLiteral("ana@loja.com")},
+        {"the same branch owner without a stored account", std::nullopt,
+         {bia, false, QStringLiteral("branch-7")}, false, bia},
+        {"another shop's owner", "ana@loja.com", {bia, false, QStringLiteral("branch-9")}, true,
+         bia},
+        {"an owner whose branch is not known", "ana@loja.com", {bia, false, std::nullopt}, true,
+         bia},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TestDatabase test;
+        SQLite::Database &database = test.database();
+        insertProduct(database, "p1", "Arroz");
+        insertLocalAccount(database, "ana@loja.com");
+        database.exec("UPDATE local_account SET branch_owner_id = 'branch-7'");
+        if (row.storedActive)
+            test.service().setActiveAccountEmail(QString::fromStdString(*row.storedActive));
+
+        EXPECT_EQ(test.service().prepareForAccount(row.incoming), row.wiped);
+        EXPECT_EQ(intOf(database, "SELECT COUNT(*) FROM product"), row.wiped ? 0 : 1);
+        EXPECT_EQ(test.service().getActiveAccountEmail(), row.activeAfter);
     }
 }
 
