@@ -4,6 +4,8 @@
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/decimal_input_formatter.h"
 #include "core/formatters/upper_case_text_input_formatter.h"
+#include "core/localization/error_translator.h"
+#include "core/localization/locale_provider.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/input_formatter_validator.h"
@@ -617,9 +619,11 @@ QCoro::Task<> ProductFormDialog::runSave()
         const auto *own = dynamic_cast<const PellacordaError *>(&error);
         const bool carriesMessage = dynamic_cast<const FormatError *>(&error) ||
                                     dynamic_cast<const OperatorFailure *>(&error);
+        const AppLocalizations *texts =
+            m_context.locale ? &m_context.locale->localizations() : nullptr;
         m_errorBanner->setText(carriesMessage && own
                                    ? own->message()
-                                   : displayTextOf(error).remove(QStringLiteral("Exception: ")));
+                                   : ErrorTranslator::translate(texts, displayTextOf(error)));
         m_errorBanner->show();
         m_saving = false;
         refreshButtons();

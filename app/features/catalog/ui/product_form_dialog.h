@@ -19,6 +19,8 @@ class QWidget;
 
 namespace pellacorda {
 
+class LocaleProvider;
+
 class CatalogProvider;
 class ProductPhotoStore;
 
@@ -28,6 +30,7 @@ struct ProductFormContext
     ProductTaxIssuerLoader loadTaxIssuer{};
     ProductPhotoStore *photos = nullptr; // none: no photo control
     CatalogAccountIdentity identity{};
+    const LocaleProvider *locale = nullptr; // the language failures are told in; none: as raised
 };
 
 // Creates a product (no product given) or edits one: commercial data on "Básico", stock,

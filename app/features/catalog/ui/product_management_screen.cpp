@@ -243,7 +243,9 @@ void ProductManagementScreen::resizeEvent(QResizeEvent *event)
 
 ProductFormDialog *ProductManagementScreen::openProductForm(const std::optional<Product> &product)
 {
-    auto *form = new ProductFormDialog(m_catalog, product, m_formContext, this);
+    ProductFormContext context = m_formContext;
+    context.locale = m_locale;
+    auto *form = new ProductFormDialog(m_catalog, product, std::move(context), this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<ProductManagementScreen> self(this);
     connect(form, &QDialog::finished, this, [self] {

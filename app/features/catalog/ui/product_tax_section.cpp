@@ -147,7 +147,9 @@ ProductTaxSection::ProductTaxSection(const std::optional<Product> &product, QWid
         grid->addWidget(input, (slot / 3) * 2 + 1, slot % 3);
     };
     const auto labelled = [box](const char *text) {
-        return new QLabel(QString::fromUtf8(text), box);
+        auto *label = new QLabel(QString::fromUtf8(text), box);
+        label->setWordWrap(true);
+        return label;
     };
     place(0, labelled("Origem da Mercadoria"), m_origin);
     place(1, m_icmsLabel, m_icmsCode);
@@ -160,6 +162,15 @@ ProductTaxSection::ProductTaxSection(const std::optional<Product> &product, QWid
     place(8, labelled("Classificação Tributária (cClassTrib)"), m_classification);
     place(9, labelled("Alíquota CBS (%)"), m_cbsRate);
     place(10, labelled("Alíquota IBS UF (%)"), m_ibsRate);
+    // Three equal columns that fit the form: long labels wrap, and the code lists show their
+    // whole texts when opened rather than widening the form.
+    m_icmsLabel->setWordWrap(true);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+    for (QComboBox *list : {m_origin, m_icmsCode, m_modBc, m_ibscbs}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(6);
+    }
     boxLayout->addLayout(grid);
 
     m_transition = new QPushButton(QStringLiteral("Aplicar sugestão de transição 2026"), box);

@@ -1,7 +1,10 @@
 #include "features/catalog/ui/product_form_dialog.h"
 
+#include "core/config/preferences_store.h"
+#include "core/localization/locale_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "support/catalog_provider_fixture.h"
+#include "support/preference_files.h"
 #include "support/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +31,8 @@ ProductTaxIssuerLoader issuerWithCrt(std::optional<int> crt, bool isBrazil = tru
 struct FormFixture
 {
     explicit FormFixture(std::optional<const char *> editedId = std::nullopt,
-                         ProductTaxIssuerLoader issuer = issuerWithCrt(1))
+                         ProductTaxIssuerLoader issuer = issuerWithCrt(1),
+                         const LocaleProvider *locale = nullptr)
     {
         catalog.store({
             {"velho", "Produto Inativo",
@@ -52,8 +56,9 @@ struct FormFixture
         std::optional<Product> product;
         if (editedId)
             product = catalog.repository().getProductById(QString::fromUtf8(*editedId));
-        form = std::make_unique<ProductFormDialog>(catalog.provider(), product,
-                                                   ProductFormContext{.loadTaxIssuer = issuer});
+        form = std::make_unique<ProductFormDialog>(
+            catalog.provider(), product,
+            ProductFormContext{.loadTaxIssuer = issuer, .locale = locale});
         form->show();
         settle();
     }
@@ -192,6 +197,17 @@ TEST(ProductFormDialogTest, BadFieldsAndTakenBarcodesAreRefusedWithTheirMessages
     wholesale.find<QPushButton>("wholesale_toggle")->click();
     wholesale.save();
     EXPECT_EQ(wholesale.fieldError("wholesale_min_quantity_field"), QStringLiteral("Obrigatório"));
+}
+
+TEST(ProductFormDialogTest, AFailureWithACodeIsToldInTheOperatorsLanguage)
+{
+    fixtures::PreferenceFiles files;
+    PreferencesStore preferences(files.newPath());
+    LocaleProvider portuguese(preferences, QLocale(QLocale::Portuguese, QLocale::Brazil));
+    FormFixture fixture(std::nullopt, issuerWithCrt(1), &portuguese);
+    fixture.form->showTab(1);
+    fixture.save();
+    EXPECT_EQ(fixture.banner(), QStringLiteral("O nome do produto não pode ser vazio."));
 }
 
 TEST(ProductFormDialogTest, AnEditKeepsWhatWasNotTouched)
@@ -356,7 +372,8 @@ TEST(ProductFormDialogTest, Screenshots)
     edit.form->resize(740, 900);
     edit.form->showTab(1);
     edit.settle();
-    EXPECT_TRUE(fixtures::saveScreenshot(*edit.form, QStringLiteral("product_form_edit_advanced.png")));
+    EXPECT_TRUE(
+        fixtures::saveScreenshot(*edit.form, QStringLiteral("product_form_edit_advanced.png")));
 }
 
 } // namespace
