@@ -1,9 +1,8 @@
 #pragma once
 
 // A synced local account copy, as a backend sign-in leaves it, with a verifier of `password`.
-#include "features/auth/infrastructure/password_verifier.h"
-#include "features/auth/application/auth_provider.h"
 #include "features/auth/domain/local_account.h"
+#include "features/auth/infrastructure/password_verifier.h"
 
 namespace pellacorda::fixtures {
 

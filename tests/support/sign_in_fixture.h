@@ -4,11 +4,11 @@
 // fake data protection and the fake backend serving one account.
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
-#include "features/auth/infrastructure/password_verifier.h"
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "support/fake_backend.h"
 #include "support/fake_session_protector.h"
+#include "support/local_account_fixture.h"
 #include "support/test_database.h"
 
 #include <QTemporaryDir>
@@ -28,15 +28,8 @@ struct SignInFixture
                                    const QString &password,
                                    const QString &id = QStringLiteral("local-1"))
     {
-        LocalAccount row;
-        row.id = id;
-        row.name = QStringLiteral("Ana Souza");
-        row.email = email;
-        row.phone = QStringLiteral("91999999999");
-        row.passwordHash = PasswordVerifier::hash(password);
-        row.status = AccountSyncStatus::synced;
-        row.createdAt = QDateTime::currentDateTime();
-        return accounts.registerLocalAccount(row);
+        return accounts.registerLocalAccount(
+            syncedLocalAccount(id, QStringLiteral("Ana Souza"), email, password));
     }
 
     TimePoint now = std::chrono::system_clock::now();

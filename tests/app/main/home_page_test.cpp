@@ -1,13 +1,10 @@
 #include "main/home_page.h"
 
-#include "core/config/preferences_store.h"
 #include "core/localization/locale_provider.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/infrastructure/local_access_mode_store.h"
 #include "main/home_sidebar.h"
-#include "support/preference_files.h"
+#include "support/operator_session_fixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -31,7 +28,6 @@ class Shell
 public:
     explicit Shell(Signed who, std::vector<HomeTab> tabs, bool withSession = true)
     {
-        m_session.initialize();
         bind(who);
         if (withSession)
             m_tree.addValue(m_session);
@@ -90,16 +86,10 @@ public:
     LocaleProvider &locale() { return m_locale; }
 
 private:
-    fixtures::PreferenceFiles m_files;
-    PreferencesStore m_preferences{m_files.newPath()};
-    LocalAccessModeStore m_accessModeStore{m_preferences};
-    OperatorSessionProvider m_session{
-        [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
-            co_return std::nullopt;
-        },
-        m_accessModeStore};
+    fixtures::OperatorSessionFixture m_operators;
+    OperatorSessionProvider &m_session = m_operators.session;
     ThemeProvider m_theme;
-    LocaleProvider m_locale{m_preferences, QLocale(QStringLiteral("pt_BR"))};
+    LocaleProvider m_locale{m_operators.preferences, QLocale(QStringLiteral("pt_BR"))};
     ProviderTree m_tree;
 };
 

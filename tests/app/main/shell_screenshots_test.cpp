@@ -1,5 +1,4 @@
 // Pictures of the home shell and the diagnostics dialog, kept when PELLACORDA_SHOTS names a folder.
-#include "core/config/preferences_store.h"
 #include "core/localization/locale_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/theme/app_theme.h"
@@ -7,11 +6,9 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/log_modal_dialog.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/infrastructure/local_access_mode_store.h"
 #include "main/home_page.h"
 #include "main/home_sidebar.h"
-#include "support/preference_files.h"
+#include "support/operator_session_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,17 +43,10 @@ QWidget *standIn(const QString &title)
 TEST(ShellScreenshotsTest, DrawsTheShellForEachOperatorAndTheDiagnosticsDialog)
 {
     ApplicationTheme::apply(AppTheme::lightTheme());
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences(files.newPath());
-    LocalAccessModeStore accessModes(preferences);
-    OperatorSessionProvider session(
-        [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
-            co_return std::nullopt;
-        },
-        accessModes);
-    session.initialize();
+    fixtures::OperatorSessionFixture operators;
+    OperatorSessionProvider &session = operators.session;
     ThemeProvider theme;
-    LocaleProvider locale(preferences, QLocale(QStringLiteral("pt_BR")));
+    LocaleProvider locale(operators.preferences, QLocale(QStringLiteral("pt_BR")));
     ProviderTree tree;
     tree.addValue(session);
     tree.addValue(theme);

@@ -18,21 +18,11 @@ const char *const expiredOrChanged = "O acesso lembrado expirou ou mudou. Entre 
 const char *const notRecovered = "Não foi possível recuperar o acesso lembrado. Entre novamente.";
 const char *const notRemembered = "Login concluído, mas não foi possível lembrar este acesso.";
 
-QString failureText(const std::exception &error)
-{
-    return displayTextOf(error);
-}
-
 QString localAccountId(TimePoint now)
 {
     const qint64 micros =
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     return QStringLiteral("user-") + QString::number(micros, 16);
-}
-
-QDateTime localTime(TimePoint now)
-{
-    return toLocalDateTime(now);
 }
 
 } // namespace
@@ -112,7 +102,7 @@ QCoro::Task<bool> AuthProvider::login(QString email,
                           signIn.accessType};
         }
     } catch (const std::exception &failure) {
-        m_error = failureText(failure);
+        m_error = displayTextOf(failure);
         finishFlow();
         co_return false;
     }
@@ -144,7 +134,7 @@ QCoro::Task<> AuthProvider::prepareAccount(const AccountPreparation &prepare,
 void AuthProvider::storeBackendCopy(const BackendSignIn &signIn, const QString &password)
 {
     try {
-        const QDateTime now = localTime(m_clock());
+        const QDateTime now = toLocalDateTime(m_clock());
         LocalAccount copy;
         if (signIn.profileRead) {
             copy.id = signIn.userId;
@@ -208,7 +198,7 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         account.email = email;
         account.phone = normalizedPhone;
         account.passwordHash = PasswordVerifier::hash(password);
-        account.createdAt = localTime(now);
+        account.createdAt = toLocalDateTime(now);
         const QString base = baseUrl && !baseUrl->trimmed().isEmpty()
                                  ? baseUrl->trimmed()
                                  : HttpAuthRemoteDataSource::sanitizeUrl(std::nullopt);
@@ -237,7 +227,7 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         finishFlow();
         co_return true;
     } catch (const std::exception &failure) {
-        m_error = failureText(failure);
+        m_error = displayTextOf(failure);
     }
     finishFlow();
     co_return false;
