@@ -7,10 +7,11 @@
 
 namespace pellacorda {
 
-QCoro::Task<bool> prepareLocalDataForAccount(ProviderTree &providers, AccountScope account)
+QCoro::Task<bool>
+prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool forceReset)
 {
     DatabaseService *database = providers.find<DatabaseService>();
-    const bool switched = database && database->prepareForAccount(account);
+    const bool switched = database && database->prepareForAccount(account, forceReset);
     if (switched)
         co_await reloadAccountStates(providers);
     co_return switched;

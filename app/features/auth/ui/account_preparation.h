@@ -11,10 +11,12 @@ namespace pellacorda {
 class ProviderTree;
 
 // Readies the local data for the account that is signing in: when the database held another
-// shop's data, that data is wiped and the states that show it reload. Returns whether a wipe
-// happened. Failures pass on to the caller, who decides whether they matter; a DatabaseError says
-// the other shop's data could not be put aside.
-QCoro::Task<bool> prepareLocalDataForAccount(ProviderTree &providers, AccountScope account);
+// shop's data, that data is wiped and the states that show it reload. `forceReset` wipes whatever
+// account the data belonged to, as a newly registered account starts from an empty store. Returns
+// whether a wipe happened. Failures pass on to the caller, who decides whether they matter; a
+// DatabaseError says the other shop's data could not be put aside.
+QCoro::Task<bool>
+prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool forceReset = false);
 
 // Reloads the states that show local business data, each that exists, in a fixed order, each
 // load finished before the next starts.

@@ -15,7 +15,6 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
 #include "features/auth/ui/error_banner.h"
-#include "features/catalog/infrastructure/database_service.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -271,17 +270,12 @@ QCoro::Task<> RegisterDialog::handleRegister()
     const QString password = m_password->text();
     const QString name = m_name->text();
 
-    // A new account starts from an empty store, whatever account used this machine before.
+    // A new account starts from an empty store, whatever account used this machine before. When
+    // the earlier shop's data cannot be put aside (work not yet sent), the new owner is not
+    // signed in over it: the reason shows and the account signs in once the machine is free.
     const auto prepare = [&providers, email](std::optional<AccountScope>) -> QCoro::Task<> {
-        try {
-            if (auto *database = providers.find<DatabaseService>())
-                database->prepareForAccount(email, true);
-        } catch (...) {
-        }
-        try {
-            co_await reloadAccountStates(providers);
-        } catch (...) {
-        }
+        const AccountScope newAccount{email, false, std::nullopt};
+        co_await prepareLocalDataForAccount(providers, newAccount, true);
     };
     const bool ok =
         co_await auth.registerAccount(std::nullopt, email, name, prepare, password, phone);

@@ -3,6 +3,8 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/ui/error_banner.h"
 #include "features/auth/ui/register_dialog.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "support/product_fixture.h"
 #include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
 
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,42 @@ TEST(RegisterDialogTest, RegistersAtTheBackendAndSignsTheOwnerIn)
     EXPECT_EQ(s.auth.user()->role, QStringLiteral("admin"));
     EXPECT_EQ(s.auth.registeredPhone(), QStringLiteral("91999999999"));
     EXPECT_TRUE(s.auth.pendingIssuerOnboarding());
+}
+
+// A new owner starts from an empty store; while the earlier shop still has work to send (here an
+// open cash session), its data stays and the new owner is not signed in over it.
+TEST(RegisterDialogTest, TheEarlierShopsDataIsWipedUnlessItStillHasWorkToSend)
+{
+    for (const bool openCashSession : {false, true}) {
+        SCOPED_TRACE(openCashSession ? "open cash session" : "nothing pending");
+        RegisterScreen s;
+        s.database.service().setActiveAccountEmail(QStringLiteral("antiga@loja.com"));
+        SqliteCatalogRepository catalog(s.database.service());
+        catalog.saveProduct(Product(sampleProductFields()));
+        if (openCashSession)
+            s.database.service().database().exec(
+                "INSERT INTO cash_session (id, operator_id, operator_name, opened_at) "
+                "VALUES ('caixa-1', 'op-1', 'Antiga', '2026-12-01T08:00:00')");
+
+        s.fill(QStringLiteral("Dona Maria"), QStringLiteral("(91) 99999-9999"), s.account.email,
+               s.account.password, s.account.password);
+        s.submit();
+
+        const auto *banner =
+            s.dialog.findChild<ErrorBanner *>(QStringLiteral("register_error_banner"));
+        if (openCashSession) {
+            EXPECT_NE(s.dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(s.auth.user(), std::nullopt);
+            EXPECT_TRUE(banner->message().contains(QStringLiteral("1 caixa aberto")))
+                << banner->message().toStdString();
+            EXPECT_EQ(catalog.searchByCategory().size(), 1) << "the earlier shop keeps its data";
+        } else {
+            EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(s.auth.user().has_value());
+            EXPECT_TRUE(catalog.searchByCategory().isEmpty());
+            EXPECT_EQ(s.database.service().getActiveAccountEmail(), s.account.email);
+        }
+    }
 }
 
 TEST(RegisterDialogTest, TheTermsAddressShowsWhenNoBrowserOpensIt)
