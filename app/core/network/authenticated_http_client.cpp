@@ -1,5 +1,6 @@
 #include "core/network/authenticated_http_client.h"
 
+#include "core/config/app_config.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/json_values.h"
 
@@ -115,6 +116,7 @@ AuthenticatedHttpClient::AuthenticatedHttpClient(AuthenticatedHttpClientCallback
     , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
     , m_network(network ? network : m_ownNetwork.get())
 {
+    m_baseUrl = normalizeBaseUrl(AppConfig::defaultBackendBaseUrl());
 }
 
 AuthenticatedHttpClient::~AuthenticatedHttpClient() = default;
@@ -318,6 +320,7 @@ QCoro::Task<HttpResponse> AuthenticatedHttpClient::retryRequest(HttpRequest requ
             QStringLiteral("NotRepeatableError"));
     }
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    requireSecureTransport(request.url);
     co_return co_await sendHttpRequest(*m_network, std::move(request));
 }
 

@@ -214,11 +214,13 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         account.status = AccountSyncStatus::synced;
         account.remoteUserId = account.id;
         account.syncedAt = account.createdAt;
+        // Before the local copy is written, as at a sign-in: when the earlier shop's data cannot
+        // be put aside, no copy of the new account stays on this machine to sign in with.
+        const std::optional<AccountScope> nobodyYet;
+        co_await prepareAccount(prepare, nobodyYet);
         m_accounts.registerLocalAccount(account);
 
         m_connectionStatus = ConnectionStatus::online;
-        const std::optional<AccountScope> nobodyYet;
-        co_await prepareAccount(prepare, nobodyYet);
         m_user = account.toUser();
         m_pendingIssuerOnboarding = true;
         m_registeredEmail = email;

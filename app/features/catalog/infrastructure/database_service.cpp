@@ -137,6 +137,32 @@ QString joinedAsList(const QStringList &items)
 
 // The wipe would destroy work that no other place holds yet. Cancelled sales do not count: they
 // are never uploaded, so waiting would not clear them.
+using StoredAccounts = std::vector<std::pair<QString, std::optional<QString>>>; // e-mail, branch
+
+// The data of an account of the same branch owner belongs to the same shop.
+bool isSameShop(const AccountScope &account, const std::optional<QString> &branchOwnerId)
+{
+    return account.branchOwnerId && branchOwnerId && !account.branchOwnerId->isEmpty() &&
+           *branchOwnerId == *account.branchOwnerId;
+}
+
+// Whether the salesperson's branch is known and differs from every known branch of the other
+// accounts stored here.
+bool isAnotherShopsSalesperson(const AccountScope &salesperson,
+                               const QString &salespersonEmail,
+                               const StoredAccounts &stored)
+{
+    bool shopKnown = false;
+    for (const auto &[email, branchOwnerId] : stored) {
+        if (email == salespersonEmail || !branchOwnerId || branchOwnerId->isEmpty())
+            continue;
+        if (isSameShop(salesperson, branchOwnerId))
+            return false;
+        shopKnown = true;
+    }
+    return shopKnown && salesperson.branchOwnerId && !salesperson.branchOwnerId->isEmpty();
+}
+
 void refuseWhenWorkIsPending(SQLite::Database &database, const QString &keptEmail)
 {
     SQLite::Statement query(database, R"sql(
@@ -240,21 +266,23 @@ bool DatabaseService::prepareForAccount(const AccountScope &account, bool forceR
         resetForNewAccount(incoming);
         return true;
     }
-    if (account.isSalesperson)
-        return false;
-    // The data of an account of the same branch owner belongs to the same shop.
-    const auto sameShop = [&account](const std::optional<QString> &branchOwnerId) {
-        return account.branchOwnerId && branchOwnerId && !account.branchOwnerId->isEmpty() &&
-               *branchOwnerId == *account.branchOwnerId;
-    };
     SQLite::Statement accounts(database(), "SELECT email, branch_owner_id FROM local_account");
-    std::vector<std::pair<QString, std::optional<QString>>> stored;
+    StoredAccounts stored;
     while (accounts.executeStep()) {
         const SQLite::Column branch = accounts.getColumn(1);
         stored.emplace_back(
             normalizedEmail(QString::fromStdString(accounts.getColumn(0).getString())),
             branch.isNull() ? std::nullopt
                             : std::optional<QString>(QString::fromStdString(branch.getString())));
+    }
+    // A salesperson works on the shop's data and never wipes it; a salesperson of another shop,
+    // as far as the branches are known, does not get to see it either.
+    if (account.isSalesperson) {
+        if (isAnotherShopsSalesperson(account, incoming, stored)) {
+            throw DatabaseError(QStringLiteral("Esta conta de vendedor pertence a outra loja. "
+                                               "Entre com uma conta da loja deste computador."));
+        }
+        return false;
     }
     const auto branchOwnerOf = [&stored](const QString &email) -> std::optional<QString> {
         for (const auto &[storedEmail, branchOwnerId] : stored) {
@@ -269,13 +297,14 @@ bool DatabaseService::prepareForAccount(const AccountScope &account, bool forceR
             setActiveAccountEmail(incoming);
             return false;
         }
-        if (sameShop(branchOwnerOf(*active)))
+        if (isSameShop(account, branchOwnerOf(*active)))
             return false;
         resetForNewAccount(incoming);
         return true;
     }
     for (const auto &[storedEmail, branchOwnerId] : stored) {
-        if (!storedEmail.isEmpty() && storedEmail != incoming && !sameShop(branchOwnerId)) {
+        if (!storedEmail.isEmpty() && storedEmail != incoming &&
+            !isSameShop(account, branchOwnerId)) {
             resetForNewAccount(incoming);
             return true;
         }

@@ -1,8 +1,8 @@
 #include "core/network/authenticated_http_client.h"
 
+#include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
-#include "support/await_task.h"
 
 #include <QBuffer>
 #include <QUrlQuery>
@@ -236,8 +236,9 @@ TEST(AuthenticatedHttpClient, CredentialsNeverTravelOverPlainHttpToAnotherComput
     ClientFixture fixture(FakeBackend::Transport::http);
     fixture.backend.on(QString(), QStringLiteral("/x"), FakeResponse::json(200, {}));
     // Loopback over plain HTTP is this computer.
-    EXPECT_EQ(fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/x")))).statusCode,
-              200);
+    EXPECT_EQ(
+        fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/x")))).statusCode,
+        200);
 
     const QString failure = failureOf([&] {
         fixtures::awaitTask(fixture.client->get(QUrl(QStringLiteral("http://backend.example/x"))));
@@ -249,6 +250,11 @@ TEST(AuthenticatedHttpClient, CredentialsNeverTravelOverPlainHttpToAnotherComput
 
 TEST(AuthenticatedHttpClient, BaseUrlGetsHttpsAndLosesOneTrailingSlash)
 {
+    qputenv("PELLACORDA_BACKEND_URL", "api.loja.com.br/");
+    EXPECT_EQ(AuthenticatedHttpClient({}).baseUrl(), QStringLiteral("https://api.loja.com.br"))
+        << "a new client starts at the backend's default address";
+    qunsetenv("PELLACORDA_BACKEND_URL");
+
     ClientFixture fixture;
     struct Row
     {

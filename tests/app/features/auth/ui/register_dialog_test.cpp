@@ -198,6 +198,9 @@ TEST(RegisterDialogTest, TheEarlierShopsDataIsWipedUnlessItStillHasWorkToSend)
             EXPECT_TRUE(banner->message().contains(QStringLiteral("1 caixa aberto")))
                 << banner->message().toStdString();
             EXPECT_EQ(catalog.searchByCategory().size(), 1) << "the earlier shop keeps its data";
+            EXPECT_EQ(s.accounts.getLocalAccountByEmail(s.account.email), std::nullopt)
+                << "no copy of the new account is left to sign in with";
+            EXPECT_NE(s.auth.connectionStatus(), ConnectionStatus::online);
         } else {
             EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
             EXPECT_TRUE(s.auth.user().has_value());

@@ -1,5 +1,6 @@
 #include "features/catalog/infrastructure/database_service.h"
 
+#include "support/failure_of.h"
 #include "support/legacy_database.h"
 #include "support/test_database.h"
 
@@ -693,17 +694,40 @@ TEST(DatabaseServiceTest, SalespersonsAndAccountsOfTheSameShopNeverWipeTheData)
     };
     const QString bia = QStringLiteral("bia@loja.com");
     const Row rows[] = {
-        {"a salesperson of any shop", "ana@loja.com", {bia, true, QStringLiteral("branch-9")},
-         false, QStringLiteral("ana@loja.com")},
-        {"a salesperson on a new database", std::nullopt, {bia, true, std::nullopt}, false,
+        {"a salesperson of the same shop",
+         "ana@loja.com",
+         {bia, true, QStringLiteral("branch-7")},
+         false,
+         QStringLiteral("ana@loja.com")},
+        {"a salesperson whose shop is not known",
+         "ana@loja.com",
+         {bia, true, std::nullopt},
+         false,
+         QStringLiteral("ana@loja.com")},
+        {"a salesperson on a new database",
+         std::nullopt,
+         {bia, true, std::nullopt},
+         false,
          std::nullopt},
-        {"an administrator of the same branch owner", "ana@loja.com",
-         {bia, false, QStringLiteral("branch-7")}, false, QStringLiteral("ana@loja.com")},
-        {"the same branch owner without a stored account", std::nullopt,
-         {bia, false, QStringLiteral("branch-7")}, false, bia},
-        {"another shop's owner", "ana@loja.com", {bia, false, QStringLiteral("branch-9")}, true,
+        {"an administrator of the same branch owner",
+         "ana@loja.com",
+         {bia, false, QStringLiteral("branch-7")},
+         false,
+         QStringLiteral("ana@loja.com")},
+        {"the same branch owner without a stored account",
+         std::nullopt,
+         {bia, false, QStringLiteral("branch-7")},
+         false,
          bia},
-        {"an owner whose branch is not known", "ana@loja.com", {bia, false, std::nullopt}, true,
+        {"another shop's owner",
+         "ana@loja.com",
+         {bia, false, QStringLiteral("branch-9")},
+         true,
+         bia},
+        {"an owner whose branch is not known",
+         "ana@loja.com",
+         {bia, false, std::nullopt},
+         true,
          bia},
     };
     for (const Row &row : rows) {
@@ -720,6 +744,18 @@ TEST(DatabaseServiceTest, SalespersonsAndAccountsOfTheSameShopNeverWipeTheData)
         EXPECT_EQ(intOf(database, "SELECT COUNT(*) FROM product"), row.wiped ? 0 : 1);
         EXPECT_EQ(test.service().getActiveAccountEmail(), row.activeAfter);
     }
+
+    // A salesperson of another shop neither wipes this shop's data nor gets to see it.
+    TestDatabase test;
+    insertProduct(test.database(), "p1", "Arroz");
+    insertLocalAccount(test.database(), "ana@loja.com");
+    test.database().exec("UPDATE local_account SET branch_owner_id = 'branch-7'");
+    test.service().setActiveAccountEmail(QStringLiteral("ana@loja.com"));
+    const QString refusal = failureOf([&] {
+        test.service().prepareForAccount({bia, true, QStringLiteral("branch-9")});
+    });
+    EXPECT_TRUE(refusal.contains(QStringLiteral("pertence a outra loja"))) << refusal.toStdString();
+    EXPECT_EQ(intOf(test.database(), "SELECT COUNT(*) FROM product"), 1);
 }
 
 TEST(DatabaseServiceTest, WipeEmptiesTheBusinessDataAndReceiptNumbersKeepRising)
