@@ -4,10 +4,12 @@
 #include "core/localization/locale_provider.h"
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
+#include "features/auth/ui/confirm_logout.h"
 #include "main/home_sidebar.h"
 #include "main/home_top_bar.h"
 #include "main/tab_switcher.h"
@@ -21,6 +23,7 @@ HomePage::HomePage(ProviderTree &providers,
                    const std::vector<HomeTabScreen> &screens,
                    QWidget *parent)
     : QWidget(parent)
+    , m_providers(providers)
     , m_operatorSession(providers.find<OperatorSessionProvider>())
     , m_theme(providers.find<ThemeProvider>())
     , m_locale(providers.find<LocaleProvider>())
@@ -45,6 +48,8 @@ HomePage::HomePage(ProviderTree &providers,
     connect(m_sidebar, &HomeSidebar::tabChosen, this, [this](HomeTab tab) { selectTab(int(tab)); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_sidebar, &HomeSidebar::logoutChosen, this,
+            [this] { runDetached(confirmCompanyLogout(this, m_providers)); });
     connect(m_topBar, &HomeTopBar::themeToggleChosen, this, &HomePage::toggleTheme);
     connect(m_topBar, &HomeTopBar::languageChosen, this,
             [this](const QString &code) { m_locale->setLocale(QLocale(code)); });

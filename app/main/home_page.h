@@ -50,6 +50,7 @@ private:
     QString operatorLabel() const;
     QString welcomeText() const;
 
+    ProviderTree &m_providers;
     OperatorSessionProvider *m_operatorSession;
     ThemeProvider *m_theme;
     LocaleProvider *m_locale;

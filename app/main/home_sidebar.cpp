@@ -1,5 +1,6 @@
 #include "main/home_sidebar.h"
 
+#include "core/localization/app_localizations.h"
 #include "core/theme/brand_colors.h"
 #include "core/theme/pellacorda_logo.h"
 #include "core/theme/pellacorda_symbol.h"
@@ -35,9 +36,10 @@ QString sidebarStyleSheet()
                "QToolButton::menu-indicator { image: none; }"
                "QToolButton#sidebar_profile_menu_button { border-top: 1px solid"
                " rgba(255, 255, 255, 0.15); padding: 10px 8px; font-size: 12px; }"
-               "QFrame#sidebar_divider { background: rgba(255, 255, 255, 0.15); }")
+               "QFrame#sidebar_divider { background: rgba(255, 255, 255, 0.15); }"
+               "QToolButton#logout_sidebar_button { color: %4; }")
         .arg(BrandColors::primaryBlue.name(), BrandColors::secondaryBlue.name(),
-             BrandColors::accentYellow.name());
+             BrandColors::accentYellow.name(), BrandColors::dangerRed.name());
 }
 
 // Restyles the entry when its selection changes: the style sheet keys on the property.
@@ -95,6 +97,10 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     m_settings = entryButton(QStringLiteral("settings_sidebar_button"), QStringLiteral("settings"));
     connect(m_settings, &QToolButton::clicked, this, &HomeSidebar::settingsChosen);
     layout->addWidget(m_settings);
+    m_logout = entryButton(QStringLiteral("logout_sidebar_button"), QStringLiteral("logout"),
+                           BrandColors::dangerRed);
+    connect(m_logout, &QToolButton::clicked, this, &HomeSidebar::logoutChosen);
+    layout->addWidget(m_logout);
     layout->addStretch();
 
     m_profile =
@@ -106,6 +112,12 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     connect(m_profileSettings, &QAction::triggered, this, &HomeSidebar::settingsChosen);
     m_profileTheme = m_profileMenu->addAction(QStringLiteral("Alternar Tema"));
     connect(m_profileTheme, &QAction::triggered, this, &HomeSidebar::themeToggleChosen);
+    m_profileMenu->addSeparator();
+    m_profileLogout =
+        m_profileMenu->addAction(appIcon(QStringLiteral("logout"), BrandColors::dangerRed),
+                                 QStringLiteral("Sair do Sistema"));
+    m_profileLogout->setObjectName(QStringLiteral("profile_logout_action"));
+    connect(m_profileLogout, &QAction::triggered, this, &HomeSidebar::logoutChosen);
     m_profile->setMenu(m_profileMenu);
     layout->addWidget(m_profile);
 
@@ -118,11 +130,12 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     setSettingsShown(false);
 }
 
-QToolButton *HomeSidebar::entryButton(const QString &name, const QString &icon)
+QToolButton *
+HomeSidebar::entryButton(const QString &name, const QString &icon, const QColor &colour)
 {
     auto *button = new QToolButton(this);
     button->setObjectName(name);
-    button->setIcon(appIcon(icon, Qt::white));
+    button->setIcon(appIcon(icon, colour));
     button->setIconSize(QSize(24, 24));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setCursor(Qt::PointingHandCursor);
@@ -147,6 +160,8 @@ void HomeSidebar::setLabels(const AppLocalizations *texts)
     }
     m_settings->setText(QStringLiteral("Configurações"));
     m_settings->setToolTip(m_settings->text());
+    m_logout->setText(AppLocalizations::textOrFallback(texts, QStringLiteral("home_logout")));
+    m_logout->setToolTip(m_logout->text());
 }
 
 void HomeSidebar::setSettingsShown(bool shown)
@@ -180,7 +195,7 @@ void HomeSidebar::applyWidth(int width)
     m_logo->setVisible(labels);
     m_symbol->setVisible(!labels);
     QList<QToolButton *> buttons = m_entries;
-    buttons << m_settings << m_profile;
+    buttons << m_settings << m_logout << m_profile;
     for (QToolButton *button : buttons)
         button->setToolButtonStyle(labels ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }

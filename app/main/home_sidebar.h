@@ -17,8 +17,8 @@ namespace pellacorda {
 class PellacordaLogo;
 class PellacordaSymbol;
 
-// The shell's left column: the brand, an entry per tab the operator may reach, the settings
-// action and the profile menu. It widens while the mouse pointer is over it.
+// The shell's left column: the brand, an entry per tab the operator may reach, the settings and
+// logout actions and the profile menu. It widens while the mouse pointer is over it.
 class HomeSidebar : public QFrame
 {
     Q_OBJECT
@@ -42,23 +42,27 @@ Q_SIGNALS:
     void tabChosen(HomeTab tab);
     void settingsChosen();
     void themeToggleChosen();
+    void logoutChosen();
 
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private:
-    QToolButton *entryButton(const QString &name, const QString &icon);
+    QToolButton *
+    entryButton(const QString &name, const QString &icon, const QColor &colour = Qt::white);
     void applyWidth(int width);
 
     bool m_expanded = false;
     QList<QToolButton *> m_entries; // one per tab number
     QWidget *m_divider = nullptr;
     QToolButton *m_settings = nullptr;
+    QToolButton *m_logout = nullptr;
     QToolButton *m_profile = nullptr;
     QMenu *m_profileMenu = nullptr;
     QAction *m_profileSettings = nullptr;
     QAction *m_profileTheme = nullptr;
+    QAction *m_profileLogout = nullptr;
     PellacordaLogo *m_logo = nullptr;
     PellacordaSymbol *m_symbol = nullptr;
     QVariantAnimation *m_resize = nullptr;

@@ -272,6 +272,8 @@ TEST(HomePageTest, TopBarSwitchesThemeAndLanguage)
     EXPECT_EQ(shell.locale().languageCode(), QStringLiteral("en"));
     EXPECT_TRUE(english->isChecked());
     EXPECT_EQ(shell.button(QStringLiteral("sidebar_menu_4"))->text(), QStringLiteral("Customers"));
+    EXPECT_EQ(shell.button(QStringLiteral("logout_sidebar_button"))->text(),
+              QStringLiteral("Logout"));
 }
 
 TEST(HomePageTest, SidebarWidensUnderThePointerAndShowsTheLogo)

@@ -1,0 +1,94 @@
+#include "features/auth/ui/confirm_logout.h"
+
+#include "core/domain/errors.h"
+#include "core/logging/app_logger.h"
+#include "core/theme/theme_roles.h"
+#include "core/utils/provider_tree.h"
+#include "core/widgets/snack_bar.h"
+#include "features/auth/application/auth_provider.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+
+#include <qcoro/qcorosignal.h>
+
+namespace pellacorda {
+namespace {
+
+// The windows that show a logout confirmation right now.
+QSet<const QWidget *> &windowsAsking()
+{
+    static QSet<const QWidget *> windows;
+    return windows;
+}
+
+// Keeps the window in the set while its confirmation is open, however the flow ends.
+class AskingWindow
+{
+public:
+    explicit AskingWindow(const QWidget *window) : m_window(window)
+    {
+        windowsAsking().insert(window);
+    }
+    ~AskingWindow() { windowsAsking().remove(m_window); }
+    AskingWindow(const AskingWindow &) = delete;
+    AskingWindow &operator=(const AskingWindow &) = delete;
+
+private:
+    const QWidget *m_window;
+};
+
+} // namespace
+
+QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
+{
+    AuthProvider *auth = providers.find<AuthProvider>();
+    const QWidget *window = context->window();
+    if (!auth || windowsAsking().contains(window) || auth->isLoading() || !auth->user())
+        co_return;
+    const QString userId = auth->user()->userId;
+    const AskingWindow asking(window);
+
+    QPointer<QMessageBox> dialog = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Sair do sistema"),
+        QStringLiteral("Deseja realmente sair do sistema?"), QMessageBox::NoButton, context);
+    QPushButton *no = dialog->addButton(QStringLiteral("Não"), QMessageBox::RejectRole);
+    no->setObjectName(QStringLiteral("logout_no"));
+    QPushButton *yes = dialog->addButton(QStringLiteral("Sim"), QMessageBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("logout_yes"));
+    setButtonKind(yes, ButtonKind::filled);
+    dialog->setDefaultButton(no);
+    dialog->setEscapeButton(no);
+    // Any way of closing it other than "Sim" answers no.
+    bool answeredYes = false;
+    QObject::connect(dialog.data(), &QMessageBox::buttonClicked, dialog.data(),
+                     [&answeredYes, yes](QAbstractButton *button) { answeredYes = button == yes; });
+    QPointer<QWidget> messenger(context);
+    dialog->open();
+    no->setFocus();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+
+    if (!answeredYes || !messenger || !auth->user() || auth->user()->userId != userId)
+        co_return;
+    try {
+        co_await auth->logout();
+        AppLogger::instance().info(QStringLiteral("AUTH"),
+                                   QStringLiteral("Logout da conta concluído com sucesso."));
+    } catch (const std::exception &failure) {
+        AppLogger::instance().error(QStringLiteral("AUTH"),
+                                    QStringLiteral("Falha ao encerrar sessão da conta."),
+                                    displayTextOf(failure));
+        if (messenger) {
+            showSnackBar(messenger,
+                         QStringLiteral("Não foi possível encerrar o acesso com segurança. "
+                                        "Tente novamente."),
+                         {SnackBarKind::failure});
+        }
+    }
+}
+
+} // namespace pellacorda
