@@ -55,8 +55,14 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
     // F12 opens the diagnostics over whichever view is shown; the dialog keeps itself single.
     auto *diagnostics = new QShortcut(QKeySequence(Qt::Key_F12), this);
     diagnostics->setContext(Qt::WindowShortcut);
-    connect(diagnostics, &QShortcut::activated, this,
-            [this] { runDetached(LogModalDialog::show(window())); });
+    connect(diagnostics, &QShortcut::activated, this, [this] {
+        runDetached(LogModalDialog::show(window(), [this] {
+            SupportContext context;
+            if (const std::optional<User> &user = m_auth.user())
+                context.userEmail = user->userEmail;
+            return context;
+        }));
+    });
     rebuild();
     QTimer::singleShot(0, this, [this] { bindOperatorCompany(); });
 }

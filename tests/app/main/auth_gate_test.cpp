@@ -1,0 +1,91 @@
+#include "main/auth_gate.h"
+
+#include "core/config/app_config.h"
+#include "core/utils/provider_tree.h"
+#include "core/widgets/log_modal_dialog.h"
+#include "main/home_page.h"
+#include "support/await_task.h"
+#include "support/diagnostic_payload_reader.h"
+#include "support/operator_session_fixture.h"
+#include "support/sign_in_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pellacorda {
+namespace {
+
+// The gate over a signed-out account store and an operator session of its own.
+struct Gate : fixtures::SignInFixture
+{
+    Gate()
+    {
+        storeLocalAccount(account.email, account.password);
+        tree.addValue(auth);
+        tree.addValue(operators.session);
+        gate = std::make_unique<AuthGate>(tree, AuthGate::ScreensFactory{});
+        gate->resize(1024, 700);
+        gate->show();
+    }
+
+    void signIn()
+    {
+        fixtures::awaitTask(auth.login(account.email, account.password, std::nullopt, {}, false));
+        QTest::qWait(10);
+    }
+
+    fixtures::OperatorSessionFixture operators;
+    ProviderTree tree;
+    std::unique_ptr<AuthGate> gate;
+};
+
+TEST(AuthGateTest, TheHomeShowsForTheBoundOperatorAndASignOutLeadsBackToTheLogin)
+{
+    Gate g;
+    EXPECT_EQ(g.gate->currentView(), AuthGate::View::login);
+
+    g.signIn();
+    ASSERT_TRUE(g.auth.user().has_value());
+    EXPECT_EQ(g.operators.session.boundUserId(), g.auth.user()->userId);
+    EXPECT_EQ(g.gate->currentView(), AuthGate::View::home);
+    EXPECT_NE(qobject_cast<HomePage *>(g.gate->currentWidget()), nullptr);
+
+    fixtures::awaitTask(g.auth.logout());
+    QTest::qWait(10);
+    EXPECT_EQ(g.gate->currentView(), AuthGate::View::login);
+    EXPECT_EQ(g.operators.session.boundUserId(), std::nullopt);
+}
+
+TEST(AuthGateTest, TheDiagnosticsOnF12NameTheSignedInUser)
+{
+    Gate g;
+    g.signIn();
+    QTest::keyClick(g.gate.get(), Qt::Key_F12);
+    LogModalDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<LogModalDialog *>(top); found && found->isVisible())
+                dialog = found;
+        }
+        if (!dialog)
+            dialog = g.gate->window()->findChild<LogModalDialog *>();
+        return dialog != nullptr;
+    }));
+    dialog->copySupportCode();
+    const QString copied = QApplication::clipboard()->text();
+    const QString code = copied.mid(copied.indexOf(QStringLiteral("Código: ")) + 8);
+    const QString decoded =
+        fixtures::readDiagnosticPayload(code, AppConfig::diagnosticScramblingKey())
+            .value_or(copied);
+    const QString email = g.account.email;
+    const QString masked = email.left(2) + QStringLiteral("***") + email.mid(email.indexOf(u'@'));
+    EXPECT_TRUE(decoded.contains(QStringLiteral("user=") + masked)) << decoded.toStdString();
+    dialog->reject();
+    QTest::qWait(10);
+}
+
+} // namespace
+} // namespace pellacorda
