@@ -38,7 +38,11 @@ QString WebPortalLauncher::resolveUrl(const QString &path)
 
 std::optional<QUrl> WebPortalLauncher::browserAddress(const QString &text)
 {
-    const QString address = isFullAddress(text) ? text : resolveUrl(text);
+    return webPageAddress(isFullAddress(text) ? text : resolveUrl(text));
+}
+
+std::optional<QUrl> WebPortalLauncher::webPageAddress(const QString &address)
+{
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;

@@ -300,7 +300,9 @@ QWidget *LoginPage::buildFormView()
     m_createAccount->setMinimumHeight(44);
     setButtonKind(m_createAccount, ButtonKind::outlined);
     connect(m_createAccount, &QPushButton::clicked, this,
-            [this] { runDetached(RegisterDialog::show(m_providers, this).then([](bool) {})); });
+            // Over the window, not this page: a sign-in that ends meanwhile replaces the page
+            // and must not take the form being filled in with it.
+            [this] { runDetached(RegisterDialog::show(m_providers, window()).then([](bool) {})); });
     layout->addWidget(m_createAccount);
     return view;
 }

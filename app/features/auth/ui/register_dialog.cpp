@@ -12,6 +12,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/web_portal_launcher.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
 #include "features/auth/ui/error_banner.h"
@@ -42,9 +43,10 @@ const char *errorSuffix = "_error";
 QCoro::Task<bool> RegisterDialog::show(ProviderTree &providers, QWidget *parent)
 {
     QPointer<RegisterDialog> dialog = new RegisterDialog(providers, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     co_return result == QDialog::Accepted;
 }
 
@@ -55,7 +57,9 @@ RegisterDialog::RegisterDialog(ProviderTree &providers,
 {
     if (!m_openAddress)
         m_openAddress = [](const QString &address) {
-            return QDesktopServices::openUrl(QUrl(address));
+            // Only a web address goes to the system, never a file or another program's scheme.
+            const std::optional<QUrl> page = WebPortalLauncher::webPageAddress(address);
+            return page && QDesktopServices::openUrl(*page);
         };
     setObjectName(QStringLiteral("register_dialog"));
     setWindowTitle(QStringLiteral("Criar Nova Conta"));

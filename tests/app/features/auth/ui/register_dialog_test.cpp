@@ -4,6 +4,7 @@
 #include "features/auth/ui/error_banner.h"
 #include "features/auth/ui/register_dialog.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "support/await_task.h"
 #include "support/product_fixture.h"
 #include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
@@ -217,6 +218,37 @@ TEST(RegisterDialogTest, TheTermsAddressShowsWhenNoBrowserOpensIt)
     const auto *label = s.dialog.findChild<QLabel *>(QStringLiteral("snack_bar_text"));
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().startsWith(QStringLiteral("Termos de Uso: https://")));
+}
+
+TEST(RegisterDialogTest, ATermsAddressThatIsNoWebPageIsShownNotOpened)
+{
+    qputenv("PELLACORDA_TERMS_URL", "file:///usr/bin/xterm");
+    fixtures::SignInFixture signIn;
+    ProviderTree tree;
+    tree.addValue(signIn.auth);
+    RegisterDialog dialog(tree, nullptr); // the system's own opener
+    dialog.show();
+    dialog.openTermsOfUse();
+    qunsetenv("PELLACORDA_TERMS_URL");
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("snack_bar_text"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Termos de Uso: file:///usr/bin/xterm"));
+}
+
+TEST(RegisterDialogTest, ShowingItEndsWithTheAnswerWhenItIsClosed)
+{
+    fixtures::SignInFixture signIn;
+    ProviderTree tree;
+    tree.addValue(signIn.auth);
+    QWidget window;
+    window.show();
+    QCoro::Task<bool> shown = RegisterDialog::show(tree, &window);
+    auto *dialog = window.findChild<RegisterDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_FALSE(fixtures::awaitTask(std::move(shown)));
+    QTest::qWait(10);
+    EXPECT_EQ(window.findChild<RegisterDialog *>(), nullptr) << "the closed dialog goes";
 }
 
 } // namespace
