@@ -87,8 +87,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     for (HomeTab tab : sidebarOrder)
         layout->addWidget(m_entries[int(tab)]);
 
+    // The divider sets the actions apart from the entries.
     auto *divider = new QFrame(this);
-    m_divider = divider;
     divider->setObjectName(QStringLiteral("sidebar_divider"));
     divider->setFixedHeight(1);
     layout->addSpacing(8);
@@ -166,8 +166,6 @@ void HomeSidebar::setLabels(const AppLocalizations *texts)
 
 void HomeSidebar::setSettingsShown(bool shown)
 {
-    // The divider sets the actions apart from the entries; settings is the only action here.
-    m_divider->setVisible(shown);
     m_settings->setVisible(shown);
     m_profileSettings->setVisible(shown);
 }

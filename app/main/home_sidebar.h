@@ -55,7 +55,6 @@ private:
 
     bool m_expanded = false;
     QList<QToolButton *> m_entries; // one per tab number
-    QWidget *m_divider = nullptr;
     QToolButton *m_settings = nullptr;
     QToolButton *m_logout = nullptr;
     QToolButton *m_profile = nullptr;

@@ -56,6 +56,7 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
         QStringLiteral("Deseja realmente sair do sistema?"), QMessageBox::NoButton, context);
     QPushButton *no = dialog->addButton(QStringLiteral("Não"), QMessageBox::RejectRole);
     no->setObjectName(QStringLiteral("logout_no"));
+    setButtonKind(no, ButtonKind::outlined);
     QPushButton *yes = dialog->addButton(QStringLiteral("Sim"), QMessageBox::AcceptRole);
     yes->setObjectName(QStringLiteral("logout_yes"));
     setButtonKind(yes, ButtonKind::filled);
