@@ -60,7 +60,7 @@ QLabel *errorLabel(const QString &name)
     auto *label = new QLabel;
     label->setObjectName(name);
     setTextRole(label, TextRole::bodySmall);
-    label->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
+    setThemeRole(label, ThemeRole::errorText);
     label->hide();
     return label;
 }

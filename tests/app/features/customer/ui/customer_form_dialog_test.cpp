@@ -394,6 +394,24 @@ TEST(CustomerFormDialogTest, SavingChecksTheFieldsAndWritesTheRegistrationMap)
     }
 }
 
+TEST(CustomerFormDialogTest, FieldErrorsAreDrawnInTheThemesErrorColour)
+{
+    Form form;
+    form.type("customer_cep", QStringLiteral("0131"));
+    form.click("customer_find_cep");
+    form.click("customer_save");
+    const ThemeData &theme = ApplicationTheme::current();
+    for (const char *name : {"customer_name_error", "customer_email_error", "customer_cep_error"}) {
+        SCOPED_TRACE(name);
+        auto *error = form.find<QLabel>(name);
+        ASSERT_TRUE(error->isVisible());
+        const QColor drawn = error->palette().color(QPalette::WindowText);
+        EXPECT_EQ(drawn, theme.colors.error);
+        EXPECT_NE(drawn, theme.dialog.background);
+    }
+    EXPECT_TRUE(fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer-form-errors.png")));
+}
+
 TEST(CustomerFormDialogTest, EditingKeepsTheStoredRulesOfItsType)
 {
     const Customer company = fixtures::sampleCustomer(
