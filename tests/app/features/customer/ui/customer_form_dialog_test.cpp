@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -391,6 +393,76 @@ TEST(CustomerFormDialogTest, SavingChecksTheFieldsAndWritesTheRegistrationMap)
         if (row.stored.value(QStringLiteral("type")) == QLatin1String("pf")) {
             EXPECT_EQ(stored.first().cpfCnpj(), std::nullopt);
         }
+    }
+}
+
+TEST(CustomerFormDialogTest, APasteKeepsWhatTheFieldAccepts)
+{
+    const QString sixtyA = QString(QLatin1Char('A')).repeated(60);
+    const QString accented = QStringLiteral("e\u0301");
+    struct Row
+    {
+        const char *name;
+        const char *type; // the option clicked first
+        const char *field;
+        QString before; // pasted first
+        bool selectAll; // the paste replaces everything
+        QString pasted;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"CNPJ with a trailing blank",
+         "customer_type_pj",
+         "customer_document",
+         {},
+         false,
+         QStringLiteral("11.222.333/0001-81 "),
+         QStringLiteral("11.222.333/0001-81")},
+        {"CNPJ among words",
+         "customer_type_pj",
+         "customer_document",
+         {},
+         false,
+         QStringLiteral("CNPJ: 11222333000181."),
+         QStringLiteral("11.222.333/0001-81")},
+        {"rural IE with dots",
+         "customer_type_rural",
+         "customer_rural_ie",
+         {},
+         false,
+         QStringLiteral("123.456.789"),
+         QStringLiteral("123456789")},
+        {"a long name is cut to 60",
+         "customer_type_pf",
+         "customer_name",
+         {},
+         false,
+         QString(QLatin1Char('A')).repeated(70),
+         sixtyA},
+        {"accents count as the reader sees them",
+         "customer_type_pf",
+         "customer_name",
+         {},
+         false,
+         accented.repeated(61),
+         accented.repeated(60)},
+        {"a full name takes no more", "customer_type_pf", "customer_name", sixtyA, false,
+         QStringLiteral("B"), sixtyA},
+        {"a long paste over a full name", "customer_type_pf", "customer_name", sixtyA, true,
+         QString(QLatin1Char('B')).repeated(70), QString(QLatin1Char('B')).repeated(60)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Form form;
+        form.click(row.type);
+        QLineEdit *field = form.find(row.field);
+        field->setFocus();
+        field->insert(row.before);
+        if (row.selectAll)
+            field->selectAll();
+        QGuiApplication::clipboard()->setText(row.pasted);
+        field->paste();
+        EXPECT_EQ(field->text(), row.expected);
     }
 }
 
