@@ -294,6 +294,9 @@ QString ThemeData::styleSheet() const
         out.rule(QStringLiteral("QLabel[textRole=\"%1\"]").arg(textRoleName(TextRole(role))),
                  textRules(textStyles[size_t(role)]));
     }
+    // After the type scale, whose rules carry a colour too: an error text keeps only its size.
+    out.rule(QStringLiteral("QLabel[themeRole=\"errorText\"]"),
+             QStringLiteral("color: %1;").arg(css(colors.error)));
     return out.text();
 }
 

@@ -29,7 +29,7 @@ void setButtonKind(QAbstractButton *button, ButtonKind kind)
 
 void setThemeRole(QWidget *widget, ThemeRole role)
 {
-    static const char *const names[] = {"card", "appBar", "appBarTitle", "fieldLabel"};
+    static const char *const names[] = {"card", "appBar", "appBarTitle", "fieldLabel", "errorText"};
     // A plain widget draws a style-sheet background only when asked to.
     widget->setAttribute(Qt::WA_StyledBackground);
     if (role == ThemeRole::appBarTitle)

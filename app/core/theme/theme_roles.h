@@ -10,8 +10,9 @@ namespace pellacorda {
 // The kinds of button the themes style. A plain push button is a filled one.
 enum class ButtonKind { filled, raised, outlined, segmented, chip };
 
-// Surfaces and labels the themes style beyond the type scale.
-enum class ThemeRole { card, appBar, appBarTitle, fieldLabel };
+// Surfaces and labels the themes style beyond the type scale. An error text keeps its label's type
+// role and takes the theme's error colour.
+enum class ThemeRole { card, appBar, appBarTitle, fieldLabel, errorText };
 
 // Each of these marks a widget for the application's style sheet and restyles it at once; the
 // look then follows every theme change. Segmented buttons and chips become checkable.

@@ -2,11 +2,29 @@
 
 namespace pellacorda::JsonValues {
 
+std::optional<nlohmann::ordered_json> parse(const QByteArray &bytes)
+{
+    using Json = nlohmann::ordered_json;
+    bool tooDeep = false;
+    // The parser itself keeps its own stack; the callback stops it from building the deep part.
+    const Json::parser_callback_t boundNesting = [&tooDeep](int depth, Json::parse_event_t event,
+                                                            Json &) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= maxNesting)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), boundNesting, false);
+    if (tooDeep || parsed.is_discarded())
+        return std::nullopt;
+    return parsed;
+}
+
 std::optional<nlohmann::ordered_json> parseObject(const QByteArray &bytes)
 {
-    nlohmann::ordered_json parsed =
-        nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto parsed = parse(bytes);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
     return parsed;
 }

@@ -13,6 +13,13 @@ namespace pellacorda {
 // as none.
 namespace JsonValues {
 
+// Arrays and objects nested deeper than this make a text unreadable: copying, comparing or
+// writing such a value recurses once per level, and a hostile answer could exhaust the stack.
+inline constexpr int maxNesting = 64;
+
+// The bytes parsed as one JSON value; none when they are not JSON or nest deeper than
+// `maxNesting`.
+std::optional<nlohmann::ordered_json> parse(const QByteArray &bytes);
 // The bytes parsed as JSON when they hold exactly one JSON object.
 std::optional<nlohmann::ordered_json> parseObject(const QByteArray &bytes);
 // The member as text: a string as it is, a number or a boolean as written in JSON; none when

@@ -2,6 +2,7 @@
 
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_document.h"
+#include "core/utils/json_values.h"
 
 #include <QHash>
 
@@ -68,30 +69,14 @@ bool activeFromRow(const QVariant &value)
     }
 }
 
-// A backend value as text: texts as they are, numbers and truth values written out.
-std::optional<QString> jsonText(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
-std::optional<QString> memberText(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? std::nullopt : jsonText(*found);
-}
-
 std::optional<QString> documentFromApi(const Json &record)
 {
     const auto individual = record.find("individual");
     if (individual != record.end() && individual->is_object())
-        return memberText(*individual, "cpf");
+        return JsonValues::text(*individual, "cpf");
     const auto company = record.find("company");
     if (company != record.end() && company->is_object())
-        return memberText(*company, "cnpj");
+        return JsonValues::text(*company, "cnpj");
     return std::nullopt;
 }
 
@@ -150,11 +135,11 @@ Customer Customer::fromApiJson(const Json &record)
         throw FormatError(QStringLiteral("Cliente do servidor sem identificador."));
     return Customer({
         .id = QString::fromStdString(id->get<std::string>()),
-        .originalId = memberText(record, "original_id"),
-        .name = memberText(record, "name").value_or(QStringLiteral("Sem Nome")),
+        .originalId = JsonValues::text(record, "original_id"),
+        .name = JsonValues::text(record, "name").value_or(QStringLiteral("Sem Nome")),
         .cpfCnpj = documentFromApi(record),
-        .phone = memberText(record, "phone_number"),
-        .email = memberText(record, "email"),
+        .phone = JsonValues::text(record, "phone_number"),
+        .email = JsonValues::text(record, "email"),
         .isActive = activeFromApi(record),
     });
 }

@@ -40,7 +40,8 @@ public:
     // A stored `customer` row. A non-text id or name, or a `registration_json` text that is not
     // a JSON object of texts, raises FormatError.
     static Customer fromMap(const QVariantMap &row);
-    // One element of the backend's customer list; a non-text id raises FormatError.
+    // One element of the backend's customer list; a non-text id raises FormatError. Numbers and
+    // truth values read as text, arrays and objects as absent.
     static Customer fromApiJson(const nlohmann::ordered_json &record);
     // The `customer` row without `created_date`; `registration_json` only when there is a map.
     QVariantMap toMap() const;

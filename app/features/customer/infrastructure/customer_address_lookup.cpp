@@ -1,20 +1,16 @@
 #include "features/customer/infrastructure/customer_address_lookup.h"
 
 #include "core/domain/errors.h"
+#include "core/network/http_exchange.h"
+#include "core/utils/json_values.h"
 #include "features/customer/domain/federative_units.h"
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 
 namespace pellacorda {
 namespace {
@@ -50,48 +46,30 @@ void requireMatch(const QString &text, const QString &pattern, const QString &wh
         throw ArgumentError(what);
 }
 
-// One GET whose time limit covers the whole exchange: the reply is aborted when it runs out.
+// One GET whose time limit covers the whole exchange and whose answer may not pass
+// `maxReplyBytes`; an answer nested too deeply reads as unreadable.
 QCoro::Task<Json>
 getJson(QNetworkAccessManager &network, QUrl url, std::chrono::milliseconds timeLimit)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        network.get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    bool timedOut = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    timer.start(timeLimit);
-    co_await reply.get();
-    timer.stop();
-
-    if (timedOut)
-        throw GeneralError(QStringLiteral("Tempo esgotado ao consultar %1.").arg(url.host()));
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw GeneralError(reply->errorString());
-    if (status.toInt() != 200)
+    HttpRequest request;
+    request.url = std::move(url);
+    request.timeout = timeLimit;
+    request.maxResponseBytes = CustomerAddressLookup::maxReplyBytes;
+    const HttpResponse response = co_await sendHttpRequest(network, std::move(request));
+    if (response.statusCode != 200)
         throw StateError(unavailable());
-    const QByteArray body = reply->readAll();
-    Json decoded = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
-    if (decoded.is_discarded())
+    std::optional<Json> decoded = JsonValues::parse(response.body);
+    if (!decoded)
         throw FormatError(QStringLiteral("Resposta ilegível do serviço de consulta."));
-    co_return decoded;
+    co_return std::move(*decoded);
 }
 
-// A member as trimmed text (numbers written out), or none when it is absent or null.
+// A member as trimmed text (numbers and truth values written out); none when it is absent, null,
+// a list or an object.
 std::optional<QString> memberText(const Json &object, const char *key)
 {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    return QString::fromStdString(found->is_string() ? found->get<std::string>() : found->dump())
-        .trimmed();
+    const std::optional<QString> text = JsonValues::text(object, key);
+    return text ? std::optional(text->trimmed()) : std::nullopt;
 }
 
 QString firstText(const Json &object, std::initializer_list<const char *> keys)
@@ -106,10 +84,7 @@ QString firstText(const Json &object, std::initializer_list<const char *> keys)
 // A member when it is a text; "" otherwise.
 QString plainText(const Json &object, const char *key)
 {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string()
-               ? QString::fromStdString(found->get<std::string>())
-               : QString();
+    return JsonValues::string(object, key).value_or(QString());
 }
 
 CustomerCompany companyFrom(const Json &object)
@@ -174,10 +149,15 @@ QCoro::Task<QStringList> CustomerAddressLookup::cities(QString uf)
         throw FormatError(QStringLiteral("Resposta ilegível do serviço de municípios."));
     QStringList names;
     for (const Json &element : answer) {
-        if (element.is_object() && element.contains("nome") && element["nome"].is_string())
-            names.append(QString::fromStdString(element["nome"].get<std::string>()));
+        if (element.is_object()) {
+            if (auto name = JsonValues::string(element, "nome"))
+                names.append(*name);
+        }
     }
     std::sort(names.begin(), names.end());
+    // The list only fills a menu; a state has fewer than a thousand municipalities.
+    if (names.size() > maxCities)
+        names.resize(maxCities);
     co_return names;
 }
 

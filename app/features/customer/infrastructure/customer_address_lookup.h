@@ -16,6 +16,10 @@ class CustomerAddressLookup : public CustomerLookupService
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeLimit{6000};
+    // The services' answers are a few kilobytes; a larger one is refused as a failure.
+    static constexpr qint64 maxReplyBytes = 1024 * 1024;
+    // Names of a state's municipalities kept for the city menu, in their sorted order.
+    static constexpr qsizetype maxCities = 2000;
 
     explicit CustomerAddressLookup(
         PublicServiceAddresses addresses = PublicServiceAddresses::fromEnvironment(),

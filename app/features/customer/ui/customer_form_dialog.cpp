@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -42,7 +41,7 @@ QString digitsOf(const QString &text)
 {
     QString digits;
     for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        if (isAsciiDigit(c))
             digits.append(c);
     }
     return digits;
@@ -60,7 +59,7 @@ QLabel *errorLabel(const QString &name)
     auto *label = new QLabel;
     label->setObjectName(name);
     setTextRole(label, TextRole::bodySmall);
-    label->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
+    setThemeRole(label, ThemeRole::errorText);
     label->hide();
     return label;
 }
@@ -273,8 +272,8 @@ void CustomerFormDialog::buildForm()
                                            : QStringLiteral("Inscrição Estadual (IE)"));
     m_ruralIeField = lineEdit(QStringLiteral("customer_rural_ie"),
                               QStringLiteral("Insira aqui a Inscrição Estadual"));
-    m_ruralIeField->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*")), m_ruralIeField));
+    InputFormatterValidator::attach(m_ruralIeField,
+                                    std::make_unique<AllowedCharactersFormatter>(&isAsciiDigit));
     m_ruralIeError = errorLabel(QStringLiteral("customer_rural_ie_error"));
     m_ruralRow = row({labelled(m_ruralIeLabel, m_ruralIeField, m_ruralIeError), new QWidget});
     layout->addWidget(m_ruralRow);
@@ -834,7 +833,7 @@ QCoro::Task<> CustomerFormDialog::findCompany()
             if (!value.isEmpty())
                 showText(field, value);
         };
-        fill(m_nameField, company->name.left(nameLimit));
+        fill(m_nameField, leftVisible(company->name, nameLimit));
         fill(m_fantasyNameField, company->fantasyName);
         fill(m_cityField, company->city);
         fill(m_districtField, company->district);

@@ -211,7 +211,7 @@ CustomerManagementScreen::CustomerManagementScreen(CustomerProvider &customers,
     m_errorLabel = new QLabel;
     m_errorLabel->setObjectName(QStringLiteral("customer_error"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
+    setThemeRole(m_errorLabel, ThemeRole::errorText);
     layout->addWidget(m_errorLabel);
 
     m_body = new QStackedWidget;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace pellacorda {
 namespace {
 
@@ -192,11 +194,13 @@ TEST(CustomerTest, BackendRecordsPickTheirDocumentNameAndState)
     struct Row
     {
         const char *name;
-        const char *json;
+        std::string json;
         std::optional<QString> document;
         QString customerName;
         bool isActive;
     };
+    // Writing this out as text would recurse once per level and overflow the stack.
+    const std::string deepList = std::string(100000, '[') + std::string(100000, ']');
     const Row rows[] = {
         {"individual with a null cpf hides the company cnpj",
          R"({"id":"a","name":"Ana","individual":{"cpf":null},"company":{"cnpj":"11222333000181"}})",
@@ -210,6 +214,11 @@ TEST(CustomerTest, BackendRecordsPickTheirDocumentNameAndState)
          false},
         {"null name and null state", R"({"id":"a","name":null,"is_active":null})", std::nullopt,
          QStringLiteral("Sem Nome"), true},
+        {"name and cpf as objects count as absent",
+         R"({"id":"a","name":{"first":"Ana"},"individual":{"cpf":["123"]}})", std::nullopt,
+         QStringLiteral("Sem Nome"), true},
+        {"name nested a hundred thousand levels deep", R"({"id":"a","name":)" + deepList + "}",
+         std::nullopt, QStringLiteral("Sem Nome"), true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -42,6 +42,28 @@ FakeResponse late(FakeResponse response)
     return response;
 }
 
+// A JSON answer whose `key` holds lists nested 50,000 levels deep.
+FakeResponse deeplyNested(const char *key)
+{
+    return FakeResponse::text(200,
+                              "{\"" + QByteArray(key) + "\":" + QByteArray(50000, '[') +
+                                  QByteArray(50000, ']') + "}",
+                              "application/json");
+}
+
+// A readable answer padded past the size the lookups accept.
+FakeResponse oversized(const Json &body)
+{
+    return FakeResponse::text(200,
+                              QByteArray::fromStdString(body.dump()) +
+                                  QByteArray(CustomerAddressLookup::maxReplyBytes, ' '),
+                              "application/json");
+}
+
+const QString tooLarge =
+    QStringLiteral("other: Resposta do servidor (127.0.0.1) maior que o limite de 1048576 bytes.");
+const QString tooSlow = QStringLiteral("other: Tempo esgotado ao aguardar o servidor (127.0.0.1).");
+
 TEST(CustomerAddressLookupTest, PostalCodeAnswersFailuresAndTimeOut)
 {
     struct Row
@@ -74,8 +96,10 @@ TEST(CustomerAddressLookupTest, PostalCodeAnswersFailuresAndTimeOut)
          QStringLiteral("FormatError: Resposta ilegível do serviço de consulta.")},
         {"a list instead of an object", FakeResponse::json(200, Json::array()), std::nullopt,
          QStringLiteral("FormatError: Resposta ilegível do serviço de CEP.")},
-        {"too slow", late(FakeResponse::json(200, {{"localidade", "X"}})), std::nullopt,
-         QStringLiteral("GeneralError: Tempo esgotado ao consultar 127.0.0.1.")},
+        {"nested too deeply", deeplyNested("erro"), std::nullopt,
+         QStringLiteral("FormatError: Resposta ilegível do serviço de consulta.")},
+        {"larger than accepted", oversized({{"localidade", "X"}}), std::nullopt, tooLarge},
+        {"too slow", late(FakeResponse::json(200, {{"localidade", "X"}})), std::nullopt, tooSlow},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -156,6 +180,19 @@ TEST(CustomerAddressLookupTest, CitiesOfAStateSortedByCharacterCode)
                                                              {{"id", 4}, {"nome", nullptr}}})));
     EXPECT_EQ(fixtures::awaitTask(services.lookup.cities(QStringLiteral("SP"))),
               (QStringList{"Americana", "Santos", "Águas"}));
+
+    // An answer longer than any state's list fills the menu with its first names only.
+    Json many = Json::array();
+    for (int i = 2500; i > 0; --i)
+        many.push_back(
+            {{"nome", QStringLiteral("Cidade %1").arg(i, 4, 10, QLatin1Char('0')).toStdString()}});
+    services.backend.on(QStringLiteral("GET"),
+                        QStringLiteral("/api/v1/localidades/estados/MG/municipios"),
+                        FakeResponse::json(200, many));
+    const QStringList cities = fixtures::awaitTask(services.lookup.cities(QStringLiteral("MG")));
+    ASSERT_EQ(cities.size(), CustomerAddressLookup::maxCities);
+    EXPECT_EQ(cities.front(), QStringLiteral("Cidade 0001"));
+    EXPECT_EQ(cities.back(), QStringLiteral("Cidade 2000"));
 }
 
 TEST(CustomerAddressLookupTest, CompanyAsksTheFallbackWhenThePrimaryFails)
@@ -198,6 +235,21 @@ TEST(CustomerAddressLookupTest, CompanyAsksTheFallbackWhenThePrimaryFails)
          FakeResponse::json(200, receita),
          QStringLiteral("Loja Beta Ltda"),
          {}},
+        {"primary name a list",
+         FakeResponse::json(200, {{"razao_social", Json::array({"Beta"})}}),
+         FakeResponse::json(200, receita),
+         QStringLiteral("Loja Beta Ltda"),
+         {}},
+        {"primary nested too deeply",
+         deeplyNested("razao_social"),
+         FakeResponse::json(200, receita),
+         QStringLiteral("Loja Beta Ltda"),
+         {}},
+        {"primary larger than accepted",
+         oversized({{"razao_social", "Beta"}}),
+         FakeResponse::json(200, receita),
+         QStringLiteral("Loja Beta Ltda"),
+         {}},
         {"fallback status ERROR", FakeResponse::json(404, {}),
          FakeResponse::json(200, {{"status", "ERROR"}, {"nome", "X"}}), QString(),
          QStringLiteral("StateError: CNPJ não encontrado.")},
@@ -206,8 +258,10 @@ TEST(CustomerAddressLookupTest, CompanyAsksTheFallbackWhenThePrimaryFails)
          QStringLiteral("StateError: CNPJ não encontrado.")},
         {"fallback unavailable", FakeResponse::json(404, {}), FakeResponse::json(429, {}),
          QString(), QStringLiteral("StateError: Consulta indisponível.")},
+        {"fallback nested too deeply", FakeResponse::json(404, {}), deeplyNested("nome"), QString(),
+         QStringLiteral("FormatError: Resposta ilegível do serviço de consulta.")},
         {"fallback too slow", FakeResponse::json(404, {}), late(FakeResponse::json(200, receita)),
-         QString(), QStringLiteral("GeneralError: Tempo esgotado ao consultar 127.0.0.1.")},
+         QString(), tooSlow},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

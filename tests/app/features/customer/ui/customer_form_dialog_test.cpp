@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -392,6 +394,94 @@ TEST(CustomerFormDialogTest, SavingChecksTheFieldsAndWritesTheRegistrationMap)
             EXPECT_EQ(stored.first().cpfCnpj(), std::nullopt);
         }
     }
+}
+
+TEST(CustomerFormDialogTest, APasteKeepsWhatTheFieldAccepts)
+{
+    const QString sixtyA = QString(QLatin1Char('A')).repeated(60);
+    const QString accented = QStringLiteral("e\u0301");
+    struct Row
+    {
+        const char *name;
+        const char *type; // the option clicked first
+        const char *field;
+        QString before; // pasted first
+        bool selectAll; // the paste replaces everything
+        QString pasted;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"CNPJ with a trailing blank",
+         "customer_type_pj",
+         "customer_document",
+         {},
+         false,
+         QStringLiteral("11.222.333/0001-81 "),
+         QStringLiteral("11.222.333/0001-81")},
+        {"CNPJ among words",
+         "customer_type_pj",
+         "customer_document",
+         {},
+         false,
+         QStringLiteral("CNPJ: 11222333000181."),
+         QStringLiteral("11.222.333/0001-81")},
+        {"rural IE with dots",
+         "customer_type_rural",
+         "customer_rural_ie",
+         {},
+         false,
+         QStringLiteral("123.456.789"),
+         QStringLiteral("123456789")},
+        {"a long name is cut to 60",
+         "customer_type_pf",
+         "customer_name",
+         {},
+         false,
+         QString(QLatin1Char('A')).repeated(70),
+         sixtyA},
+        {"accents count as the reader sees them",
+         "customer_type_pf",
+         "customer_name",
+         {},
+         false,
+         accented.repeated(61),
+         accented.repeated(60)},
+        {"a full name takes no more", "customer_type_pf", "customer_name", sixtyA, false,
+         QStringLiteral("B"), sixtyA},
+        {"a long paste over a full name", "customer_type_pf", "customer_name", sixtyA, true,
+         QString(QLatin1Char('B')).repeated(70), QString(QLatin1Char('B')).repeated(60)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Form form;
+        form.click(row.type);
+        QLineEdit *field = form.find(row.field);
+        field->setFocus();
+        field->insert(row.before);
+        if (row.selectAll)
+            field->selectAll();
+        QGuiApplication::clipboard()->setText(row.pasted);
+        field->paste();
+        EXPECT_EQ(field->text(), row.expected);
+    }
+}
+
+TEST(CustomerFormDialogTest, FieldErrorsAreDrawnInTheThemesErrorColour)
+{
+    Form form;
+    form.type("customer_cep", QStringLiteral("0131"));
+    form.click("customer_find_cep");
+    form.click("customer_save");
+    const ThemeData &theme = ApplicationTheme::current();
+    for (const char *name : {"customer_name_error", "customer_email_error", "customer_cep_error"}) {
+        SCOPED_TRACE(name);
+        auto *error = form.find<QLabel>(name);
+        ASSERT_TRUE(error->isVisible());
+        const QColor drawn = error->palette().color(QPalette::WindowText);
+        EXPECT_EQ(drawn, theme.colors.error);
+        EXPECT_NE(drawn, theme.dialog.background);
+    }
+    EXPECT_TRUE(fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer-form-errors.png")));
 }
 
 TEST(CustomerFormDialogTest, EditingKeepsTheStoredRulesOfItsType)

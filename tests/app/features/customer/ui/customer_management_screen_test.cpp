@@ -172,6 +172,10 @@ TEST(CustomerManagementScreenTest, AFailedLoadKeepsThePreviousRowsUnderTheError)
     EXPECT_EQ(s.text("customer_error"),
               QStringLiteral("Erro ao carregar clientes: Cadastro do cliente ilegível no banco de "
                              "dados."));
+    const ThemeData &theme = ApplicationTheme::current();
+    const QColor drawn = s.find("customer_error")->palette().color(QPalette::WindowText);
+    EXPECT_EQ(drawn, theme.colors.error);
+    EXPECT_NE(drawn, theme.pageBackground);
 }
 
 TEST(CustomerManagementScreenTest, TheEditButtonOpensTheFormForThatCustomer)
