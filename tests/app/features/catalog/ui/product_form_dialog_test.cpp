@@ -52,6 +52,14 @@ struct FormFixture
                  f.wholesalePrice = 2.0;
                  f.wholesaleMinQuantity = 6;
              }},
+            {"granel", "Castanha a Granel",
+             [](ProductFields &f) {
+                 f.code = QStringLiteral("30");
+                 f.unit = QStringLiteral("KG");
+                 // More decimals than the fields can show or take.
+                 f.wholesalePrice = 0.125;
+                 f.wholesaleMinQuantity = 10.1234;
+             }},
         });
         std::optional<Product> product;
         if (editedId)
@@ -238,6 +246,39 @@ TEST(ProductFormDialogTest, AnEditKeepsWhatWasNotTouched)
     retyped.type("product_price_field", QStringLiteral("251"));
     retyped.save();
     EXPECT_EQ(retyped.stored("cafe")->price(), 2.51);
+}
+
+TEST(ProductFormDialogTest, UntouchedWholesaleFieldsKeepTheirStoredValues)
+{
+    struct Row
+    {
+        const char *name;
+        const char *field; // retyped, or none for a name-only edit
+        const char *typed;
+        double price;
+        double minimum;
+    };
+    const Row rows[] = {
+        {"a name-only edit", nullptr, "", 0.125, 10.1234},
+        {"a retyped price is read from its text", "wholesale_price_field", "15", 0.15, 10.1234},
+        {"a retyped minimum is read from its text", "wholesale_min_quantity_field", "12", 0.125,
+         12},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture fixture("granel");
+        EXPECT_EQ(fixture.find("wholesale_price_field")->text(), QStringLiteral("0,13"));
+        fixture.type("product_name_field", QStringLiteral("Castanha do Para"));
+        if (row.field)
+            fixture.type(row.field, QString::fromLatin1(row.typed));
+        fixture.save();
+        ASSERT_EQ(fixture.fieldError("wholesale_min_quantity_field"), QString());
+        ASSERT_EQ(fixture.banner(), QString());
+        const Product stored = *fixture.stored("granel");
+        EXPECT_EQ(stored.name(), QStringLiteral("CASTANHA DO PARA"));
+        EXPECT_EQ(stored.wholesalePrice(), row.price);
+        EXPECT_EQ(stored.wholesaleMinQuantity(), row.minimum);
+    }
 }
 
 TEST(ProductFormDialogTest, InternalBarcodesAreEan13StartingWith11)
