@@ -173,7 +173,6 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     m_cancel->setObjectName(QStringLiteral("product_form_cancel"));
     m_primary = new QPushButton(this);
     m_primary->setObjectName(QStringLiteral("product_form_save"));
-    m_primary->setDefault(true);
     footer->addWidget(m_cancel);
     footer->addWidget(m_primary);
     layout->addLayout(footer);
@@ -189,6 +188,12 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     refreshButtons();
     if (!m_product)
         m_name->setFocus();
+    // A barcode scanner ends every code with Enter, so Enter in a field must press no button:
+    // none is the default, and none becomes it (a dialog shown without a default would pick
+    // the first auto-default one, the close button among them). Only a click or the space bar
+    // on the focused button presses it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     QPointer<ProductFormDialog> self(this);
     QTimer::singleShot(0, this, [self] {

@@ -281,6 +281,45 @@ TEST(ProductFormDialogTest, UntouchedWholesaleFieldsKeepTheirStoredValues)
     }
 }
 
+TEST(ProductFormDialogTest, EnterInAFieldNeverSavesOnlyThePrimaryButtonDoes)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<const char *> editedId;
+        const char *field;
+        const char *typed;
+    };
+    const Row rows[] = {
+        {"a scanner's Enter after a barcode", "cafe", "product_barcode_field", "7891234567895"},
+        {"Enter in the name of a new product", std::nullopt, "product_name_field", "SUCO"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture fixture(row.editedId);
+        const QStringList before = fixture.catalog.catalog().catalogRows();
+        fixture.type(row.field, QString::fromLatin1(row.typed));
+        QTest::keyClick(fixture.find(row.field), Qt::Key_Return);
+        QTest::keyClick(fixture.find(row.field), Qt::Key_Enter);
+        fixture.settle();
+        EXPECT_TRUE(fixture.form->isVisible());
+        EXPECT_EQ(fixture.form->result(), 0);
+        EXPECT_EQ(fixture.fieldError("product_price_field"), QString()) << "no check ran";
+        EXPECT_EQ(fixture.find(row.field)->text(), QString::fromLatin1(row.typed));
+        EXPECT_EQ(fixture.catalog.catalog().catalogRows(), before);
+    }
+
+    FormFixture scanned("cafe");
+    scanned.type("product_barcode_field", QStringLiteral("7891234567895"));
+    QTest::keyClick(scanned.find("product_barcode_field"), Qt::Key_Return);
+    auto *primary = scanned.find<QPushButton>("product_form_save");
+    primary->setFocus();
+    QTest::keyClick(primary, Qt::Key_Space);
+    scanned.settle();
+    EXPECT_EQ(scanned.form->result(), QDialog::Accepted);
+    EXPECT_EQ(scanned.stored("cafe")->barcode(), QStringLiteral("7891234567895"));
+}
+
 TEST(ProductFormDialogTest, InternalBarcodesAreEan13StartingWith11)
 {
     EXPECT_EQ(ProductFormDialog::ean13CheckDigit(QStringLiteral("110000000000")),
