@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QPointer>
+
 #include <chrono>
 
 namespace pellacorda {
@@ -40,8 +42,9 @@ int CatalogProvider::beginLoad()
 
 QCoro::Task<bool> CatalogProvider::stillLatestAfterYield(int generation)
 {
+    const QPointer<CatalogProvider> self(this);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_return generation == m_loadGeneration;
+    co_return self &&generation == m_loadGeneration;
 }
 
 void CatalogProvider::finishLoad(int generation)

@@ -71,7 +71,8 @@ private:
     // Starts a load: a new generation, the busy flag and a notification. Gives the generation.
     int beginLoad();
     // Lets the event loop run once, so loads started meanwhile overtake this one before it
-    // touches the database; true when this load is still the latest.
+    // touches the database; true when this load is still the latest (false once the provider is
+    // gone, so the caller stops without touching it).
     QCoro::Task<bool> stillLatestAfterYield(int generation);
     void finishLoad(int generation);
     void refreshIntegrityWarning();

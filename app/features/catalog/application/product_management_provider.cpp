@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <QPointer>
+
 #include <algorithm>
 #include <chrono>
 
@@ -20,13 +22,18 @@ QCoro::Task<> ProductManagementProvider::reload()
     if (m_disposed)
         co_return;
     const int generation = ++m_loadGeneration;
+    // The screen may delete this provider while a reload waits: every resumption asks this
+    // first, before it touches any member.
+    const auto stillWanted = [self = QPointer(this), generation] {
+        return self && self->isCurrent(generation);
+    };
     m_isLoading = true;
     m_errorText.reset();
     notifyListeners();
     // A filter field starts a reload on every keystroke; yielding once lets the later ones
     // overtake this one before it queries anything.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!isCurrent(generation))
+    if (!stillWanted())
         co_return;
     bool runAgain = false;
     try {
@@ -37,10 +44,10 @@ QCoro::Task<> ProductManagementProvider::reload()
                                            .ncmPrefix = m_ncmFilter,
                                            .searchText = m_searchQuery};
         QList<Product> products = co_await m_catalog.queryManagementProducts(query);
-        if (!isCurrent(generation))
+        if (!stillWanted())
             co_return;
         const QList<CategorySetting> settings = co_await m_catalog.categorySettings();
-        if (!isCurrent(generation))
+        if (!stillWanted())
             co_return;
         if (m_selectedCategory) {
             // A category typed in another letter case takes the stored spelling; one that is
@@ -65,7 +72,7 @@ QCoro::Task<> ProductManagementProvider::reload()
             m_categories = std::move(names);
         }
     } catch (const std::exception &error) {
-        if (!isCurrent(generation))
+        if (!stillWanted())
             co_return;
         m_products.clear();
         m_errorText =
@@ -75,7 +82,7 @@ QCoro::Task<> ProductManagementProvider::reload()
         co_await reload();
         co_return;
     }
-    if (isCurrent(generation)) {
+    if (stillWanted()) {
         m_isLoading = false;
         notifyListeners();
     }

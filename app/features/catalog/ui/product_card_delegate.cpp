@@ -5,10 +5,13 @@
 #include "features/catalog/ui/catalog_styles.h"
 #include "features/catalog/ui/product_photo_cache.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace pellacorda {
 namespace {
@@ -215,6 +218,22 @@ bool ProductCardDelegate::editorEvent(QEvent *event,
     if (m_shape == Shape::card && !cardRect(option.rect).contains(mouse->position().toPoint()))
         return true; // the gap between cards
     Q_EMIT picked(index);
+    return true;
+}
+
+bool ProductCardDelegate::helpEvent(QHelpEvent *event,
+                                    QAbstractItemView *view,
+                                    const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || m_shape != Shape::card || !index.isValid() ||
+        !starRect(option.rect).contains(event->pos()))
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(),
+                       m_favorites.isFavorite(productOf(index).id())
+                           ? QStringLiteral("Remover dos favoritos")
+                           : QStringLiteral("Marcar favorito"),
+                       view);
     return true;
 }
 

@@ -173,7 +173,6 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     m_cancel->setObjectName(QStringLiteral("product_form_cancel"));
     m_primary = new QPushButton(this);
     m_primary->setObjectName(QStringLiteral("product_form_save"));
-    m_primary->setDefault(true);
     footer->addWidget(m_cancel);
     footer->addWidget(m_primary);
     layout->addLayout(footer);
@@ -189,6 +188,12 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     refreshButtons();
     if (!m_product)
         m_name->setFocus();
+    // A barcode scanner ends every code with Enter, so Enter in a field must press no button:
+    // none is the default, and none becomes it (a dialog shown without a default would pick
+    // the first auto-default one, the close button among them). Only a click or the space bar
+    // on the focused button presses it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     QPointer<ProductFormDialog> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -299,6 +304,9 @@ QWidget *ProductFormDialog::buildBasicTab()
     m_initialPriceText = m_price->text();
     m_initialCostPriceText = m_costPrice->text();
     setWholesaleEnabled(m_wholesaleEnabled);
+    // Taken after the section is set up: a section that starts off shows no stored value.
+    m_initialWholesalePriceText = m_wholesalePrice->text();
+    m_initialWholesaleMinimumText = m_wholesaleMinQuantity->text();
     return tab;
 }
 
@@ -479,16 +487,15 @@ bool ProductFormDialog::validateVisibleTab()
         check(m_price, priceMessage);
         if (m_wholesaleEnabled) {
             check(m_wholesalePrice,
-                  CurrencyInputFormatter::parse(m_wholesalePrice->text()) > 0
+                  wholesalePriceToSave() > 0
                       ? std::nullopt
                       : std::optional<QString>(QStringLiteral("Informe um valor maior que zero")));
             std::optional<QString> quantityMessage;
-            const QString quantity = m_wholesaleMinQuantity->text().trimmed();
-            if (quantity.isEmpty()) {
+            if (m_wholesaleMinQuantity->text().trimmed().isEmpty()) {
                 quantityMessage = QStringLiteral("Obrigatório");
             } else {
                 try {
-                    if (parseProductQuantity(quantity, productUnitCode(m_unit)) <= 0)
+                    if (wholesaleMinimumToSave() <= 0)
                         quantityMessage = QStringLiteral("Deve ser maior que zero");
                 } catch (const FormatError &error) {
                     quantityMessage = error.message();
@@ -517,22 +524,43 @@ double ProductFormDialog::preservedMoney(const QLineEdit *field,
                                          const QString &initialText,
                                          double stored) const
 {
-    // A price left as shown keeps the stored value, which may have more than two decimals.
-    if (m_product && field->text() == initialText)
+    // A price left as shown keeps the stored value, which may have more than two decimals; a
+    // field first shown empty showed none.
+    if (m_product && !initialText.isEmpty() && field->text() == initialText)
         return stored;
     return CurrencyInputFormatter::parse(field->text());
 }
 
+// A quantity left as shown keeps the stored value only while the unit it was stored in stays.
+bool ProductFormDialog::unitAsStored() const
+{
+    return m_product && productUnitCode(m_unit) == m_product->unit().trimmed().toUpper();
+}
+
 double ProductFormDialog::stockQuantity() const
 {
-    if (m_product && m_stock->text() == m_initialStockText &&
-        productUnitCode(m_unit) == m_product->unit().trimmed().toUpper()) {
+    if (unitAsStored() && m_stock->text() == m_initialStockText) {
         if (!std::isfinite(m_product->stock()))
             throw FormatError(QStringLiteral("Informe uma quantidade numérica finita."));
         return m_product->stock();
     }
     return parseProductQuantity(m_stock->text(), productUnitCode(m_unit),
                                 {.allowZero = true, .allowNegative = true});
+}
+
+double ProductFormDialog::wholesalePriceToSave() const
+{
+    return preservedMoney(m_wholesalePrice, m_initialWholesalePriceText,
+                          m_product ? m_product->wholesalePrice().value_or(0) : 0);
+}
+
+// A stored minimum may carry more decimals than can be typed; left as shown, it stays.
+double ProductFormDialog::wholesaleMinimumToSave() const
+{
+    if (unitAsStored() && !m_initialWholesaleMinimumText.isEmpty() &&
+        m_wholesaleMinQuantity->text() == m_initialWholesaleMinimumText)
+        return m_product->wholesaleMinQuantity().value_or(0);
+    return parseProductQuantity(m_wholesaleMinQuantity->text().trimmed(), productUnitCode(m_unit));
 }
 
 void ProductFormDialog::save()
@@ -564,8 +592,8 @@ QCoro::Task<> ProductFormDialog::runSave()
         const QString wholesaleMinimumText = m_wholesaleMinQuantity->text().trimmed();
         if (m_wholesaleEnabled &&
             (!wholesalePriceText.isEmpty() || !wholesaleMinimumText.isEmpty())) {
-            wholesalePrice = CurrencyInputFormatter::parse(wholesalePriceText);
-            wholesaleMinimum = parseProductQuantity(wholesaleMinimumText, productUnitCode(m_unit));
+            wholesalePrice = wholesalePriceToSave();
+            wholesaleMinimum = wholesaleMinimumToSave();
             if (*wholesalePrice <= 0)
                 throw FormatError(QStringLiteral("Informe um preço de atacado maior que zero."));
             if (*wholesaleMinimum <= 0)

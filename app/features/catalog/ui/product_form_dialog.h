@@ -64,7 +64,10 @@ private:
     void showFieldError(QLineEdit *field, const std::optional<QString> &message);
     QCoro::Task<> runSave();
     double preservedMoney(const QLineEdit *field, const QString &initialText, double stored) const;
+    bool unitAsStored() const;
     double stockQuantity() const;
+    double wholesalePriceToSave() const;
+    double wholesaleMinimumToSave() const;
     void showAddCategoryDialog();
     QCoro::Task<> loadCategories();
 
@@ -80,6 +83,8 @@ private:
     QString m_initialPriceText;
     QString m_initialCostPriceText;
     QString m_initialStockText;
+    QString m_initialWholesalePriceText;
+    QString m_initialWholesaleMinimumText;
 
     QPushButton *m_basicTabButton;
     QPushButton *m_advancedTabButton;

@@ -1,5 +1,6 @@
 #include "features/catalog/application/catalog_provider.h"
 
+#include "core/utils/detached_task.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/catalog/domain/product_tax_rules.h"
 #include "features/catalog/domain/product_value_rules.h"
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 namespace pellacorda {
 namespace {
@@ -125,6 +129,31 @@ TEST(CatalogProviderTest, OnlyTheLastOfOverlappingSearchesIsShown)
     awaitTask(std::move(second));
     EXPECT_EQ(seen.lines(), QStringList({"loading ", "loading ", "beans"}));
     EXPECT_EQ(provider.searchQuery(), QStringLiteral("feij"));
+}
+
+TEST(CatalogProviderTest, ALoadThatOutlivesTheProviderStopsWithoutTouchingIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(CatalogProvider &)> start;
+    };
+    const Row rows[] = {
+        {"catalog load", [](CatalogProvider &p) { runDetached(p.loadCatalog()); }},
+        {"search", [](CatalogProvider &p) { runDetached(p.search(QStringLiteral("a"))); }},
+        {"cleared search", [](CatalogProvider &p) { p.clearSearch(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fixtures::CatalogFixture catalog;
+        fixtures::OperatorSessionFixture session;
+        auto provider = std::make_unique<CatalogProvider>(session.session, catalog.repository());
+        row.start(*provider);
+        provider.reset();
+        // The waiting load resumes here; touching the freed provider fails under the address
+        // sanitizer.
+        QTest::qWait(10);
+    }
 }
 
 TEST(CatalogProviderTest, ReadFailuresBecomeTheErrorTextAndKeepTheList)

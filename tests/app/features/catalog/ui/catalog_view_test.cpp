@@ -4,6 +4,7 @@
 #include "features/catalog/application/product_favorites_provider.h"
 #include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/catalog/ui/catalog_product_model.h"
+#include "features/catalog/ui/product_card_delegate.h"
 #include "features/catalog/ui/touch_catalog_controller.h"
 #include "features/catalog/ui/touch_category_bar.h"
 #include "support/await_task.h"
@@ -13,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 namespace pellacorda {
 namespace {
@@ -205,6 +209,38 @@ TEST(CatalogViewTest, TabsFavouritesAndTyping)
     fixture.view.favorites().toggle(QStringLiteral("suco"));
     fixture.settle();
     EXPECT_EQ(fixture.emptyMessage(), QStringLiteral("Nenhum produto favorito"));
+}
+
+TEST(CatalogViewTest, TheStarsTooltipSaysWhatPressingItDoes)
+{
+    ViewFixture fixture;
+    fixture.view.setPresentation(CatalogPresentation::touch);
+    fixture.view.setIdentity({QStringLiteral("u1"), QStringLiteral("ana@loja.com"), {}});
+    fixture.settle();
+    ASSERT_TRUE(fixture.view.favorites().toggle(QStringLiteral("suco")));
+    auto *list = fixture.view.findChild<QListView *>(QStringLiteral("catalog_list"));
+    ASSERT_TRUE(list && list->isVisible());
+
+    struct Row
+    {
+        const char *name;
+        const char *id;
+        QString tooltip;
+    };
+    const Row rows[] = {
+        {"a favourite", "suco", QStringLiteral("Remover dos favoritos")},
+        {"any other product", "cafe", QStringLiteral("Marcar favorito")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QModelIndex index =
+            fixture.view.model().index(int(fixture.shownIds().indexOf(QLatin1String(row.id))), 0);
+        const QPoint star = ProductCardDelegate::starRect(list->visualRect(index)).center();
+        QHelpEvent hover(QEvent::ToolTip, star, list->viewport()->mapToGlobal(star));
+        QApplication::sendEvent(list->viewport(), &hover);
+        EXPECT_EQ(QToolTip::text(), row.tooltip);
+        QToolTip::hideText();
+    }
 }
 
 TEST(CatalogViewTest, CategoryIconsFollowWordsInTheName)

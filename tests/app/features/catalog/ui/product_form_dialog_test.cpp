@@ -52,6 +52,14 @@ struct FormFixture
                  f.wholesalePrice = 2.0;
                  f.wholesaleMinQuantity = 6;
              }},
+            {"granel", "Castanha a Granel",
+             [](ProductFields &f) {
+                 f.code = QStringLiteral("30");
+                 f.unit = QStringLiteral("KG");
+                 // More decimals than the fields can show or take.
+                 f.wholesalePrice = 0.125;
+                 f.wholesaleMinQuantity = 10.1234;
+             }},
         });
         std::optional<Product> product;
         if (editedId)
@@ -238,6 +246,78 @@ TEST(ProductFormDialogTest, AnEditKeepsWhatWasNotTouched)
     retyped.type("product_price_field", QStringLiteral("251"));
     retyped.save();
     EXPECT_EQ(retyped.stored("cafe")->price(), 2.51);
+}
+
+TEST(ProductFormDialogTest, UntouchedWholesaleFieldsKeepTheirStoredValues)
+{
+    struct Row
+    {
+        const char *name;
+        const char *field; // retyped, or none for a name-only edit
+        const char *typed;
+        double price;
+        double minimum;
+    };
+    const Row rows[] = {
+        {"a name-only edit", nullptr, "", 0.125, 10.1234},
+        {"a retyped price is read from its text", "wholesale_price_field", "15", 0.15, 10.1234},
+        {"a retyped minimum is read from its text", "wholesale_min_quantity_field", "12", 0.125,
+         12},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture fixture("granel");
+        EXPECT_EQ(fixture.find("wholesale_price_field")->text(), QStringLiteral("0,13"));
+        fixture.type("product_name_field", QStringLiteral("Castanha do Para"));
+        if (row.field)
+            fixture.type(row.field, QString::fromLatin1(row.typed));
+        fixture.save();
+        ASSERT_EQ(fixture.fieldError("wholesale_min_quantity_field"), QString());
+        ASSERT_EQ(fixture.banner(), QString());
+        const Product stored = *fixture.stored("granel");
+        EXPECT_EQ(stored.name(), QStringLiteral("CASTANHA DO PARA"));
+        EXPECT_EQ(stored.wholesalePrice(), row.price);
+        EXPECT_EQ(stored.wholesaleMinQuantity(), row.minimum);
+    }
+}
+
+TEST(ProductFormDialogTest, EnterInAFieldNeverSavesOnlyThePrimaryButtonDoes)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<const char *> editedId;
+        const char *field;
+        const char *typed;
+    };
+    const Row rows[] = {
+        {"a scanner's Enter after a barcode", "cafe", "product_barcode_field", "7891234567895"},
+        {"Enter in the name of a new product", std::nullopt, "product_name_field", "SUCO"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture fixture(row.editedId);
+        const QStringList before = fixture.catalog.catalog().catalogRows();
+        fixture.type(row.field, QString::fromLatin1(row.typed));
+        QTest::keyClick(fixture.find(row.field), Qt::Key_Return);
+        QTest::keyClick(fixture.find(row.field), Qt::Key_Enter);
+        fixture.settle();
+        EXPECT_TRUE(fixture.form->isVisible());
+        EXPECT_EQ(fixture.form->result(), 0);
+        EXPECT_EQ(fixture.fieldError("product_price_field"), QString()) << "no check ran";
+        EXPECT_EQ(fixture.find(row.field)->text(), QString::fromLatin1(row.typed));
+        EXPECT_EQ(fixture.catalog.catalog().catalogRows(), before);
+    }
+
+    FormFixture scanned("cafe");
+    scanned.type("product_barcode_field", QStringLiteral("7891234567895"));
+    QTest::keyClick(scanned.find("product_barcode_field"), Qt::Key_Return);
+    auto *primary = scanned.find<QPushButton>("product_form_save");
+    primary->setFocus();
+    QTest::keyClick(primary, Qt::Key_Space);
+    scanned.settle();
+    EXPECT_EQ(scanned.form->result(), QDialog::Accepted);
+    EXPECT_EQ(scanned.stored("cafe")->barcode(), QStringLiteral("7891234567895"));
 }
 
 TEST(ProductFormDialogTest, InternalBarcodesAreEan13StartingWith11)

@@ -177,6 +177,22 @@ TEST(ProductManagementScreenTest, ADroppedCategoryFilterIsClearedOnReload)
     EXPECT_EQ(fixture.listed().size(), 3);
 }
 
+TEST(ProductManagementScreenTest, DeletingTheScreenWhileAReloadWaitsIsHarmless)
+{
+    CatalogProviderFixture catalog;
+    catalog.store({{"cafe", "Café"}});
+    auto *screen = new ProductManagementScreen(catalog.provider(), {});
+    screen->show();
+    settle();
+    // Each keystroke starts a reload that first yields to the event loop.
+    QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("products_search_field")),
+                     QStringLiteral("pr"));
+    delete screen;
+    // The waiting reloads resume here; one that touched the freed provider fails under the
+    // address sanitizer.
+    settle();
+}
+
 TEST(ProductManagementScreenTest, Screenshots)
 {
     ScreenFixture fixture;
