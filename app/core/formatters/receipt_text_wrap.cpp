@@ -1,6 +1,7 @@
 #include "core/formatters/receipt_text_wrap.h"
 
 #include "core/domain/errors.h"
+#include "core/utils/unicode_text.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ QStringList wrapReceiptText(const QString &text, int width)
     static const QRegularExpression whiteSpaceRun(QStringLiteral("\\s+"),
                                                   QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression controlCharacter(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}]"));
-    QString flat = text;
+    QString flat = withoutLoneSurrogates(text);
     flat.replace(whiteSpaceRun, QStringLiteral(" "));
     flat.replace(controlCharacter, QStringLiteral(" "));
 

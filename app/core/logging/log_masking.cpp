@@ -1,5 +1,7 @@
 #include "core/logging/log_masking.h"
 
+#include "core/utils/unicode_text.h"
+
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -10,10 +12,12 @@ namespace {
 
 using Pattern = QRegularExpression;
 
-QString replaceEach(const QString &text,
+QString replaceEach(const QString &original,
                     const Pattern &pattern,
                     const std::function<QString(const QRegularExpressionMatch &)> &replacement)
 {
+    // A lone surrogate would make every pattern silently match nothing, leaving the text unmasked.
+    const QString text = withoutLoneSurrogates(original);
     QString result;
     qsizetype copiedUpTo = 0;
     auto matches = pattern.globalMatch(text);
@@ -40,7 +44,8 @@ const Pattern &webAddressHost()
 
 const Pattern &jsonStringMember()
 {
-    static const Pattern pattern(QStringLiteral(R"re("([^"]*)"\s*:\s*"[^"]*")re"));
+    static const Pattern pattern(
+        QStringLiteral(R"re("((?:[^"\\]|\\.)*)"\s*:\s*"(?:[^"\\]|\\.)*")re"));
     return pattern;
 }
 
@@ -89,7 +94,7 @@ const Pattern &emailAddress()
 const Pattern &cnpj()
 {
     static const Pattern pattern(QStringLiteral(
-        R"re((?<![\w./-])(?:[A-Z0-9]{2}\.[A-Z0-9]{3}\.[A-Z0-9]{3}/[A-Z0-9]{4}-\d{2}|\d{14})(?![\w/-]))re"));
+        R"re((?<![\w./-])(?:[A-Z0-9]{2}\.[A-Z0-9]{3}\.[A-Z0-9]{3}/[A-Z0-9]{4}-\d{2}|[A-Z0-9]{12}\d{2})(?![\w/-]))re"));
     return pattern;
 }
 
@@ -211,7 +216,7 @@ QString truncateForLog(const QString &text)
     line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     line = line.trimmed();
     if (line.size() > 160)
-        return line.left(160) + QStringLiteral("...");
+        return leftWithoutSplitting(line, 160) + QStringLiteral("...");
     return line;
 }
 

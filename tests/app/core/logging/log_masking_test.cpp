@@ -45,6 +45,10 @@ TEST(LogMaskingTest, MaskSensitiveText)
          "falha ao conectar em ***"},
         {"file names and versions stay", "app.log 1.0.9.64 pellacordadesktop.db",
          "app.log 1.0.9.64 pellacordadesktop.db"},
+        {"an escaped quote inside a secret", R"({"password":"se\"cret","unit":"UN"})",
+         R"({"password":"***","unit":"UN"})"},
+        {"stored alphanumeric cnpj", R"(emitente 12ABC34501DE35 {"doc":"12ABC34501DE35"})",
+         R"(emitente *** {"doc":"***"})"},
         {"amounts, dates and short numbers stay",
          "total 1234.56 em 2026-12-21 19:05 venda 42 (830ms)",
          "total 1234.56 em 2026-12-21 19:05 venda 42 (830ms)"},
@@ -54,6 +58,22 @@ TEST(LogMaskingTest, MaskSensitiveText)
         EXPECT_EQ(LogMasking::maskSensitiveText(QString::fromUtf8(row.input)),
                   QString::fromUtf8(row.expected));
     }
+}
+
+// Half of an emoji left alone makes Qt's patterns match nothing; the rest of the text is still
+// masked.
+TEST(LogMaskingTest, ALoneSurrogateLeavesNothingUnmasked)
+{
+    const QString text = QStringLiteral(R"({"password":"segredo123"} Bearer eyJabc.def )"
+                                        "cpf 12345678909 maria@loja.com.br ") +
+                         QChar(0xD83D);
+    EXPECT_EQ(LogMasking::maskSensitiveText(text),
+              QStringLiteral(R"({"password":"***"} Bearer *** cpf *** ma***@loja.com.br )") +
+                  QChar(QChar::ReplacementCharacter));
+
+    // A cut at 160 never splits an emoji in two.
+    const QString cut = LogMasking::truncateForLog(QString(159, u'x') + QStringLiteral("😀 fim"));
+    EXPECT_EQ(cut, QString(159, u'x') + QStringLiteral("..."));
 }
 
 TEST(LogMaskingTest, MaskUuidAndEmail)

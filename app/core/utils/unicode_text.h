@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace pellacorda {
+
+// The text with each half of a surrogate pair that stands alone replaced by U+FFFD. Qt's regular
+// expressions match nothing in a text that holds such a half, so texts are mended before they
+// are searched.
+QString withoutLoneSurrogates(const QString &text);
+
+// At most `length` UTF-16 units of the text from its start, one fewer when the cut would split a
+// surrogate pair.
+QString leftWithoutSplitting(const QString &text, qsizetype length);
+
+} // namespace pellacorda
