@@ -126,12 +126,17 @@ void PreferencesStore::write(const QString &key, const QVariant &value)
 void PreferencesStore::commit()
 {
     m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError)
         return;
     // QSettings keeps its first error for good; a fresh instance lets the next write report its
     // own outcome. The value stays pending in Qt's cache of the file and goes out with it.
     const QString path = m_settings->fileName();
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // A damaged line met while the file was read back is a format error, yet the file was written
+    // (without that line): the value is stored.
+    if (status == QSettings::FormatError)
+        return;
     throw StateError(QStringLiteral("Não foi possível gravar as preferências em %1.").arg(path));
 }
 

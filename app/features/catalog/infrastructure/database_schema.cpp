@@ -584,6 +584,14 @@ void upgradeSchemaFrom(SQLite::Database &database, int oldVersion)
                       {{"stock_min", "REAL NOT NULL DEFAULT 0.0"},
                        {"sync_status", "TEXT NOT NULL DEFAULT 'synced'"}});
     addMissingColumns(database, "local_account", {{"created_at", "TEXT"}});
+    // Accounts read their creation time; rows of the versions without it take the time of their
+    // last upload, else the upgrade's.
+    database.exec(R"sql(
+        UPDATE local_account
+        SET created_at = COALESCE(NULLIF(TRIM(synced_at), ''),
+                                  strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime'))
+        WHERE created_at IS NULL OR TRIM(created_at) = ''
+    )sql");
     addMissingColumns(database, "payment", {{"installments", "INTEGER NOT NULL DEFAULT 1"}});
     addMissingColumns(database, "cash_session",
                       {{"declared_cash", "REAL"},

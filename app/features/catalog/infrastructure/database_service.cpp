@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,26 +170,29 @@ void refuseWhenWorkIsPending(SQLite::Database &database, const QString &keptEmai
         SELECT (SELECT COUNT(*) FROM sale WHERE sync_status = 'pending_sync' AND status <> 3),
                (SELECT COUNT(*) FROM cash_session WHERE status = 'open'),
                (SELECT COUNT(*) FROM local_account
-                WHERE status = 'pending_sync' AND (?1 = '' OR LOWER(TRIM(email)) <> ?1))
+                WHERE status = 'pending_sync' AND (?1 = '' OR LOWER(TRIM(email)) <> ?1)),
+               (SELECT COUNT(*) FROM product WHERE sync_status <> 'synced')
     )sql");
     query.bind(1, keptEmail.toStdString());
     query.executeStep();
-    const int sales = query.getColumn(0).getInt();
-    const int openSessions = query.getColumn(1).getInt();
-    const int accounts = query.getColumn(2).getInt();
-
+    struct Kind
+    {
+        QString one;
+        QString many;
+    };
+    const Kind kinds[] = {
+        {QStringLiteral("1 venda não sincronizada"), QStringLiteral("%1 vendas não sincronizadas")},
+        {QStringLiteral("1 caixa aberto"), QStringLiteral("%1 caixas abertos")},
+        {QStringLiteral("1 conta local não enviada"),
+         QStringLiteral("%1 contas locais não enviadas")},
+        {QStringLiteral("1 produto não sincronizado"),
+         QStringLiteral("%1 produtos não sincronizados")},
+    };
     QStringList pending;
-    if (sales > 0) {
-        pending << counted(sales, QStringLiteral("1 venda não sincronizada"),
-                           QStringLiteral("%1 vendas não sincronizadas"));
-    }
-    if (openSessions > 0) {
-        pending << counted(openSessions, QStringLiteral("1 caixa aberto"),
-                           QStringLiteral("%1 caixas abertos"));
-    }
-    if (accounts > 0) {
-        pending << counted(accounts, QStringLiteral("1 conta local não enviada"),
-                           QStringLiteral("%1 contas locais não enviadas"));
+    for (int column = 0; column < int(std::size(kinds)); ++column) {
+        const int count = query.getColumn(column).getInt();
+        if (count > 0)
+            pending << counted(count, kinds[column].one, kinds[column].many);
     }
     if (pending.isEmpty())
         return;
@@ -258,6 +262,19 @@ bool DatabaseService::prepareForAccount(const QString &email, bool forceReset)
 }
 
 bool DatabaseService::prepareForAccount(const AccountScope &account, bool forceReset)
+{
+    try {
+        return switchDataToAccount(account, forceReset);
+    } catch (const SQLite::Exception &error) {
+        // A lock held elsewhere or a full disk: the other account's data stays, and so must the
+        // refusal.
+        throw DatabaseError(
+            QStringLiteral("Não foi possível preparar os dados locais para a conta: %1")
+                .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+bool DatabaseService::switchDataToAccount(const AccountScope &account, bool forceReset)
 {
     const QString incoming = normalizedEmail(account.email);
     if (incoming.isEmpty())

@@ -48,17 +48,21 @@ public:
     // changes nothing.
     bool prepareForAccount(const QString &email, bool forceReset = false);
     // As above for a signed-in account: a salesperson, or an account of the same known branch
-    // owner as the data's account, works on the shop's data as it is and never wipes it.
+    // owner as the data's account, works on the shop's data as it is and never wipes it; a
+    // salesperson of another known shop is refused. Every failure, SQLite's own included, is a
+    // DatabaseError: the caller must not go on over data it could not put aside.
     bool prepareForAccount(const AccountScope &account, bool forceReset = false);
     // Deletes the local business data and every other account's local copy, keeping `email`'s.
     // Refused with DatabaseError, deleting nothing, while the data holds work that exists nowhere
-    // else: sales not yet sent, an open cash session, other local accounts not yet sent.
+    // else: sales not yet sent, an open cash session, other local accounts not yet sent, products
+    // not yet synchronised.
     void resetForNewAccount(const QString &email);
     std::optional<QString> getActiveAccountEmail();
     void setActiveAccountEmail(const QString &email);
 
 private:
     std::unique_ptr<SQLite::Database> openDatabase(const QString &path);
+    bool switchDataToAccount(const AccountScope &account, bool forceReset);
 
     QString m_filePath; // empty: the default path, resolved at the open
     std::unique_ptr<SQLite::Database> m_database;

@@ -100,5 +100,20 @@ TEST_F(PreferencesStoreTest, AWriteThatCannotReachTheFileFailsAndIsRetriedWithTh
     EXPECT_EQ(written.getString(QStringLiteral("second")), QStringLiteral("2"));
 }
 
+TEST_F(PreferencesStoreTest, ADamagedLineInTheFileDoesNotFailTheWrite)
+{
+    const QString path = m_files.newPath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nselected_locale=pt\nstray line without equals\n");
+    }
+    PreferencesStore store(path);
+    EXPECT_NO_THROW(store.setString(QStringLiteral("pdv_mode"), QStringLiteral("touch")));
+    const PreferencesStore written(m_files.copyOf(path));
+    EXPECT_EQ(written.getString(QStringLiteral("pdv_mode")), QStringLiteral("touch"));
+    EXPECT_EQ(written.getString(QStringLiteral("selected_locale")), QStringLiteral("pt"));
+}
+
 } // namespace
 } // namespace pellacorda

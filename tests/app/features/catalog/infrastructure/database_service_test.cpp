@@ -371,6 +371,9 @@ TEST(DatabaseServiceTest, OlderFilesUpgradeWithTheDataRulesOfTheirVersion)
                 fixtures::insertLegacyProduct(legacy, product.legacy);
             legacy.exec("INSERT INTO sale (id, created_date, total_amount, paid_value, "
                         "payment_method) VALUES ('s1', '2024-01-01', 10, 10, 'cash')");
+            legacy.exec("INSERT INTO local_account (id, name, email, phone, password_hash, "
+                        "synced_at) VALUES ('a1', 'Ana', 'ana@x.com', '0', 'v', "
+                        "'2025-05-01T10:00:00'), ('a2', 'Bia', 'bia@x.com', '0', 'v', NULL)");
         }
 
         SQLite::Database &database = test.database();
@@ -385,6 +388,14 @@ TEST(DatabaseServiceTest, OlderFilesUpgradeWithTheDataRulesOfTheirVersion)
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(upgraded, expected);
         }
+
+        // Accounts of the versions without a creation time get one they can be read with.
+        const Names created = strings(database, "SELECT created_at FROM local_account ORDER BY id");
+        ASSERT_EQ(created.size(), 2u);
+        EXPECT_EQ(created[0], "2025-05-01T10:00:00");
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromStdString(created[1]), Qt::ISODate).isValid())
+            << created[1];
 
         Names expectedCodes;
         Names expectedOrigins;
@@ -837,6 +848,8 @@ TEST(DatabaseServiceTest, WipeIsRefusedWhileWorkExistsNowhereElse)
         {"another local account not yet sent", otherUnsentAccount, "1 conta local não enviada"},
         {"everything at once", std::string(unsentSale) + openSession + otherUnsentAccount,
          "1 venda não sincronizada, 1 caixa aberto e 1 conta local não enviada"},
+        {"a product not yet synchronised", "UPDATE product SET sync_status = 'pending_create';",
+         "1 produto não sincronizado"},
         {"a cancelled sale, which is never sent, does not hold the wipe",
          "INSERT INTO sale (id, created_date, status, total_amount, paid_value, payment_method) "
          "VALUES ('s1', 't', 3, 5, 5, 'cash');",
@@ -876,6 +889,26 @@ TEST(DatabaseServiceTest, WipeIsRefusedWhileWorkExistsNowhereElse)
             EXPECT_EQ(intOf(database, "SELECT COUNT(*) FROM product"), 0);
         }
     }
+}
+
+TEST(DatabaseServiceTest, AFailureOfSQLiteWhilePreparingForAnotherAccountIsADatabaseError)
+{
+    TestDatabase test;
+    SQLite::Database &database = test.database();
+    insertProduct(database, "p1", "Arroz");
+    test.service().setActiveAccountEmail(QStringLiteral("antiga@loja.com"));
+    database.exec("INSERT INTO customer (id, name) VALUES ('c1', 'Cliente');"
+                  "CREATE TRIGGER keep_customers BEFORE DELETE ON customer "
+                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+    try {
+        test.service().prepareForAccount({QStringLiteral("nova@loja.com"), false, std::nullopt});
+        ADD_FAILURE() << "the sign-in could go on over the other shop's data";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.text().contains(QStringLiteral("database or disk is full")))
+            << error.text().toStdString();
+    }
+    EXPECT_EQ(intOf(database, "SELECT COUNT(*) FROM product"), 1) << "the wipe rolled back";
+    EXPECT_EQ(test.service().getActiveAccountEmail(), QStringLiteral("antiga@loja.com"));
 }
 
 } // namespace
