@@ -22,6 +22,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -190,10 +191,12 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
         m_name->setFocus();
     // A barcode scanner ends every code with Enter, so Enter in a field must press no button:
     // none is the default, and none becomes it (a dialog shown without a default would pick
-    // the first auto-default one, the close button among them). Only a click or the space bar
-    // on the focused button presses it.
-    for (QPushButton *button : findChildren<QPushButton *>())
+    // the first auto-default one, the close button among them). A click, or Enter or the space
+    // bar on the focused button, presses it.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
         button->setAutoDefault(false);
+        button->installEventFilter(this);
+    }
 
     QPointer<ProductFormDialog> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -718,6 +721,20 @@ void ProductFormDialog::showAddCategoryDialog()
     });
     field->setFocus();
     dialog.exec();
+}
+
+bool ProductFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on a focused button presses it, as no button of this form is a default one.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace pellacorda

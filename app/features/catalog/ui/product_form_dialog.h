@@ -54,6 +54,9 @@ public:
     // Runs the primary button's save.
     void save();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildBasicTab();
     QWidget *buildAdvancedTab();

@@ -314,7 +314,7 @@ TEST(ProductFormDialogTest, EnterInAFieldNeverSavesOnlyThePrimaryButtonDoes)
     QTest::keyClick(scanned.find("product_barcode_field"), Qt::Key_Return);
     auto *primary = scanned.find<QPushButton>("product_form_save");
     primary->setFocus();
-    QTest::keyClick(primary, Qt::Key_Space);
+    QTest::keyClick(primary, Qt::Key_Return);
     scanned.settle();
     EXPECT_EQ(scanned.form->result(), QDialog::Accepted);
     EXPECT_EQ(scanned.stored("cafe")->barcode(), QStringLiteral("7891234567895"));
