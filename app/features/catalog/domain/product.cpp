@@ -137,7 +137,7 @@ QString keyList(Keys keys)
 class RowReader
 {
 public:
-    explicit RowReader(const QVariantMap &row) : m_row(row) {}
+    explicit RowReader(const Product::FieldLookup &valueOf) : m_valueOf(valueOf) {}
 
     QString requiredText(Keys keys) const { return checkedText(keys, firstPresent(keys, true)); }
     QString text(Keys keys, const QString &fallback) const
@@ -164,16 +164,16 @@ public:
     // Stored flags are the integers 0 and 1.
     bool isOne(const QString &key) const
     {
-        const QVariant value = m_row.value(key);
+        const QVariant value = m_valueOf(key);
         return isNumber(value) && value.toDouble() == 1;
     }
-    bool isPresent(const QString &key) const { return !isAbsent(m_row.value(key)); }
+    bool isPresent(const QString &key) const { return !isAbsent(m_valueOf(key)); }
 
 private:
     QVariant firstPresent(Keys keys, bool required) const
     {
         for (const QString &key : keys) {
-            const QVariant value = m_row.value(key);
+            const QVariant value = m_valueOf(key);
             if (!isAbsent(value))
                 return value;
         }
@@ -197,7 +197,7 @@ private:
         return value.toDouble();
     }
 
-    const QVariantMap &m_row;
+    const Product::FieldLookup &m_valueOf;
 };
 
 QVariant variantOf(const nlohmann::ordered_json &value)
@@ -326,7 +326,12 @@ Product::Product(ProductFields fields) : m_fields(std::move(fields))
 
 Product Product::fromMap(const QVariantMap &row)
 {
-    const RowReader read(row);
+    return fromFields([&row](const QString &key) { return row.value(key); });
+}
+
+Product Product::fromFields(const FieldLookup &valueOf)
+{
+    const RowReader read(valueOf);
     return Product({
         .id = read.requiredText({QStringLiteral("id")}),
         .name = read.requiredText({QStringLiteral("sellable_name"), QStringLiteral("name")}),

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <optional>
 
 namespace pellacorda {
@@ -104,6 +105,10 @@ public:
     // A product from a stored row (`product` joined with its `sellable` cost) or a plain map.
     // A missing or mistyped id, name or price, or a number under a text key, raises FormatError.
     static Product fromMap(const QVariantMap &row);
+    // The same reading from a source that gives the value under a key (an invalid value when
+    // absent or null): a database row read in place, without building a map first.
+    using FieldLookup = std::function<QVariant(const QString &key)>;
+    static Product fromFields(const FieldLookup &valueOf);
     // A product from a backend or imported JSON object: fiscal keys are resolved from their
     // aliases and checked (FormatError), never asks for a kitchen ticket, and records which
     // fiscal fields it brought.

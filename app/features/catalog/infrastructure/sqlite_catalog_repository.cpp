@@ -120,9 +120,18 @@ class RowMaps
 public:
     explicit RowMaps(const SQLite::Statement &statement)
     {
-        for (int i = 0; i < statement.getColumnCount(); ++i)
+        for (int i = 0; i < statement.getColumnCount(); ++i) {
             m_columns.append({QString::fromUtf8(statement.getColumnName(i)), i});
+            m_indexOf.insert(m_columns.last().first, i);
+        }
         std::sort(m_columns.begin(), m_columns.end());
+    }
+
+    // The current row's value under `name`, read in place; invalid when absent or null.
+    QVariant value(SQLite::Statement &statement, const QString &name) const
+    {
+        const auto found = m_indexOf.constFind(name);
+        return found == m_indexOf.constEnd() ? QVariant() : valueOf(statement.getColumn(*found));
     }
 
     QVariantMap current(SQLite::Statement &statement) const
@@ -140,6 +149,7 @@ public:
 
 private:
     QList<std::pair<QString, int>> m_columns; // name and index, by name
+    QHash<QString, int> m_indexOf;
 };
 
 std::optional<QVariantMap> firstRow(SQLite::Statement &statement)
@@ -272,8 +282,11 @@ readProducts(SQLite::Database &database, ProductQuery query, const QString &sear
     bindAll(statement, query.arguments);
     const RowMaps rows(statement);
     QList<Product> products;
+    const Product::FieldLookup field = [&rows, &statement](const QString &name) {
+        return rows.value(statement, name);
+    };
     while (statement.executeStep())
-        products.append(Product::fromMap(rows.current(statement)));
+        products.append(Product::fromFields(field));
     return products;
 }
 
