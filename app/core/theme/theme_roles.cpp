@@ -49,4 +49,13 @@ void setFieldError(QWidget *field, bool error)
     restyle(field, "fieldError", error);
 }
 
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * factor)));
+    return font;
+}
+
 } // namespace pellacorda

@@ -2,6 +2,8 @@
 
 #include "core/theme/theme_data.h"
 
+#include <QFont>
+
 class QAbstractButton;
 class QWidget;
 
@@ -21,5 +23,8 @@ void setThemeRole(QWidget *widget, ThemeRole role);
 void setTextRole(QWidget *label, TextRole role);
 // Shows an input field with the error border, or without it again.
 void setFieldError(QWidget *field, bool error);
+// The font `factor` times as large, whether its size is given in points or, as the themes give
+// it, in pixels.
+QFont scaledFont(QFont font, qreal factor);
 
 } // namespace pellacorda

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,10 +146,13 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(32, 32, 32, 32);
     auto *content = new QWidget(panel);
-    content->setFixedWidth(formWidth);
+    // As wide as this when there is room, narrower in a narrower window instead of cut off.
+    content->setMaximumWidth(formWidth);
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
+    contentLayout->addSpacerItem(
+        new QSpacerItem(formWidth, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     if (m_locale) {
         m_languageSelector = buildLanguageSelector();
         contentLayout->addWidget(m_languageSelector, 0, Qt::AlignRight);

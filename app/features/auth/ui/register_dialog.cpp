@@ -184,6 +184,8 @@ QLineEdit *RegisterDialog::addField(const char *key, const QString &label, const
     message->setStyleSheet(
         QStringLiteral("color: %1;").arg(ApplicationTheme::current().colors.error.name()));
     setTextRole(message, TextRole::bodySmall);
+    // A long message wraps instead of widening the form past the dialog.
+    message->setWordWrap(true);
     message->hide();
     layout->addWidget(message);
     return field;

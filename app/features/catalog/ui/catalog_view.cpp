@@ -52,7 +52,7 @@ CatalogView::CatalogView(CatalogProvider &catalog,
         QStringLiteral("Buscar produto por nome, código ou código de barras..."));
     m_search->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                         QLineEdit::LeadingPosition);
-    m_search->setMinimumHeight(36);
+    m_search->setMinimumHeight(48);
     m_search->installEventFilter(this);
     m_clear = new QToolButton(m_search);
     m_clear->setObjectName(QStringLiteral("clear_search_button"));

@@ -1,6 +1,7 @@
 #include "features/catalog/ui/category_settings_dialog.h"
 
 #include "core/domain/errors.h"
+#include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/ui/catalog_styles.h"
@@ -29,10 +30,7 @@ CategorySettingsDialog::CategorySettingsDialog(CatalogProvider &catalog, QWidget
     resize(480, 430);
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(windowTitle(), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    title->setFont(bold);
+    setTextRole(title, TextRole::titleLarge);
     layout->addWidget(title);
     layout->addWidget(
         new QLabel(QStringLiteral("Marque as categorias que devem aparecer no PDV."), this));

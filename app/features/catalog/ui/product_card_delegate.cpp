@@ -1,5 +1,6 @@
 #include "features/catalog/ui/product_card_delegate.h"
 
+#include "core/theme/theme_roles.h"
 #include "features/catalog/application/product_favorites_provider.h"
 #include "features/catalog/ui/catalog_product_model.h"
 #include "features/catalog/ui/catalog_styles.h"
@@ -147,17 +148,15 @@ void ProductCardDelegate::paintCard(QPainter *painter,
         painter->drawText(QRect(text.left(), text.top() + lineHeight, text.width(), lineHeight),
                           Qt::AlignLeft | Qt::AlignVCenter, second);
 
-    QFont priceFont = option.font;
+    QFont priceFont = scaledFont(option.font, 1.1);
     priceFont.setBold(true);
-    priceFont.setPointSizeF(option.font.pointSizeF() * 1.1);
     painter->setFont(priceFont);
     painter->setPen(palette.highlight().color());
     const int priceTop = text.top() + 2 * lineHeight + 2;
     painter->drawText(QRect(text.left(), priceTop, text.width(), QFontMetrics(priceFont).height()),
                       Qt::AlignLeft | Qt::AlignVCenter, catalogPriceText(product.price()));
 
-    QFont small = option.font;
-    small.setPointSizeF(option.font.pointSizeF() * 0.8);
+    QFont small = scaledFont(option.font, 0.8);
     painter->setFont(small);
     painter->setPen(palette.placeholderText().color());
     painter->drawText(QRect(text.left(), text.bottom() - QFontMetrics(small).height(), text.width(),

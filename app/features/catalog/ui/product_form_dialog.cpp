@@ -125,10 +125,7 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     auto *icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(24, 24));
     auto *title = new QLabel(windowTitle(), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    setTextRole(title, TextRole::titleLarge);
     m_close = new QPushButton(QStringLiteral("✕"), this);
     m_close->setObjectName(QStringLiteral("product_form_close"));
     m_close->setFlat(true);
@@ -468,6 +465,7 @@ void ProductFormDialog::showFieldError(QLineEdit *field, const std::optional<QSt
     auto *label = findChild<QLabel *>(field->objectName() + QStringLiteral("_error"));
     label->setText(message.value_or(QString()));
     label->setVisible(message.has_value());
+    setFieldError(field, message.has_value());
 }
 
 bool ProductFormDialog::validateVisibleTab()

@@ -59,10 +59,7 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
     m_header = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(text("products_title"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
-    title->setFont(titleFont);
+    setTextRole(title, TextRole::headlineSmall);
     titles->addWidget(title);
     titles->addWidget(new QLabel(text("products_subtitle"), this));
     m_header->addLayout(titles, 1);

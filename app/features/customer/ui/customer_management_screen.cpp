@@ -80,8 +80,7 @@ public:
         painter->drawText(nameRect, flags, shown, &used);
         int x = used.right() + 8;
         for (const QString &badge : badges) {
-            QFont small = option.font;
-            small.setPointSizeF(option.font.pointSizeF() * 0.8);
+            QFont small = scaledFont(option.font, 0.8);
             small.setWeight(QFont::DemiBold);
             painter->setFont(small);
             const int width = QFontMetrics(small).horizontalAdvance(badge) + 14;
@@ -98,8 +97,7 @@ public:
             x += width + 6;
         }
         if (!second.isEmpty()) {
-            QFont small = option.font;
-            small.setPointSizeF(option.font.pointSizeF() * 0.88);
+            QFont small = scaledFont(option.font, 0.88);
             painter->setFont(small);
             painter->setPen(theme.textMuted);
             // Without a first line the second takes its place.
