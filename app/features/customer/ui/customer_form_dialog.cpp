@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -183,7 +184,21 @@ void CustomerFormDialog::buildForm()
     header->addWidget(m_closeButton);
     layout->addLayout(header);
 
-    layout->addWidget(heading(QStringLiteral("Dados do cliente")));
+    // The fields scroll on a short screen; the title, the notice and the buttons stay in view.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("customer_form_scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The dialog's own surface shows through the scrolled area.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *body = new QWidget(scroll);
+    auto *fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 8, 0);
+    fields->setSpacing(14);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    fields->addWidget(heading(QStringLiteral("Dados do cliente")));
     m_personOption = new QRadioButton(QStringLiteral("Pessoa Física"));
     m_personOption->setObjectName(QStringLiteral("customer_type_pf"));
     m_companyOption = new QRadioButton(QStringLiteral("Pessoa Jurídica"));
@@ -208,14 +223,14 @@ void CustomerFormDialog::buildForm()
     typeRow->addSpacing(24);
     typeRow->addWidget(m_activeBox);
     typeRow->addStretch(1);
-    layout->addLayout(typeRow);
+    fields->addLayout(typeRow);
 
     m_ruralWarning = new QLabel(QStringLiteral(
         "Atenção: Para converter o cadastro para Produtor Rural, é obrigatório informar a "
         "Inscrição Estadual (IE)."));
     m_ruralWarning->setObjectName(QStringLiteral("customer_rural_warning"));
     m_ruralWarning->setWordWrap(true);
-    layout->addWidget(m_ruralWarning);
+    fields->addWidget(m_ruralWarning);
 
     m_nameLabel = fieldLabel(QString());
     m_nameField = lineEdit(QStringLiteral("customer_name"), QString());
@@ -240,7 +255,7 @@ void CustomerFormDialog::buildForm()
     m_documentBox = labelled(m_documentLabel, documentWithButton, m_documentError);
     m_identityRow = new QHBoxLayout;
     m_identityRow->setSpacing(16);
-    layout->addLayout(m_identityRow);
+    fields->addLayout(m_identityRow);
 
     m_emailField =
         lineEdit(QStringLiteral("customer_email"), QStringLiteral("Insira aqui o e-mail"));
@@ -248,7 +263,7 @@ void CustomerFormDialog::buildForm()
     m_phoneField =
         lineEdit(QStringLiteral("customer_phone"), QStringLiteral("Insira aqui o telefone"));
     InputFormatterValidator::attach(m_phoneField, std::make_unique<BrazilianPhoneInputFormatter>());
-    layout->addWidget(row({labelled(QStringLiteral("E-mail *"), m_emailField, m_emailError),
+    fields->addWidget(row({labelled(QStringLiteral("E-mail *"), m_emailField, m_emailError),
                            labelled(QStringLiteral("Tel/Cel"), m_phoneField)}));
 
     m_fantasyNameField = lineEdit(QStringLiteral("customer_fantasy_name"),
@@ -266,7 +281,7 @@ void CustomerFormDialog::buildForm()
     ieColumn->addWidget(labelled(QStringLiteral("Inscrição Estadual (IE)"), m_companyIeField));
     ieColumn->addWidget(m_exemptButton, 0, Qt::AlignLeft);
     m_companyRow = row({labelled(QStringLiteral("Nome Fantasia"), m_fantasyNameField), ieBox});
-    layout->addWidget(m_companyRow);
+    fields->addWidget(m_companyRow);
 
     m_ruralIeLabel = fieldLabel(m_customer ? QStringLiteral("Inscrição Estadual (IE) *")
                                            : QStringLiteral("Inscrição Estadual (IE)"));
@@ -276,9 +291,9 @@ void CustomerFormDialog::buildForm()
                                     std::make_unique<AllowedCharactersFormatter>(&isAsciiDigit));
     m_ruralIeError = errorLabel(QStringLiteral("customer_rural_ie_error"));
     m_ruralRow = row({labelled(m_ruralIeLabel, m_ruralIeField, m_ruralIeError), new QWidget});
-    layout->addWidget(m_ruralRow);
+    fields->addWidget(m_ruralRow);
 
-    layout->addWidget(heading(QStringLiteral("Endereço do cliente")));
+    fields->addWidget(heading(QStringLiteral("Endereço do cliente")));
     m_cepField = lineEdit(QStringLiteral("customer_cep"), QStringLiteral("00000-000"));
     InputFormatterValidator::attach(m_cepField, std::make_unique<CepInputFormatter>());
     // Only the operator's edits search; text the form fills in itself does not.
@@ -295,7 +310,7 @@ void CustomerFormDialog::buildForm()
     cepLine->addWidget(m_cepField, 1);
     cepLine->addWidget(m_findCepButton);
     m_numberField = lineEdit(QStringLiteral("customer_number"), QString());
-    layout->addWidget(row({labelled(QStringLiteral("CEP"), cepWithButton, m_cepError),
+    fields->addWidget(row({labelled(QStringLiteral("CEP"), cepWithButton, m_cepError),
                            labelled(QStringLiteral("Número"), m_numberField)}));
 
     m_automaticSearchBox = new QCheckBox(QStringLiteral("Pesquisa automática"));
@@ -305,7 +320,7 @@ void CustomerFormDialog::buildForm()
         if (on && digitsOf(m_cepField->text()).size() == 8)
             runDetached(findCep());
     });
-    layout->addWidget(m_automaticSearchBox);
+    fields->addWidget(m_automaticSearchBox);
 
     m_stateList = new QComboBox;
     m_stateList->setObjectName(QStringLiteral("customer_state"));
@@ -327,16 +342,16 @@ void CustomerFormDialog::buildForm()
     cityLine->addWidget(m_cityField);
     cityLine->addWidget(m_cityMenuButton, 0, Qt::AlignLeft);
     m_districtField = lineEdit(QStringLiteral("customer_district"), QString());
-    layout->addWidget(row({labelled(QStringLiteral("Estado"), m_stateList),
+    fields->addWidget(row({labelled(QStringLiteral("Estado"), m_stateList),
                            labelled(QStringLiteral("Cidade"), cityWithMenu),
                            labelled(QStringLiteral("Bairro"), m_districtField)}));
 
     m_streetField = lineEdit(QStringLiteral("customer_street"), QString());
     m_complementField = lineEdit(QStringLiteral("customer_complement"), QString());
-    layout->addWidget(row({labelled(QStringLiteral("Rua"), m_streetField),
+    fields->addWidget(row({labelled(QStringLiteral("Rua"), m_streetField),
                            labelled(QStringLiteral("Complemento (Opcional)"), m_complementField)}));
 
-    layout->addStretch(1);
+    fields->addStretch(1);
     m_notice = new NoticeBar(this);
     layout->addWidget(m_notice);
 
