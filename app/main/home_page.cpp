@@ -148,6 +148,12 @@ void HomePage::retranslate()
     m_sidebar->setLabels(texts);
     if (m_locale)
         m_topBar->setLanguage(m_locale->languageCode());
+    // Screens read their texts when they are built: a new language builds the shown one again.
+    const QString language = m_locale ? m_locale->languageCode() : QString();
+    if (language != m_language) {
+        m_language = language;
+        m_shownTab.reset();
+    }
     rebuild();
 }
 

@@ -57,6 +57,7 @@ private:
     std::array<ScreenFactory, homeTabCount> m_factories;
     int m_selectedTab = 0;
     std::optional<HomeTab> m_shownTab;
+    QString m_language; // of the texts the shown screen was built with
     HomeSidebar *m_sidebar = nullptr;
     HomeTopBar *m_topBar = nullptr;
     TabSwitcher *m_switcher = nullptr;

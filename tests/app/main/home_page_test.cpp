@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -268,7 +269,11 @@ TEST(HomePageTest, TopBarSwitchesThemeAndLanguage)
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Português *"), QStringLiteral("English"),
                                     QStringLiteral("Español"), QStringLiteral("中文 (Chinese)")}));
+    const QPointer<QWidget> screenInPortuguese = shell.page->currentScreen();
     english->trigger();
+    QTest::qWait(10);
+    EXPECT_TRUE(screenInPortuguese.isNull()) << "the shown screen is built again in English";
+    EXPECT_NE(shell.page->currentScreen(), nullptr);
     EXPECT_EQ(shell.locale().languageCode(), QStringLiteral("en"));
     EXPECT_TRUE(english->isChecked());
     EXPECT_EQ(shell.button(QStringLiteral("sidebar_menu_4"))->text(), QStringLiteral("Customers"));
