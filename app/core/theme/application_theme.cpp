@@ -3,10 +3,10 @@
 #include "core/domain/errors.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_provider.h"
+#include "core/theme/theme_style.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
 #include <optional>
 
@@ -44,7 +44,7 @@ void ApplicationTheme::apply(const ThemeData &theme)
     // One style on every desktop, drawn from the palette, so both themes look the same anywhere.
     // (Once a style sheet is set the application's style is a wrapper, so its name tells nothing.)
     static const bool styled = [] {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new ThemeStyle);
         return true;
     }();
     Q_UNUSED(styled)
