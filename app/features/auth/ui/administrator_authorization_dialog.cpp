@@ -35,8 +35,7 @@ QLabel *errorLine(const QString &name)
     label->setObjectName(name);
     label->setWordWrap(true);
     setTextRole(label, TextRole::bodySmall);
-    label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(ApplicationTheme::current().colors.error.name()));
+    setThemeRole(label, ThemeRole::errorText);
     label->hide();
     return label;
 }

@@ -181,9 +181,8 @@ QLineEdit *RegisterDialog::addField(const char *key, const QString &label, const
     layout->addWidget(field);
     auto *message = new QLabel(content);
     message->setObjectName(QLatin1String(key) + QLatin1String(errorSuffix));
-    message->setStyleSheet(
-        QStringLiteral("color: %1;").arg(ApplicationTheme::current().colors.error.name()));
     setTextRole(message, TextRole::bodySmall);
+    setThemeRole(message, ThemeRole::errorText);
     // A long message wraps instead of widening the form past the dialog.
     message->setWordWrap(true);
     message->hide();

@@ -80,6 +80,7 @@ struct RegisterScreen : fixtures::SignInFixture
 
 TEST(RegisterDialogTest, FieldChecksShowTheirMessagesAndSendNothing)
 {
+    ApplicationTheme::apply(AppTheme::lightTheme());
     const QString ok = QString();
     struct Row
     {
@@ -131,6 +132,10 @@ TEST(RegisterDialogTest, FieldChecksShowTheirMessagesAndSendNothing)
         s.submit();
         EXPECT_EQ(s.messages(), row.messages);
         EXPECT_TRUE(s.backend.requests().empty());
+        if (&row == &rows[1]) {
+            s.dialog.resize(480, 760);
+            EXPECT_TRUE(fixtures::saveScreenshot(s.dialog, QStringLiteral("register-errors.png")));
+        }
     }
 }
 
