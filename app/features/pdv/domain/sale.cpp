@@ -119,12 +119,15 @@ Sale Sale::fromMap(const nlohmann::ordered_json &row,
 
     // Rows of earlier versions kept the sync state in "status", which now holds 2 or 3.
     const nlohmann::ordered_json *state = read.value("status");
-    const bool stateIsNumber = state && state->is_number_integer();
+    const bool stateIsSyncText = state && state->is_string();
     QString syncText = QStringLiteral("pending_sync");
     if (const auto stored = read.text({"sync_status"}))
         syncText = *stored;
-    else if (state && state->is_string())
+    else if (stateIsSyncText)
         syncText = QString::fromStdString(state->get<std::string>());
+    const qint64 saleStatus = stateIsSyncText
+                                  ? SaleState::confirmed
+                                  : read.integer({"status"}).value_or(SaleState::confirmed);
 
     if (payments.isEmpty()) {
         const QString method = read.text({"payment_method"}).value_or(QStringLiteral("cash"));
@@ -167,7 +170,7 @@ Sale Sale::fromMap(const nlohmann::ordered_json &row,
         .customerPhone = read.text({"client_phone"}),
         .branchOwnerId = read.text({"branch_owner_id"}),
         .status = saleStatusFromDbValue(syncText),
-        .saleStatus = stateIsNumber ? state->get<qint64>() : SaleState::confirmed,
+        .saleStatus = saleStatus,
         .cancelDate = read.timestamp({"cancel_date"}),
         .createdAt = read.requiredTimestamp({"created_date", "created_at"}),
         .productionServiceType = read.text({"production_service_type"}),

@@ -527,6 +527,8 @@ TEST(SaleTest, FromMapRefusesMalformedRows)
          "Campo receipt_number da venda deve ser inteiro."},
         {"an app flag as text", [](Json &r) { r["app_paid"] = "1"; },
          "Campo app_paid da venda deve ser numérico."},
+        {"a sale state that is not whole", [](Json &r) { r["status"] = 3.0; },
+         "Campo status da venda deve ser inteiro."},
         {"an unknown payment method", [](Json &r) { r["payment_method"] = "cheque"; },
          "Invalid argument(s): ERROR_INVALID_PAYMENT_METHOD"},
         {"an unknown sync state", [](Json &r) { r["sync_status"] = "SYNCED"; },
