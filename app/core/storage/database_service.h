@@ -25,8 +25,12 @@ public:
 
 // Owner of the local SQLite file and of the process's one connection, which every store borrows.
 // The first `database()` opens the file and brings its schema to the current version; the
-// connection then lives as long as the service. A store writes several rows through a
-// TransactionGuard on `database()` and reads its frequent queries through `statement()`.
+// connection then lives as long as the service. Start-up builds the one service and hands it to
+// every feature's stores, which
+// - write several rows in one TransactionGuard on `database()` (transaction_guard.h);
+// - lease their frequent statements through `statement()` (statement_cache.h);
+// - when their rows exist only here until they are sent, add a count of them to the wipe's
+//   guard (account_wipe_guard.cpp), so switching accounts never deletes them.
 class DatabaseService
 {
 public:
@@ -61,7 +65,7 @@ public:
     // Deletes the local business data and every other account's local copy, keeping `email`'s.
     // Refused with DatabaseError, deleting nothing, while the data holds work that exists nowhere
     // else: sales not yet sent, an open cash session, other local accounts not yet sent, products
-    // not yet synchronised.
+    // not yet synchronised (see refuseWipeWhileWorkIsPending).
     void resetForNewAccount(const QString &email);
     std::optional<QString> getActiveAccountEmail();
     void setActiveAccountEmail(const QString &email);
