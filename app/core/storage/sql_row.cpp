@@ -23,7 +23,9 @@ nlohmann::ordered_json valueOf(const SQLite::Column &column)
     }
 }
 
-void bindValue(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
+} // namespace
+
+void bind(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
 {
     if (value.is_null())
         statement.bind(index);
@@ -39,8 +41,6 @@ void bindValue(SQLite::Statement &statement, int index, const nlohmann::ordered_
         statement.bind(index, value.dump());
 }
 
-} // namespace
-
 nlohmann::ordered_json current(SQLite::Statement &statement)
 {
     nlohmann::ordered_json row = nlohmann::ordered_json::object();
@@ -53,7 +53,7 @@ void bindAll(SQLite::Statement &statement, const nlohmann::ordered_json &row)
 {
     int index = 1;
     for (const auto &[column, value] : row.items())
-        bindValue(statement, index++, value);
+        bind(statement, index++, value);
 }
 
 } // namespace pellacorda::SqlRow

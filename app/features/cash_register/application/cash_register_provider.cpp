@@ -510,7 +510,7 @@ QCoro::Task<> CashRegisterProvider::printClosingAutomatically()
     }
 }
 
-QCoro::Task<> CashRegisterProvider::printClosingThermal()
+QCoro::Task<> CashRegisterProvider::deliverShownClosing(ClosingDelivery deliver)
 {
     operatorWhoMayOperate();
     const std::optional<CashSession> session = lastClosedSession();
@@ -520,41 +520,39 @@ QCoro::Task<> CashRegisterProvider::printClosingThermal()
     m_closingOutputMessage.reset();
     m_closingOutputError.reset();
     notifyListeners();
-    try {
-        QCoro::Task<> printing =
-            m_with.closingPrinter.printThermalWithWidth(*session, m_closingPaperWidth);
-        co_await std::move(printing);
-        m_closingOutputMessage = sentToPrinter;
-    } catch (const PrinterNotConfigured &) {
-        m_closingOutputError = QStringLiteral("Impressora não configurada");
-    } catch (const std::exception &failure) {
-        m_closingOutputError =
-            QStringLiteral("Não foi possível enviar à impressora: ") + textOf(failure);
-    }
+    QCoro::Task<> delivering = deliver(*session, m_closingPaperWidth);
+    co_await std::move(delivering);
     m_outputBusy = false;
     notifyListeners();
 }
 
+QCoro::Task<> CashRegisterProvider::printClosingThermal()
+{
+    return deliverShownClosing([this](CashSession session, int width) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> printing = m_with.closingPrinter.printThermalWithWidth(session, width);
+            co_await std::move(printing);
+            m_closingOutputMessage = sentToPrinter;
+        } catch (const PrinterNotConfigured &) {
+            m_closingOutputError = QStringLiteral("Impressora não configurada");
+        } catch (const std::exception &failure) {
+            m_closingOutputError =
+                QStringLiteral("Não foi possível enviar à impressora: ") + textOf(failure);
+        }
+    });
+}
+
 QCoro::Task<> CashRegisterProvider::saveClosingPdf()
 {
-    operatorWhoMayOperate();
-    const std::optional<CashSession> session = lastClosedSession();
-    if (m_outputBusy || !session)
-        co_return;
-    m_outputBusy = true;
-    m_closingOutputMessage.reset();
-    m_closingOutputError.reset();
-    notifyListeners();
-    try {
-        QCoro::Task<QString> saving =
-            m_with.closingPrinter.savePdfWithWidth(*session, m_closingPaperWidth);
-        m_closingOutputMessage = co_await std::move(saving);
-    } catch (const std::exception &) {
-        m_closingOutputError =
-            QStringLiteral("Caixa fechado, mas não foi possível gerar o PDF. Tente novamente.");
-    }
-    m_outputBusy = false;
-    notifyListeners();
+    return deliverShownClosing([this](CashSession session, int width) -> QCoro::Task<> {
+        try {
+            QCoro::Task<QString> saving = m_with.closingPrinter.savePdfWithWidth(session, width);
+            m_closingOutputMessage = co_await std::move(saving);
+        } catch (const std::exception &) {
+            m_closingOutputError =
+                QStringLiteral("Caixa fechado, mas não foi possível gerar o PDF. Tente novamente.");
+        }
+    });
 }
 
 QCoro::Task<> CashRegisterProvider::selectClosedSession(QString id)
