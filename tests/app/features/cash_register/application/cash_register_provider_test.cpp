@@ -286,6 +286,7 @@ TEST_F(CashRegisterProviderTest, ABleedKeepsItsTrimmedNoteAndTheCategoryName)
 {
     world.open();
     const QString category = world.categoryNamed(QStringLiteral("Fornecedor"));
+    world.now = at("2026-03-05T09:00:00.000");
     awaitTask(provider.addBleed(category, QStringLiteral("  pagamento do gás  "), 0.001));
 
     const CashMovement bleed = provider.activeSession()->movements().last();
