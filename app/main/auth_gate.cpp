@@ -112,8 +112,8 @@ void AuthGate::rebuild()
     case View::login: {
         auto *login = new LoginPage(m_providers);
         if (m_updates)
-            login->addUpdateNotices(new UpdateNotice(UpdateNotice::Kind::pill, *m_updates),
-                                    new UpdateNotice(UpdateNotice::Kind::box, *m_updates));
+            login->addUpdateNotices(new UpdateNotice(UpdateNotice::Kind::pill, *m_updates, login),
+                                    new UpdateNotice(UpdateNotice::Kind::box, *m_updates, login));
         m_current = login;
         break;
     }

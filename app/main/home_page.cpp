@@ -42,7 +42,7 @@ HomePage::HomePage(ProviderTree &providers,
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
-    m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>()));
+    m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
     column->addWidget(m_topBar);
     m_switcher = new TabSwitcher(this);
     column->addWidget(m_switcher, 1);

@@ -9,9 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace pellacorda::fixtures {
 
@@ -30,12 +29,12 @@ inline AppUpdateInfo availableUpdate(bool mandatory = false)
 class FakeUpdateSource : public UpdateRemoteDataSource
 {
 public:
-    FakeUpdateSource() { release.setSingleShot(true); }
-
     QCoro::Task<std::optional<AppUpdateInfo>> fetchLatestVersionInfo(QString) override
     {
         ++checks;
-        co_return manifest;
+        // A copy: QCoro moves from a named value it is given.
+        std::optional<AppUpdateInfo> answer = manifest;
+        co_return answer;
     }
 
     QCoro::Task<std::optional<DownloadedInstaller>> downloadUpdateFile(
@@ -46,9 +45,9 @@ public:
         requestedFileName = fileName;
         if (reportedFraction)
             progress(*reportedFraction, 1, 1);
-        // A test that holds the download answers it by starting `release`.
-        if (holdDownload)
-            co_await qCoro(&release, &QTimer::timeout);
+        // A held download goes on once the test sets `holdDownload` back to false.
+        while (holdDownload)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         if (!delivers)
             co_return std::nullopt;
         auto folder = std::make_shared<QTemporaryDir>();
@@ -62,7 +61,6 @@ public:
     bool delivers = true;
     std::optional<double> reportedFraction;
     bool holdDownload = false;
-    QTimer release;
     int checks = 0;
     QString requestedUrl;
     std::optional<QString> requestedSha256;

@@ -15,8 +15,9 @@ class UpdateIndicatorBadge : public QWidget
 {
     Q_OBJECT
 public:
-    // Without `updates` the badge never shows.
-    explicit UpdateIndicatorBadge(UpdateProvider *updates, QWidget *parent = nullptr);
+    // Without `updates` the badge never shows. A parent is needed: the badge shows and hides
+    // itself from the start.
+    UpdateIndicatorBadge(UpdateProvider *updates, QWidget *parent);
 
 private:
     void refresh();

@@ -15,7 +15,8 @@ class UpdateNotice : public QPushButton
 public:
     enum class Kind { pill, box };
 
-    UpdateNotice(Kind kind, UpdateProvider &updates, QWidget *parent = nullptr);
+    // A parent is needed: the notice shows and hides itself from the start.
+    UpdateNotice(Kind kind, UpdateProvider &updates, QWidget *parent);
 
 private:
     void refresh();
