@@ -68,13 +68,20 @@ std::string sha256Hex(const BYTE *data, DWORD size)
     return text;
 }
 
-// The thumbprint of the certificate that signed the file, as the trust provider saw it.
+// The thumbprint of the certificate that signed the file, as the trust provider saw it; empty
+// when its chain does not end in a trusted root. Windows refuses such a chain already; reading
+// its status as well keeps the check whole where a trust provider does not (wine accepts it).
 std::string signerThumbprint(HANDLE stateData)
 {
+    constexpr DWORD brokenChain = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN |
+                                  CERT_TRUST_IS_NOT_SIGNATURE_VALID | CERT_TRUST_IS_REVOKED;
     CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(stateData);
     CRYPT_PROVIDER_SGNR *signer =
         provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT *certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    if (!signer || !signer->pChainContext ||
+        (signer->pChainContext->TrustStatus.dwErrorStatus & brokenChain))
+        return {};
+    CRYPT_PROVIDER_CERT *certificate = WTHelperGetProvCertFromChain(signer, 0);
     if (!certificate || !certificate->pCert)
         return {};
     return sha256Hex(certificate->pCert->pbCertEncoded, certificate->pCert->cbCertEncoded);
@@ -105,8 +112,10 @@ InstallerOutcome checkSignature(HANDLE file,
             withCode("assinatura digital ausente ou inválida", static_cast<unsigned long>(status));
     } else {
         const std::string thumbprint = signerThumbprint(trust.hWVTStateData);
-        if (!thumbprint.empty() && std::find(trustedSigners.begin(), trustedSigners.end(),
-                                             thumbprint) != trustedSigners.end())
+        if (thumbprint.empty())
+            outcome.detail = "a assinatura digital não leva a uma autoridade confiável";
+        else if (std::find(trustedSigners.begin(), trustedSigners.end(), thumbprint) !=
+                 trustedSigners.end())
             outcome.verdict = InstallerVerdict::accepted;
         else
             outcome.detail = "assinado por um certificado que não é o do fabricante";
