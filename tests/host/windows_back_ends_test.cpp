@@ -24,12 +24,9 @@ TEST(WindowsBackEndsTest, PassUnderWineAgainstARealSpooler)
     fixtures::WinePrefix wine(QStringLiteral(PELLACORDA_TEST_WINE),
                               QStringLiteral(PELLACORDA_TEST_WINESERVER), folder.path());
     wine.setVariable(QStringLiteral("PELLACORDA_TEST_PRINTER"), queue);
-    QString report;
-    const fixtures::WinePrefix::Boot boot = wine.boot(report);
-    if (boot == fixtures::WinePrefix::Boot::cannotRunWindowsPrograms)
-        GTEST_SKIP() << "wine cannot start Windows programs on this machine:\n"
-                     << report.toStdString();
-    ASSERT_EQ(boot, fixtures::WinePrefix::Boot::ready) << report.toStdString();
+    wine.bootForTest();
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     const fixtures::WineRun suite = wine.run({QStringLiteral(PELLACORDA_TEST_WIN32_SUITE)}, 180000);
     ASSERT_TRUE(suite.finished) << "the Windows suite did not finish: "

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <gtest/gtest.h>
+
 namespace pellacorda::fixtures {
 namespace {
 
@@ -82,6 +84,16 @@ WinePrefix::Boot WinePrefix::boot(QString &report)
         runProgram(m_wine, wineboot, verbose, 240000).output.split(QLatin1Char('\n'));
     report += QLatin1Char('\n') + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
     return Boot::cannotRunWindowsPrograms;
+}
+
+void WinePrefix::bootForTest()
+{
+    QString report;
+    const Boot result = boot(report);
+    if (result == Boot::cannotRunWindowsPrograms)
+        GTEST_SKIP() << "wine cannot start Windows programs on this machine:\n"
+                     << report.toStdString();
+    ASSERT_EQ(result, Boot::ready) << report.toStdString();
 }
 
 WineRun WinePrefix::run(const QStringList &arguments, int timeoutMilliseconds) const

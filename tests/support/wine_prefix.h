@@ -24,13 +24,14 @@ public:
     WinePrefix(const WinePrefix &) = delete;
     WinePrefix &operator=(const WinePrefix &) = delete;
 
-    // Variables every program of the prefix gets; set them before `boot`.
+    // Variables every program of the prefix gets; set them before booting.
     void setVariable(const QString &name, const QString &value);
 
-    enum class Boot { ready, failed, cannotRunWindowsPrograms };
-    // Creates the prefix (a second time afresh when the first boot was cut short). `report` gets
-    // what wine said when it is not ready.
-    Boot boot(QString &report);
+    // Creates the prefix (a second time afresh when the first boot was cut short) inside a
+    // test: skips the test on a machine where wine cannot run Windows programs at all, fails it
+    // when the boot fails. Callers go on only when
+    // `!::testing::Test::HasFatalFailure() && !::testing::Test::IsSkipped()`.
+    void bootForTest();
 
     WineRun run(const QStringList &arguments, int timeoutMilliseconds) const;
 
@@ -38,6 +39,9 @@ public:
     static QString windowsPath(const QString &path);
 
 private:
+    enum class Boot { ready, failed, cannotRunWindowsPrograms };
+    // `report` gets what wine said when the prefix is not ready.
+    Boot boot(QString &report);
     QProcessEnvironment environment(const QString &prefix) const;
 
     QString m_wine;

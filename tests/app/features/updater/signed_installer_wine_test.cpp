@@ -128,12 +128,9 @@ TEST(SignedInstallerWineTest, StartsOnlyTheInstallerOfTheTrustedSigner)
                               QStringLiteral(PELLACORDA_TEST_WINESERVER), folder.path());
     wine.setVariable(QStringLiteral("PELLACORDA_TEST_INSTALLERS"),
                      fixtures::WinePrefix::windowsPath(installers));
-    QString report;
-    const fixtures::WinePrefix::Boot boot = wine.boot(report);
-    if (boot == fixtures::WinePrefix::Boot::cannotRunWindowsPrograms)
-        GTEST_SKIP() << "wine cannot start Windows programs on this machine:\n"
-                     << report.toStdString();
-    ASSERT_EQ(boot, fixtures::WinePrefix::Boot::ready) << report.toStdString();
+    wine.bootForTest();
+    if (HasFatalFailure() || IsSkipped())
+        return;
 
     // Before the authority is trusted, then with it trusted: two processes.
     for (const auto &[filter, count] :
