@@ -16,21 +16,6 @@ std::optional<QString> text(const QVariantMap &row, std::initializer_list<const 
     return std::nullopt;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const Json *member(const Json &object, const char *key)
 {
     if (!object.is_object())

@@ -3,6 +3,8 @@
 // Readers shared by the issuer's serial forms: stored rows and the backend's JSON arrive with
 // values of any type, and each reader falls back to none instead of failing.
 
+#include "core/utils/variant_values.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -18,7 +20,6 @@ using Json = nlohmann::ordered_json;
 
 // The text form of the first of `keys` that holds a value; none when all are missing or null.
 std::optional<QString> text(const QVariantMap &row, std::initializer_list<const char *> keys);
-bool isNumber(const QVariant &value);
 
 // The member when present and not null.
 const Json *member(const Json &object, const char *key);
