@@ -33,10 +33,6 @@ public:
 
     const QString &currentVersion() const { return m_currentVersion; }
     UpdateStatus status() const { return m_status; }
-    bool isBusy() const
-    {
-        return m_status == UpdateStatus::checking || m_status == UpdateStatus::downloading;
-    }
     const std::optional<AppUpdateInfo> &updateInfo() const { return m_updateInfo; }
     double downloadProgress() const { return m_downloadProgress; }
     // The last download or start failure.

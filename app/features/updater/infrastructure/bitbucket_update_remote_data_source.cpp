@@ -156,10 +156,11 @@ QCoro::Task<Exchange> streamGet(QNetworkAccessManager &network,
     silence.start(inactivityLimit);
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
-    silence.stop();
     if (!stalled && !refused)
-        drain();
+        drain(); // what arrived with the end
     silence.stop();
+    // The reply outlives this frame until its deferred deletion; its handlers do not.
+    QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
 
     Exchange exchange;
     exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -235,14 +236,14 @@ BitbucketUpdateRemoteDataSource::fetchManifest(QString currentVersion)
     if (!manifest || !hasUsableShape(*manifest))
         co_return std::nullopt;
 
-    static const nlohmann::ordered_json noWindows = nlohmann::ordered_json::object();
-    const nlohmann::ordered_json &windows =
-        manifest->contains("platforms") && (*manifest)["platforms"].contains("windows")
-            ? (*manifest)["platforms"]["windows"]
-            : noWindows;
-    const std::optional<QString> address = trimmedText(windows, "url")
-                                               ? trimmedText(windows, "url")
-                                               : trimmedText(*manifest, "download_url");
+    nlohmann::ordered_json *windows = nullptr;
+    if (const auto platforms = manifest->find("platforms"); platforms != manifest->end()) {
+        if (const auto found = platforms->find("windows"); found != platforms->end())
+            windows = &*found;
+    }
+    std::optional<QString> address = windows ? trimmedText(*windows, "url") : std::nullopt;
+    if (!address)
+        address = trimmedText(*manifest, "download_url");
     if (!address)
         co_return std::nullopt;
     const bool absolute = address->startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
@@ -252,10 +253,11 @@ BitbucketUpdateRemoteDataSource::fetchManifest(QString currentVersion)
     if (!isAllowedUri(installer))
         co_return std::nullopt;
 
+    // The nested member first: adding a top-level member may move what `windows` points at.
     const std::string resolved = installer.toString(QUrl::FullyEncoded).toStdString();
+    if (windows)
+        (*windows)["url"] = resolved;
     (*manifest)["download_url"] = resolved;
-    if (&windows != &noWindows)
-        (*manifest)["platforms"]["windows"]["url"] = resolved;
     co_return AppUpdateInfo::fromJson(*manifest, currentVersion);
 }
 
