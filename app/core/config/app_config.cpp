@@ -71,9 +71,13 @@ QByteArray AppConfig::legacyPasswordPrefix()
 
 QStringList AppConfig::installerSignerThumbprints()
 {
+    return signerThumbprintsFrom(QString::fromLatin1(PELLACORDA_INSTALLER_SIGNERS));
+}
+
+QStringList AppConfig::signerThumbprintsFrom(const QString &setting)
+{
     static const QRegularExpression thumbprint(QStringLiteral("^[0-9a-f]{64}$"));
     QStringList thumbprints;
-    const QString setting = QString::fromLatin1(PELLACORDA_INSTALLER_SIGNERS);
     for (const QString &entry : setting.split(QRegularExpression(QStringLiteral("[;,]")))) {
         QString normalized = entry.trimmed().toLower();
         normalized.remove(u':');

@@ -34,6 +34,8 @@ QByteArray legacyPasswordPrefix();
 // hexadecimal digits count as none, so the placeholder of a build without the maker's
 // certificate lets no installer run.
 QStringList installerSignerThumbprints();
+// The thumbprints a signer setting names: each entry trimmed, lower-cased, without ":" or blanks.
+QStringList signerThumbprintsFrom(const QString &setting);
 
 } // namespace AppConfig
 

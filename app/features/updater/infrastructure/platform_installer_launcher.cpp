@@ -10,7 +10,12 @@ namespace pellacorda {
 std::unique_ptr<InstallerLauncher> makePlatformInstallerLauncher()
 {
 #ifdef _WIN32
-    return std::make_unique<WindowsInstallerLauncher>(AppConfig::installerSignerThumbprints());
+    // A build that knows no signer could start no installer: it offers none, so a mandatory
+    // update cannot hold the program behind a dialog that always fails.
+    const QStringList signers = AppConfig::installerSignerThumbprints();
+    if (signers.isEmpty())
+        return nullptr;
+    return std::make_unique<WindowsInstallerLauncher>(signers);
 #else
     return nullptr;
 #endif

@@ -6,8 +6,8 @@
 
 namespace pellacorda {
 
-// The system's way to start a signed installer: Windows only. Elsewhere none, and the program
-// offers no update there.
+// The system's way to start a signed installer: on Windows, when the build names the signers it
+// trusts. Otherwise none, and the program offers no update.
 std::unique_ptr<InstallerLauncher> makePlatformInstallerLauncher();
 
 } // namespace pellacorda
