@@ -33,14 +33,20 @@ AppUpdateInfo AppUpdateInfo::fromJson(const nlohmann::ordered_json &manifest,
     AppUpdateInfo info;
     info.currentVersion = currentVersion;
     info.latestVersion = JsonValues::text(manifest, "version").value_or(currentVersion);
-    info.downloadUrl = trimmedText(windows, "url")
-                           .value_or(trimmedText(manifest, "download_url").value_or(QString()));
+    info.downloadUrl = installerAddress(manifest).value_or(QString());
     const std::optional<QString> windowsDigest = JsonValues::text(windows, "sha256");
     info.sha256 =
         normalizeSha256(windowsDigest ? windowsDigest : JsonValues::text(manifest, "sha256"));
     const nlohmann::ordered_json &mandatory = member(manifest, "mandatory");
     info.isMandatory = mandatory.is_boolean() && mandatory.get<bool>();
     return info;
+}
+
+std::optional<QString> AppUpdateInfo::installerAddress(const nlohmann::ordered_json &manifest)
+{
+    const std::optional<QString> windows =
+        trimmedText(member(member(manifest, "platforms"), "windows"), "url");
+    return windows ? windows : trimmedText(manifest, "download_url");
 }
 
 std::optional<QString> AppUpdateInfo::normalizeSha256(const std::optional<QString> &digest)

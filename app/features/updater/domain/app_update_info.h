@@ -23,6 +23,8 @@ struct AppUpdateInfo
     // the version from "version", else the running one.
     static AppUpdateInfo fromJson(const nlohmann::ordered_json &manifest,
                                   const QString &currentVersion);
+    // "platforms"."windows"."url", else "download_url", trimmed; none when both are blank.
+    static std::optional<QString> installerAddress(const nlohmann::ordered_json &manifest);
     // Trimmed and lower-cased; none when nothing is left.
     static std::optional<QString> normalizeSha256(const std::optional<QString> &digest);
 

@@ -49,14 +49,6 @@ bool hasUsableShape(const nlohmann::ordered_json &manifest)
     return windows == platforms->end() || windows->is_object();
 }
 
-std::optional<QString> trimmedText(const nlohmann::ordered_json &object, const char *key)
-{
-    const std::optional<QString> value = JsonValues::text(object, key);
-    if (!value || value->trimmed().isEmpty())
-        return std::nullopt;
-    return value->trimmed();
-}
-
 // The installer as it arrives: written into a fresh private folder and hashed chunk by chunk.
 // Unless `finish` hands it out verified, the file and its folder are removed with this object.
 class InstallerFile
@@ -241,9 +233,7 @@ BitbucketUpdateRemoteDataSource::fetchManifest(QString currentVersion)
         if (const auto found = platforms->find("windows"); found != platforms->end())
             windows = &*found;
     }
-    std::optional<QString> address = windows ? trimmedText(*windows, "url") : std::nullopt;
-    if (!address)
-        address = trimmedText(*manifest, "download_url");
+    const std::optional<QString> address = AppUpdateInfo::installerAddress(*manifest);
     if (!address)
         co_return std::nullopt;
     const bool absolute = address->startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) ||
