@@ -119,6 +119,12 @@ void HomeTopBar::setWelcome(const QString &text)
     static_cast<ElidedLabel *>(m_welcome)->setFullText(text);
 }
 
+void HomeTopBar::addBadge(QWidget *badge)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_themeButton), badge);
+}
+
 void HomeTopBar::setDarkTheme(bool dark)
 {
     m_dark = dark;

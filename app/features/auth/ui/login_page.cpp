@@ -149,6 +149,7 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     // As wide as this when there is room, narrower in a narrower window instead of cut off.
     content->setMaximumWidth(formWidth);
     auto *contentLayout = new QVBoxLayout(content);
+    m_contentLayout = contentLayout;
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
     contentLayout->addSpacerItem(
@@ -179,6 +180,12 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     refresh();
 }
 
+void LoginPage::addUpdateNotices(QWidget *besideVersion, QWidget *aboveContent)
+{
+    m_versionRow->insertWidget(1, besideVersion);
+    m_contentLayout->insertWidget(m_contentLayout->indexOf(m_views), aboveContent);
+}
+
 QWidget *LoginPage::buildBrandPanel()
 {
     auto *panel = new BrandPanel(this);
@@ -200,7 +207,11 @@ QWidget *LoginPage::buildBrandPanel()
     version->setObjectName(QStringLiteral("login_version"));
     version->setStyleSheet(
         QStringLiteral("color: rgba(255,255,255,0.7); background: transparent;"));
-    layout->addWidget(version);
+    m_versionRow = new QHBoxLayout;
+    m_versionRow->setSpacing(12);
+    m_versionRow->addWidget(version);
+    m_versionRow->addStretch(1);
+    layout->addLayout(m_versionRow);
     m_tagline = label(QString(), TextRole::titleMedium, panel);
     m_tagline->setObjectName(QStringLiteral("login_tagline"));
     m_tagline->setStyleSheet(
