@@ -84,8 +84,9 @@ QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
     co_return account->toUser();
 }
 
-QCoro::Task<>
-SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password, bool newVerifier)
+QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
+                                                       QString password,
+                                                       bool newVerifier)
 {
     std::optional<QString> rawPassword = account.rawPassword;
     std::optional<QString> protectedPassword = account.protectedPassword;
@@ -99,8 +100,9 @@ SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password,
             rawPassword.reset();
         } catch (const std::exception &error) {
             AppLogger::instance().warning(
-                QStringLiteral("AUTH"), QStringLiteral("Senha da conta pendente não protegida: %1")
-                                            .arg(displayTextOf(error)));
+                QStringLiteral("AUTH"),
+                QStringLiteral("Senha da conta pendente não protegida: %1")
+                    .arg(displayTextOf(error)));
         }
     }
     const QString verifier = newVerifier ? PasswordVerifier::hash(password) : account.passwordHash;
