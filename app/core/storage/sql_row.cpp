@@ -44,8 +44,12 @@ void bind(SQLite::Statement &statement, int index, const nlohmann::ordered_json 
 nlohmann::ordered_json current(SQLite::Statement &statement)
 {
     nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int i = 0; i < statement.getColumnCount(); ++i)
-        row[statement.getColumnName(i)] = valueOf(statement.getColumn(i));
+    // Appended in place: a query names each column once, so no key needs looking up first.
+    auto &columns = row.get_ref<nlohmann::ordered_json::object_t &>();
+    const int count = statement.getColumnCount();
+    columns.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        columns.emplace_back(statement.getColumnName(i), valueOf(statement.getColumn(i)));
     return row;
 }
 
