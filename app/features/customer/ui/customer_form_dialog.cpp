@@ -584,7 +584,7 @@ std::optional<QString> CustomerFormDialog::documentValue() const
     const QString document = BrazilianDocument::normalize(m_documentField->text());
     if (document.isEmpty())
         return std::nullopt;
-    static const QRegularExpression zeros(QStringLiteral("^0+$"));
+    static const QRegularExpression zeros(QRegularExpression::anchoredPattern(u"0+"));
     if (m_type != CustomerType::company && zeros.match(document).hasMatch())
         return std::nullopt;
     return document;
@@ -617,7 +617,8 @@ std::optional<QString> CustomerFormDialog::emailProblem() const
         const bool mayStayEmpty = m_customer && m_customer->email().value_or(QString()).isEmpty();
         return mayStayEmpty ? std::nullopt : std::optional(QStringLiteral("Informe o e-mail."));
     }
-    static const QRegularExpression shape(QStringLiteral("^[^\\s@]+@[^\\s@]+$"));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(u"[^\\s@]+@[^\\s@]+"));
     if (!shape.match(email).hasMatch())
         return QStringLiteral("Informe um e-mail válido.");
     return std::nullopt;
@@ -818,7 +819,8 @@ QCoro::Task<> CustomerFormDialog::findCompany()
     if (m_companyLookupRunning || m_saving)
         co_return;
     const std::optional<QString> cnpj = documentValue();
-    static const QRegularExpression fourteenDigits(QStringLiteral("^[0-9]{14}$"));
+    static const QRegularExpression fourteenDigits(
+        QRegularExpression::anchoredPattern(u"[0-9]{14}"));
     if (!cnpj || !fourteenDigits.match(*cnpj).hasMatch()) {
         m_notice->show(QStringLiteral("Informe os 14 dígitos do CNPJ para consultar."),
                        NoticeBar::Kind::warning);
