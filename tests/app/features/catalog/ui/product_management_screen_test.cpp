@@ -13,8 +13,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace pellacorda {
@@ -164,6 +168,57 @@ TEST(ProductManagementScreenTest, CategorySettingsChangeOneThingAtATime)
                 ? 1
                 : 0;
     EXPECT_EQ(renames, 1);
+}
+
+// A pasted name of 300 characters: every row keeps its buttons in view, and the removal asks
+// about the name shortened, inside the screen.
+TEST(ProductManagementScreenTest, ALongCategoryNameIsElided)
+{
+    ScreenFixture fixture;
+    const QString longName = QString(300, u'W');
+    awaitTask(fixture.catalog.provider().addCategory(longName));
+    CategorySettingsDialog dialog(fixture.catalog.provider());
+    dialog.show();
+    settle();
+    ASSERT_TRUE(dialog.rows().contains(u'(' + longName + u')'));
+
+    const QWidget *viewport = dialog.findChild<QScrollArea *>()->viewport();
+    QToolButton *removeLong = nullptr;
+    for (QToolButton *button : dialog.findChildren<QToolButton *>()) {
+        if (!button->isVisibleTo(&dialog))
+            continue;
+        SCOPED_TRACE(button->toolTip().left(40).toStdString());
+        const QRect inViewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(inViewport)) << inViewport.x();
+        if (button->toolTip() == QStringLiteral("Remover ") + longName)
+            removeLong = button;
+    }
+    ASSERT_NE(removeLong, nullptr);
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("category_settings_long.png")));
+
+    QString question;
+    QRect confirmation;
+    bool buttonsInside = false;
+    QTimer::singleShot(50, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        confirmation = box->frameGeometry();
+        buttonsInside = true;
+        for (QAbstractButton *button : box->buttons())
+            buttonsInside =
+                buttonsInside &&
+                box->rect().contains(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
+        fixtures::saveScreenshot(*box, QStringLiteral("category_remove_long.png"));
+        box->reject();
+    });
+    removeLong->click();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Deseja realmente excluir a categoria WWW")));
+    EXPECT_TRUE(question.contains(QStringLiteral("…?"))) << question.toStdString();
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(confirmation))
+        << confirmation.width();
+    EXPECT_TRUE(buttonsInside);
+    EXPECT_TRUE(dialog.rows().contains(u'(' + longName + u')')) << "cancelled, nothing removed";
 }
 
 TEST(ProductManagementScreenTest, ADroppedCategoryFilterIsClearedOnReload)
