@@ -1,5 +1,7 @@
 #include "features/catalog/ui/product_management_screen.h"
 
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_management_provider.h"
 #include "features/catalog/ui/category_settings_dialog.h"
@@ -10,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -246,6 +251,58 @@ TEST(ProductManagementScreenTest, DeletingTheScreenWhileAReloadWaitsIsHarmless)
     // The waiting reloads resume here; one that touched the freed provider fails under the
     // address sanitizer.
     settle();
+}
+
+// On a large and a small screen, in both themes: the name column takes the width, the actions
+// column fits its button, the category list shows its last item whole.
+TEST(ProductManagementScreenTest, TheTableAndTheCategoryListUseTheirRoom)
+{
+    for (const bool dark : {false, true}) {
+        ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+            SCOPED_TRACE(size.width());
+            ScreenFixture fixture;
+            for (int i = 1; i <= 12; ++i)
+                awaitTask(
+                    fixture.catalog.provider().addCategory(QStringLiteral("Seção %1").arg(i)));
+            awaitTask(fixture.screen.provider().reload());
+            fixture.screen.resize(size);
+            settle();
+            const QString suffix = QStringLiteral("%1-%2x%3.png")
+                                       .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                       .arg(size.width())
+                                       .arg(size.height());
+            EXPECT_TRUE(
+                fixtures::saveScreenshot(fixture.screen, QStringLiteral("products-") + suffix));
+            auto *table = fixture.screen.findChild<QTableView *>(QStringLiteral("products_table"));
+            const QHeaderView *header = table->horizontalHeader();
+            for (int column = 0; column < header->count(); ++column) {
+                if (column != ManagementProductModel::nameColumn) {
+                    EXPECT_GT(header->sectionSize(ManagementProductModel::nameColumn),
+                              header->sectionSize(column))
+                        << column;
+                }
+            }
+            const int actions = header->sectionSize(ManagementProductModel::actionsColumn);
+            EXPECT_LE(actions, 2 * header->sectionSizeHint(ManagementProductModel::actionsColumn));
+
+            auto *categories =
+                fixture.screen.findChild<QComboBox *>(QStringLiteral("products_category_filter"));
+            categories->showPopup();
+            settle();
+            QAbstractItemView *list = categories->view();
+            const QModelIndex lastItem = list->model()->index(categories->count() - 1, 0);
+            list->scrollTo(lastItem);
+            settle();
+            const QRect last = list->visualRect(lastItem);
+            EXPECT_LE(last.bottom(), list->viewport()->rect().bottom());
+            EXPECT_GE(last.top(), 0);
+            EXPECT_TRUE(fixtures::saveScreenshot(*list->window(),
+                                                 QStringLiteral("products-categories-") + suffix));
+            categories->hidePopup();
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
 }
 
 TEST(ProductManagementScreenTest, Screenshots)
