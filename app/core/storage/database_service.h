@@ -67,8 +67,8 @@ public:
     // else: sales not yet sent, an open cash session, other local accounts not yet sent, products
     // not yet synchronised (see refuseWipeWhileWorkIsPending).
     void resetForNewAccount(const QString &email);
-    // The refusal `resetForNewAccount(email)` would give, without writing anything, so that a
-    // caller can learn it before it starts what the wipe must follow.
+    // Throws the refusal `resetForNewAccount(email)` would throw, reading only: a caller learns
+    // it before it starts work that the wipe has to follow.
     void refuseResetWhileWorkIsPending(const QString &email);
     std::optional<QString> getActiveAccountEmail();
     void setActiveAccountEmail(const QString &email);

@@ -5,7 +5,8 @@
 namespace pellacorda {
 
 // One line that ends in "…" when there is no room for all of it; the whole text is its tooltip.
-// It asks for no width of its own, so a long text never pushes its neighbours out of view.
+// It needs no width at all, so a long text never pushes its neighbours out of view, and shows
+// all of it where a layout has the room.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT

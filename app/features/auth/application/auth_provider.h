@@ -33,8 +33,8 @@ public:
     // (none after a registration) and reloads what depends on it. A DatabaseError (the data could
     // not be made that account's) refuses the flow with its message; other failures are ignored.
     using AccountPreparation = std::function<QCoro::Task<>(std::optional<AccountScope> account)>;
-    // Throws the DatabaseError of a local data that cannot be put aside for the account of the
-    // given e-mail, without changing anything; a registration asks it before the backend.
+    // Throws a DatabaseError, changing nothing, when the local data cannot be put aside for the
+    // account of the given e-mail; a registration asks it before it asks the backend.
     using AccountCheck = std::function<void(const QString &email)>;
 
     AuthProvider(RememberedAccessStore &rememberedAccess,
