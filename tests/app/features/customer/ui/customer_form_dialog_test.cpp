@@ -258,7 +258,7 @@ TEST(CustomerFormDialogTest, MessagesFollowTheirFields)
     form.type("customer_document", QStringLiteral("2"));
     EXPECT_EQ(form.label("customer_document_error"), cnpjMessage);
     form.click("customer_find_company");
-    ASSERT_TRUE(form.waitUntil([&] { return !form.dialog->isCompanyLookupRunning(); }));
+    ASSERT_TRUE(form.waitUntil([&] { return form.dialog->cityList().size() == 2; }));
     EXPECT_EQ(form.notice(), QStringLiteral("Dados da empresa preenchidos."));
     EXPECT_EQ(form.label("customer_document_error"), QString());
 
