@@ -8,6 +8,8 @@ class QToolButton;
 
 namespace pellacorda {
 
+class ElidedLabel;
+
 // The bar over the tab content: the welcome, the product line, the badges, the theme button and
 // the language menu (only when a language state exists).
 class HomeTopBar : public QFrame
@@ -32,7 +34,7 @@ Q_SIGNALS:
 private:
     void restyle();
 
-    QLabel *m_welcome = nullptr;
+    ElidedLabel *m_welcome = nullptr;
     QLabel *m_productLine = nullptr;
     QToolButton *m_themeButton = nullptr;
     QToolButton *m_languageButton = nullptr;

@@ -162,8 +162,14 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     m_views->addWidget(buildFormView());
     m_views->addWidget(buildCardView());
     contentLayout->addWidget(m_views);
+    // Centred between stretches rather than by alignment: an aligned item's wrapped texts would
+    // be measured at the panel's width, not the form's, and cut off.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(content);
+    centred->addStretch(1);
     panelLayout->addStretch(1);
-    panelLayout->addWidget(content, 0, Qt::AlignHCenter);
+    panelLayout->addLayout(centred);
     panelLayout->addStretch(1);
     scroll->setWidget(panel);
     layout->addWidget(scroll, 4);
@@ -178,6 +184,8 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
         connect(m_locale, &ChangeNotifier::changed, this, [this] { retranslate(); });
     retranslate();
     refresh();
+    // Typing at once fills in the e-mail, not the language selector above it.
+    setFocus();
 }
 
 void LoginPage::addUpdateNotices(QWidget *besideVersion, QWidget *aboveContent)
@@ -427,6 +435,7 @@ void LoginPage::refresh()
     const bool busy = m_auth.isLoading();
     const auto &account = m_auth.rememberedAccount();
     m_views->setCurrentIndex(account ? 1 : 0);
+    setFocusProxy(account ? static_cast<QWidget *>(m_continueButton) : m_email);
 
     m_errorBanner->showMessage(m_auth.error() ? ErrorTranslator::translate(texts(), *m_auth.error())
                                               : QString());
