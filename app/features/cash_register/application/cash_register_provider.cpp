@@ -396,7 +396,8 @@ QCoro::Task<> CashRegisterProvider::finishMovement(CashMovement movement, CashSe
 {
     m_lastMovementSession = std::move(session);
     m_lastMovement = std::move(movement);
-    co_await printMovementReceipt(std::nullopt, std::nullopt);
+    QCoro::Task<> printing = printMovementReceipt(std::nullopt, std::nullopt);
+    co_await std::move(printing);
     // Clears the busy flag when it ends.
     co_await loadActiveSession();
 }
