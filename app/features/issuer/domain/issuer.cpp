@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace pellacorda {
 namespace {
 
@@ -56,6 +58,8 @@ bool rowActive(const QVariant &value)
 
 std::optional<qint64> rowInteger(const QVariant &value)
 {
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return wholePart(value.toDouble());
     if (isNumber(value))
         return value.toLongLong();
     if (value.typeId() != QMetaType::QString)
@@ -111,7 +115,8 @@ double decimalOf(const Json *value, double fallback)
         bool ok = false;
         const double parsed =
             QString::fromStdString(value->get<std::string>()).trimmed().toDouble(&ok);
-        if (ok)
+        // "nan" and "inf" read as numbers, but no rate is either.
+        if (ok && std::isfinite(parsed))
             return parsed;
     }
     return fallback;
@@ -180,7 +185,7 @@ Issuer Issuer::fromMap(const QVariantMap &row, const Clock &clock)
         .stateRegistry = text(row, {"state_registry"}),
         .municipalRegistry = text(row, {"municipal_registry"}),
         .mainCnae = text(row, {"main_cnae"}),
-        .crt = isNumber(crt) ? crt.toInt() : 1,
+        .crt = isNumber(crt) ? int(rowInteger(crt).value_or(1)) : 1,
         .aliquotaCredito = isNumber(rate) ? rate.toDouble() : 1.0,
         .phoneNumber = text(row, {"phone_number"}),
         .email = text(row, {"email"}),

@@ -16,6 +16,14 @@ std::optional<QString> text(const QVariantMap &row, std::initializer_list<const 
     return std::nullopt;
 }
 
+std::optional<qint64> wholePart(double number)
+{
+    // Beyond ±2^63 the integral part has no qint64 to go to.
+    if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+        return std::nullopt;
+    return qint64(number);
+}
+
 const Json *member(const Json &object, const char *key)
 {
     if (!object.is_object())
@@ -39,10 +47,8 @@ std::optional<qint64> integer(const Json *value)
         return std::nullopt;
     if (value->is_number_integer())
         return value->get<qint64>();
-    if (value->is_number_float()) {
-        const double number = value->get<double>();
-        return std::isfinite(number) ? std::optional(qint64(number)) : std::nullopt;
-    }
+    if (value->is_number_float())
+        return wholePart(value->get<double>());
     if (value->is_string()) {
         bool ok = false;
         const qint64 parsed =

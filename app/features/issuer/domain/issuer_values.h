@@ -21,6 +21,9 @@ using Json = nlohmann::ordered_json;
 // The text form of the first of `keys` that holds a value; none when all are missing or null.
 std::optional<QString> text(const QVariantMap &row, std::initializer_list<const char *> keys);
 
+// The integral part of a finite number that fits 64 bits.
+std::optional<qint64> wholePart(double number);
+
 // The member when present and not null.
 const Json *member(const Json &object, const char *key);
 // The member as text (numbers and truth values as written); none when absent, null or a container.

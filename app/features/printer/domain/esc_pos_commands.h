@@ -46,8 +46,10 @@ inline QString normalPrintMode()
     return command({esc, u'!', 0});
 }
 
+// Line spacing in dots: normal lines, double-size lines in font B and in the taller font A.
 inline constexpr char16_t normalLineSpacing = 26;
 inline constexpr char16_t titleLineSpacing = 40;
+inline constexpr char16_t doubleSizeLineSpacing = 52;
 
 // Deletes every control character but the line feed, so that no text from outside reaches the
 // printer as a command; "•", which code page 850 lacks, becomes "-".

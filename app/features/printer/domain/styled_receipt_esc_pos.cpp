@@ -33,7 +33,7 @@ QString StyledReceiptEscPos::encode(const StyledReceiptDocument &document)
             output += fontB(true);
         output += doubleSize(line.doubleSize);
         if (line.doubleSize)
-            output += lineSpacing(line.fontB ? titleLineSpacing : char16_t(52));
+            output += lineSpacing(line.fontB ? titleLineSpacing : doubleSizeLineSpacing);
         if (pieces.isEmpty())
             output += lineFeed;
         for (const QString &piece : pieces)

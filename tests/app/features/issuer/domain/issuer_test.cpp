@@ -305,6 +305,12 @@ TEST(IssuerApiJsonTest, BranchVariants)
              EXPECT_FALSE(i.hasNfceCsc);
              EXPECT_EQ(i.nfceNumber, std::nullopt);
          }},
+        {"numbers no branch can have fall back to the defaults",
+         {{"branch", {{"crt", 1e30}, {"aliquota_credito", "nan"}, {"main_company", true}}}},
+         [](const Issuer &i) {
+             EXPECT_EQ(i.crt, 1);
+             EXPECT_EQ(i.aliquotaCredito, 1.0);
+         }},
         {"a person with a CPF",
          {{"individual", {{"cpf", "123.456.789-09"}}}},
          [](const Issuer &i) {

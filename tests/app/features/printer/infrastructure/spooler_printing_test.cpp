@@ -4,11 +4,13 @@
 #include "core/network/platform_channel.h"
 #include "engine/local_binary_messenger.h"
 #include "features/printer/domain/issuer_receipt_header.h"
+#include "features/printer/domain/receipt_formatter.h"
 #include "features/printer/domain/thermal_esc_pos.h"
 #include "host/code_page_850.h"
 #include "host/platform/linux/cups_print_spooler.h"
 #include "host/printer_channel.h"
 #include "support/await_task.h"
+#include "support/counter_sale_fixture.h"
 #include "support/esc_pos_lines.h"
 #include "support/hex_bytes.h"
 #include "support/preference_files.h"
@@ -99,19 +101,31 @@ TEST_F(SpoolerPrintingTest, TextOutsideCodePage850FailsAndPrintsNothing)
     EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
 }
 
-TEST_F(SpoolerPrintingTest, CompanyNameWithALineBreakPrintsOnOneLine)
+Sale counterSale()
 {
-    Issuer issuer{.name = QStringLiteral("Mercado\nSol"),
-                  .document = QStringLiteral("11222333000181")};
-    const QString text = IssuerReceiptHeader(issuer).centeredLines(40).join(QLatin1Char('\n')) +
-                         QStringLiteral("\n") + QString(40, QLatin1Char('-')) +
-                         QStringLiteral("\nPão 1,00");
-    fixtures::awaitTask(gateway.printReceipt(queue, text));
+    return Sale(fixtures::counterSaleFields());
+}
+
+TEST_F(SpoolerPrintingTest, SaleReceiptArrivesAsOneJobInCodePage850)
+{
+    const QString text = ReceiptFormatter(IssuerReceiptHeader::columnsForPaper(80), true)
+                             .format(counterSale(), 42, std::nullopt);
+    fixtures::awaitTask(gateway.printReceipt(queue, text, 80));
     const QByteArray job = onlyJob();
     EXPECT_EQ(job.toHex(' '), expectedJob(text, 80).toHex(' '));
+    EXPECT_TRUE(job.contains(QByteArray::fromHex("50c66f206672616e638873"))) << "Pão francês";
+}
+
+TEST_F(SpoolerPrintingTest, CompanyNameWithALineBreakPrintsOnOneLine)
+{
+    const Issuer issuer{.name = QStringLiteral("Mercado\nSol"),
+                        .document = QStringLiteral("11222333000181")};
+    const QString text = ReceiptFormatter(40).format(counterSale(), 42, issuer);
+    fixtures::awaitTask(gateway.printReceipt(queue, text));
+    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
     const QStringList lines = fixtures::printedLines(ThermalEscPos::prepare(text, 80));
-    EXPECT_EQ(lines.value(0), QStringLiteral("CB2F|MERCADO SOL"));
-    EXPECT_EQ(lines.value(1), QStringLiteral("CB--|CNPJ: 11.222.333/0001-81"));
+    EXPECT_EQ(lines.mid(0, 3),
+              (QStringList{"CB2F|MERCADO SOL", "CB--|CNPJ: 11.222.333/0001-81", "CB--|"}));
 }
 
 } // namespace
