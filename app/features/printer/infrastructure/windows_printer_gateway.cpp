@@ -58,8 +58,8 @@ void WindowsPrinterGateway::saveSelection(const QString &value)
         m_preferences.setString(selectionKey, value);
     } catch (const StateError &) {
         // The store keeps an unwritten value for the rest of the run: put the old choice back, so
-        // receipts never go to a printer the screen says was not saved. Writing it back fails
-        // the same way, and the old value stays on disk.
+        // receipts never go to a printer the screen says was not saved. That write cannot reach
+        // the file either, but the file still holds the old choice.
         try {
             if (previous)
                 m_preferences.setString(selectionKey, *previous);
