@@ -6,6 +6,7 @@
 #include "features/printer/domain/printer_destination.h"
 #include "features/printer/domain/thermal_esc_pos.h"
 #include "support/operator_session_fixture.h"
+#include "support/pdf_inspection.h"
 #include "support/recording_printer_host.h"
 #include "support/screenshots.h"
 #include "support/test_database.h"
@@ -245,6 +246,7 @@ TEST_F(PrinterScreenTest, TestPageGoesToTheQueueOrToAPdf)
     ASSERT_TRUE(message().startsWith(prefix));
     const QFileInfo saved(message().mid(prefix.size()));
     EXPECT_TRUE(saved.exists());
+    fixtures::keepPdfSample(saved.filePath(), QStringLiteral("teste.pdf"));
     EXPECT_TRUE(saved.fileName().startsWith(QStringLiteral("Teste_")));
     EXPECT_TRUE(saved.absolutePath().endsWith(QStringLiteral("Pellacorda/Comprovantes")));
     EXPECT_TRUE(fixtures::saveScreenshot(*card, QStringLiteral("printer_card_test_pdf.png")));
