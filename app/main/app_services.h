@@ -17,6 +17,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
 
@@ -46,6 +47,9 @@ struct AppServices
     SqliteCatalogRepository catalog{database};
     SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
+    // The issuing company and its branches; receipts, the cash register and the company screens
+    // read the active issuer through it.
+    SqliteIssuerRepository issuers{database};
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

@@ -2,6 +2,7 @@
 
 #include "features/auth/domain/operator_failure.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/failure_of.h"
@@ -28,7 +29,21 @@ const QString sessionGone = QStringLiteral("Bad state: O turno já foi fechado o
 // printers and readers that record and answer as a test sets them.
 struct CashRegisterWorld
 {
-    CashRegisterWorld() { operators.bindAdministrator(); }
+    CashRegisterWorld()
+    {
+        operators.bindAdministrator();
+        issuers.saveIssuer(shop());
+    }
+
+    // The company the shop registered, which a session needs.
+    static Issuer shop()
+    {
+        Issuer issuer;
+        issuer.id = QStringLiteral("loja-1");
+        issuer.name = QStringLiteral("Padaria Central Ltda");
+        issuer.document = QStringLiteral("11222333000181");
+        return issuer;
+    }
 
     CashSession open(double amount = 100) { return awaitTask(provider.openSession(amount)); }
     CashSession close(double counted, std::optional<QString> notes = std::nullopt)
@@ -53,7 +68,7 @@ struct CashRegisterWorld
     SqliteCashRegisterRepository store{database.service()};
     OperatorSessionFixture operators;
     FakeSessionSummaries summaries;
-    FakeIssuerSource issuers;
+    SqliteIssuerRepository issuers{database.service()};
     RecordingOpeningPrinter openingPrinter;
     RecordingMovementPrinter movementPrinter;
     RecordingClosingPrinter closingPrinter;
@@ -126,10 +141,9 @@ TEST(CashRegisterProviderOpeningTest, OpensWithTheFloatSignedByTheActingOperator
 TEST_F(CashRegisterProviderTest, RefusesToOpenBeforeChangingAnything)
 {
     NotificationLog notifications(provider, [] { return QString(); });
-    world.issuers.hasIssuer = false;
+    world.issuers.clearAllIssuers();
     EXPECT_EQ(failureTextOf([&] { world.open(); }),
               QStringLiteral("Bad state: Cadastre sua empresa (filial) antes de abrir o caixa."));
-    world.issuers.hasIssuer = true;
     world.operators.session.bindCompany(std::nullopt, false, std::nullopt);
     EXPECT_EQ(failureTextOf([&] { world.open(); }), QStringLiteral("Faça login para continuar."));
     EXPECT_TRUE(notifications.lines().isEmpty());
@@ -137,6 +151,7 @@ TEST_F(CashRegisterProviderTest, RefusesToOpenBeforeChangingAnything)
     EXPECT_FALSE(world.store.getActiveSession());
 
     world.operators.bindAdministrator();
+    world.issuers.saveIssuer(CashRegisterWorld::shop());
     world.open();
     EXPECT_EQ(failureTextOf([&] { world.open(); }),
               QStringLiteral("Bad state: Já existe um turno de caixa aberto."));
