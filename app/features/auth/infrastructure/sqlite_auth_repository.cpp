@@ -3,7 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
-#include "core/storage/sql_row.h"
+#include "core/storage/sqlite_row.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
@@ -40,7 +40,7 @@ std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &qu
 {
     std::vector<LocalAccount> accounts;
     while (query.executeStep()) {
-        accounts.push_back(LocalAccount::fromMap(SqlRow::current(query)));
+        accounts.push_back(LocalAccount::fromMap(SqliteRow::readJson(query)));
     }
     return accounts;
 }
@@ -110,9 +110,9 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
                              "UPDATE local_account SET password_hash = ?, raw_password = ?, "
                              "protected_password = ? WHERE id = ?");
     update.bind(1, verifier.toStdString());
-    SqlRow::bind(update, 2,
+    SqliteRow::bind(update, 2,
                  rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
-    SqlRow::bind(update, 3,
+    SqliteRow::bind(update, 3,
                  protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
                                    : nullptr);
     update.bind(4, account.id.toStdString());
@@ -130,7 +130,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
         SQLite::Statement insert(database,
                                  std::string("INSERT INTO local_account (") + accountColumns +
                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        SqlRow::bindAll(insert, row);
+        SqliteRow::bindAll(insert, row);
         insert.exec();
     } else {
         if (account.status != AccountSyncStatus::synced)
@@ -140,7 +140,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
             assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
         SQLite::Statement update(database, "UPDATE local_account SET " + assignments +
                                                " WHERE LOWER(email) = ?");
-        SqlRow::bindAll(update, row);
+        SqliteRow::bindAll(update, row);
         update.bind(int(row.size()) + 1, normalizedEmail(account.email).toStdString());
         update.exec();
     }
