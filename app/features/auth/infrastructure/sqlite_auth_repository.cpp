@@ -80,16 +80,31 @@ std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &qu
     return accounts;
 }
 
+std::optional<LocalAccount> SqliteAuthRepository::firstAccountOf(SQLite::Statement &query)
+{
+    std::vector<LocalAccount> found = accountsOf(query);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
 std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const QString &email)
 {
     SQLite::Statement query(m_database.database(),
                             std::string("SELECT ") + accountColumns +
                                 " FROM local_account WHERE LOWER(email) = ? LIMIT 1");
     query.bind(1, normalizedEmail(email).toStdString());
-    std::vector<LocalAccount> found = accountsOf(query);
-    if (found.empty())
-        return std::nullopt;
-    return std::move(found.front());
+    return firstAccountOf(query);
+}
+
+std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByUserId(const QString &userId)
+{
+    SQLite::Statement query(m_database.database(),
+                            std::string("SELECT ") + accountColumns +
+                                " FROM local_account WHERE id = ?1 OR remote_user_id = ?1 "
+                                "ORDER BY id = ?1 DESC LIMIT 1");
+    query.bind(1, userId.toStdString());
+    return firstAccountOf(query);
 }
 
 QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
@@ -119,9 +134,8 @@ QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
     co_return account->toUser();
 }
 
-QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
-                                                       QString password,
-                                                       bool newVerifier)
+QCoro::Task<>
+SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password, bool newVerifier)
 {
     std::optional<QString> rawPassword = account.rawPassword;
     std::optional<QString> protectedPassword = account.protectedPassword;
@@ -135,9 +149,8 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
             rawPassword.reset();
         } catch (const std::exception &error) {
             AppLogger::instance().warning(
-                QStringLiteral("AUTH"),
-                QStringLiteral("Senha da conta pendente não protegida: %1")
-                    .arg(displayTextOf(error)));
+                QStringLiteral("AUTH"), QStringLiteral("Senha da conta pendente não protegida: %1")
+                                            .arg(displayTextOf(error)));
         }
     }
     const QString verifier = newVerifier ? PasswordVerifier::hash(password) : account.passwordHash;
