@@ -2,13 +2,14 @@
 
 #include "core/domain/errors.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/value_hash.h"
+#include "core/utils/variant_values.h"
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <initializer_list>
-#include <type_traits>
 
 namespace pellacorda {
 namespace {
@@ -84,21 +85,6 @@ bool isAbsent(const QVariant &value)
 bool isText(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString;
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The plain text of a value: numbers as they are written back, whole reals with ".0".
@@ -276,22 +262,6 @@ std::optional<QString> optionalTextAt(const QVariantMap &map, const QString &key
 {
     const QVariant value = map.value(key);
     return isAbsent(value) ? std::nullopt : std::optional<QString>(value.toString());
-}
-
-// Reals hash by value: -0.0 and 0.0 are equal, so they must hash alike.
-size_t hashOf(double value, size_t seed)
-{
-    return ::qHash(value + 0.0, seed);
-}
-
-template <typename T> size_t hashOf(const std::optional<T> &value, size_t seed)
-{
-    if (!value)
-        return ::qHash(false, seed);
-    if constexpr (std::is_same_v<T, double>)
-        return hashOf(*value, seed);
-    else
-        return ::qHash(*value, seed);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
 #include "core/utils/decimal_text.h"
 #include "features/catalog/domain/product_value_rules.h"
-#include "features/catalog/infrastructure/database_service.h"
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 
 #include <QUuid>
 #include <QVariant>
@@ -12,7 +13,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -258,7 +258,7 @@ struct ProductQuery
 // The products of the query's rows whose folded name, barcode or code contains the folded search
 // text (every row for an empty one).
 QList<Product>
-readProducts(SQLite::Database &database, ProductQuery query, const QString &searchText = {})
+readProducts(DatabaseService &database, ProductQuery query, const QString &searchText = {})
 {
     const QString key = normalizeProductSearch(searchText);
     if (!key.isEmpty()) {
@@ -278,7 +278,9 @@ readProducts(SQLite::Database &database, ProductQuery query, const QString &sear
             query.arguments.append(*query.offset);
         }
     }
-    SQLite::Statement statement(database, sql);
+    // The catalog's lists and look-ups run on every keystroke and scan: prepared once.
+    const StatementLease lease = database.statement(sql);
+    SQLite::Statement &statement = *lease;
     bindAll(statement, query.arguments);
     const RowMaps rows(statement);
     QList<Product> products;
@@ -705,7 +707,7 @@ SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database, Cloc
 {
 }
 
-SQLite::Database &SqliteCatalogRepository::connection()
+DatabaseService &SqliteCatalogRepository::service()
 {
     SQLite::Database &database = m_database.database();
     if (m_searchConnection != database.getHandle()) {
@@ -713,20 +715,25 @@ SQLite::Database &SqliteCatalogRepository::connection()
                                 productSearchMatches, nullptr, nullptr, FoldedTextCache::destroy);
         m_searchConnection = database.getHandle();
     }
-    return database;
+    return m_database;
+}
+
+SQLite::Database &SqliteCatalogRepository::connection()
+{
+    return service().database();
 }
 
 QList<Product> SqliteCatalogRepository::getProducts(int limit)
 {
-    return readProducts(connection(), {.condition = "p.is_active = 1",
-                                       .orderBy = "p.sellable_name COLLATE NOCASE ASC",
-                                       .limit = limit,
-                                       .offset = 0});
+    return readProducts(service(), {.condition = "p.is_active = 1",
+                                    .orderBy = "p.sellable_name COLLATE NOCASE ASC",
+                                    .limit = limit,
+                                    .offset = 0});
 }
 
 QList<Product> SqliteCatalogRepository::searchByCategory(const CatalogFilter &filter)
 {
-    return readProducts(connection(), activeProductsByName(filter), filter.query);
+    return readProducts(service(), activeProductsByName(filter), filter.query);
 }
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)
@@ -739,7 +746,7 @@ QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter 
                    GROUP BY si.product_id) sold ON sold.product_id = p.id
     )sql";
     query.orderBy = "COALESCE(sold.sold, 0) DESC, p.sellable_name COLLATE NOCASE ASC, p.id ASC";
-    return readProducts(connection(), query, filter.query);
+    return readProducts(service(), query, filter.query);
 }
 
 QList<Product> SqliteCatalogRepository::searchProducts(const QString &query)
@@ -779,7 +786,7 @@ QList<Product> SqliteCatalogRepository::searchProducts(const QString &query)
 std::optional<Product> SqliteCatalogRepository::getProductById(const QString &id)
 {
     const QList<Product> found =
-        readProducts(connection(), {.condition = "p.id = ?", .arguments = {id}, .limit = 1});
+        readProducts(service(), {.condition = "p.id = ?", .arguments = {id}, .limit = 1});
     return found.isEmpty() ? std::nullopt : std::optional<Product>(found.first());
 }
 
@@ -798,7 +805,7 @@ SqliteCatalogRepository::findBarcodeConflict(const QString &barcode,
         query.condition += " AND p.id <> ?";
         query.arguments.append(*exceptProductId);
     }
-    const QList<Product> found = readProducts(connection(), query);
+    const QList<Product> found = readProducts(service(), query);
     return found.isEmpty() ? std::nullopt : std::optional<Product>(found.first());
 }
 
@@ -830,7 +837,7 @@ SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &f
             std::string(" AND SUBSTR(COALESCE(") + column + ", ''), 1, LENGTH(?)) = ?";
         query.arguments << prefix << prefix;
     }
-    QList<Product> products = readProducts(connection(), query, filter.searchText);
+    QList<Product> products = readProducts(service(), query, filter.searchText);
     const QString category = filter.category.value_or(QString()).trimmed().toLower();
     if (!category.isEmpty()) {
         products.removeIf([&](const Product &product) {
@@ -845,8 +852,8 @@ SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &f
 
 QList<Product> SqliteCatalogRepository::getPendingSyncProducts()
 {
-    return readProducts(connection(), {.condition = "p.is_active = 1 AND p.sync_status <> 'synced'",
-                                       .orderBy = "p.created_date ASC"});
+    return readProducts(service(), {.condition = "p.is_active = 1 AND p.sync_status <> 'synced'",
+                                    .orderBy = "p.created_date ASC"});
 }
 
 bool SqliteCatalogRepository::isRemoteSyncBlocked()
@@ -922,7 +929,7 @@ void SqliteCatalogRepository::changeCategory(const QString &oldName,
             QStringLiteral("A categoria Geral é obrigatória e não pode ser alterada."));
     }
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     registerProductCategories(database);
     if (!categoryExists(database, old))
         throw GeneralError(QStringLiteral("Categoria não encontrada."));
@@ -955,7 +962,7 @@ void SqliteCatalogRepository::changeCategory(const QString &oldName,
 void SqliteCatalogRepository::saveProduct(const Product &product)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter(database, m_clock).write(product, std::nullopt, false);
     transaction.commit();
 }
@@ -964,7 +971,7 @@ void SqliteCatalogRepository::updateProductPreservingStock(const Product &produc
                                                            double shownBalance)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter writer(database, m_clock);
     std::optional<QVariantMap> stored = writer.storedProduct(product.id());
     if (!stored)
@@ -977,14 +984,15 @@ void SqliteCatalogRepository::updateProductPreservingStock(const Product &produc
         validateProductQuantity(product.unit(), product.stock(), anyBalance);
         validateProductQuantity(product.unit(), difference, anyBalance);
         // Added to the balance stored now, so sales made while the editor was open are kept.
-        applyLocalStockMovement(database, {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                           .saleId = std::nullopt,
-                                           .productId = product.id(),
-                                           .kind = StockMovementKind::adjustment,
-                                           .deltaMillis = productQuantityMillis(difference),
-                                           .unitName = product.unit(),
-                                           .createdAt = localIsoTimestamp(m_clock()),
-                                           .requireActive = false});
+        SqliteStockLedger(m_database)
+            .applyLocalStockMovement({.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      .saleId = std::nullopt,
+                                      .productId = product.id(),
+                                      .kind = StockMovementKind::adjustment,
+                                      .deltaMillis = productQuantityMillis(difference),
+                                      .unitName = product.unit(),
+                                      .createdAt = localIsoTimestamp(m_clock()),
+                                      .requireActive = false});
     }
     writer.write(product, std::move(stored), false);
     transaction.commit();
@@ -995,7 +1003,7 @@ void SqliteCatalogRepository::saveProducts(const QList<Product> &products)
     if (products.isEmpty())
         return;
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter writer(database, m_clock);
     for (const Product &product : products)
         writer.write(product, std::nullopt, true);
@@ -1005,7 +1013,7 @@ void SqliteCatalogRepository::saveProducts(const QList<Product> &products)
 void SqliteCatalogRepository::markProductSynced(const QString &localId, const QString &remoteId)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     SQLite::Statement product(database, "SELECT sellable_id FROM product WHERE id = ?");
     product.bind(1, utf8(localId));
     if (!product.executeStep())

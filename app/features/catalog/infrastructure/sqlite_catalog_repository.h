@@ -48,7 +48,8 @@ public:
     void markProductSynced(const QString &localId, const QString &remoteId) override;
 
 private:
-    // The service's connection, with the search function this repository adds to it.
+    // The service, with the search function this repository adds to its connection.
+    DatabaseService &service();
     SQLite::Database &connection();
     void changeCategory(const QString &oldName, const std::optional<QString> &newName);
 
