@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
+#include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
@@ -22,38 +23,6 @@ const char *const accountColumns =
 
 const QString wrongCredentials = QStringLiteral("Email ou senha incorretos");
 
-nlohmann::ordered_json jsonOf(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return column.getInt64();
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        return std::string(static_cast<const char *>(column.getBlob()), size_t(column.getBytes()));
-    default:
-        return nullptr;
-    }
-}
-
-void bindJson(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
-{
-    if (value.is_null())
-        statement.bind(index);
-    else if (value.is_number_integer())
-        statement.bind(index, value.get<int64_t>());
-    else
-        statement.bind(index, value.get<std::string>());
-}
-
-void bindRow(SQLite::Statement &statement, const nlohmann::ordered_json &row)
-{
-    int index = 1;
-    for (const auto &[column, value] : row.items())
-        bindJson(statement, index++, value);
-}
-
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -71,12 +40,8 @@ SqliteAuthRepository::SqliteAuthRepository(DatabaseService &database,
 std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &query)
 {
     std::vector<LocalAccount> accounts;
-    while (query.executeStep()) {
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int i = 0; i < query.getColumnCount(); ++i)
-            row[query.getColumnName(i)] = jsonOf(query.getColumn(i));
-        accounts.push_back(LocalAccount::fromMap(row));
-    }
+    while (query.executeStep())
+        accounts.push_back(LocalAccount::fromMap(rowOf(query)));
     return accounts;
 }
 
@@ -158,10 +123,11 @@ SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password,
                              "UPDATE local_account SET password_hash = ?, raw_password = ?, "
                              "protected_password = ? WHERE id = ?");
     update.bind(1, verifier.toStdString());
-    bindJson(update, 2, rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
-    bindJson(update, 3,
-             protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
-                               : nullptr);
+    bindValue(update, 2,
+              rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
+    bindValue(update, 3,
+              protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
+                                : nullptr);
     update.bind(4, account.id.toStdString());
     update.exec();
 }

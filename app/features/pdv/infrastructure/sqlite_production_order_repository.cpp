@@ -1,11 +1,12 @@
 #include "features/pdv/infrastructure/sqlite_production_order_repository.h"
 
 #include "core/domain/errors.h"
-#include "features/catalog/infrastructure/database_service.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
+
 #include <sqlite3.h>
 
 namespace pellacorda {
@@ -45,53 +46,54 @@ nlohmann::ordered_json parsePayload(const std::string &text)
     return payload;
 }
 
-std::optional<TicketRow> readTicketRow(SQLite::Database &database, const QString &saleId)
+std::optional<TicketRow> readTicketRow(DatabaseService &database, const QString &saleId)
 {
-    SQLite::Statement query(database, R"sql(
+    StatementLease query = database.statement(R"sql(
         SELECT payload, status, attempt_count, printing_started_at, last_printed_at, last_error,
                pdf_path
         FROM production_order WHERE sale_id = ?
     )sql");
-    query.bind(1, saleId.toStdString());
-    if (!query.executeStep())
+    query->bind(1, saleId.toStdString());
+    if (!query->executeStep())
         return std::nullopt;
     TicketRow row;
-    row.payload = parsePayload(query.getColumn(0).getString());
-    row.status = QString::fromStdString(query.getColumn(1).getString());
-    row.attemptCount = query.getColumn(2).getInt();
+    row.payload = parsePayload(query->getColumn(0).getString());
+    row.status = QString::fromStdString(query->getColumn(1).getString());
+    row.attemptCount = query->getColumn(2).getInt();
     row.state = {{"status", row.status.toStdString()},
                  {"attempt_count", row.attemptCount},
-                 {"printing_started_at", textOrNull(query.getColumn(3))},
-                 {"last_printed_at", textOrNull(query.getColumn(4))},
-                 {"last_error", textOrNull(query.getColumn(5))},
-                 {"pdf_path", textOrNull(query.getColumn(6))}};
+                 {"printing_started_at", textOrNull(query->getColumn(3))},
+                 {"last_printed_at", textOrNull(query->getColumn(4))},
+                 {"last_error", textOrNull(query->getColumn(5))},
+                 {"pdf_path", textOrNull(query->getColumn(6))}};
     return row;
 }
 
 // Tickets stored before the payload carried the customer get the sale's, once, and keep it.
-void freezeCustomer(SQLite::Database &database, const QString &saleId, TicketRow &row)
+void freezeCustomer(DatabaseService &database, const QString &saleId, TicketRow &row)
 {
     if (row.payload.contains("customer_name"))
         return;
-    SQLite::Statement sale(database,
-                           "SELECT client_name, customer_name FROM sale WHERE id = ? LIMIT 1");
-    sale.bind(1, saleId.toStdString());
+    StatementLease sale =
+        database.statement("SELECT client_name, customer_name FROM sale WHERE id = ? LIMIT 1");
+    sale->bind(1, saleId.toStdString());
     nlohmann::ordered_json customer = nullptr;
-    if (sale.executeStep()) {
+    if (sale->executeStep()) {
         for (int column = 0; column < 2 && customer.is_null(); ++column) {
-            if (sale.getColumn(column).getType() != SQLITE_TEXT)
+            if (sale->getColumn(column).getType() != SQLITE_TEXT)
                 continue;
             const QString name =
-                QString::fromStdString(sale.getColumn(column).getString()).trimmed();
+                QString::fromStdString(sale->getColumn(column).getString()).trimmed();
             if (!name.isEmpty() && name != QStringLiteral("Consumidor Final"))
                 customer = name.toStdString();
         }
     }
     row.payload["customer_name"] = customer;
-    SQLite::Statement update(database, "UPDATE production_order SET payload = ? WHERE sale_id = ?");
-    update.bind(1, row.payload.dump());
-    update.bind(2, saleId.toStdString());
-    update.exec();
+    StatementLease update =
+        database.statement("UPDATE production_order SET payload = ? WHERE sale_id = ?");
+    update->bind(1, row.payload.dump());
+    update->bind(2, saleId.toStdString());
+    update->exec();
 }
 
 ProductionOrder decode(const TicketRow &row)
@@ -118,8 +120,8 @@ SqliteProductionOrderRepository::SqliteProductionOrderRepository(DatabaseService
 
 std::optional<ProductionOrder> SqliteProductionOrderRepository::getBySaleId(const QString &saleId)
 {
-    SQLite::Database &database = m_database.database();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    DatabaseService &database = m_database;
+    TransactionGuard transaction(database.database());
     std::optional<TicketRow> row = readTicketRow(database, saleId);
     if (!row)
         return std::nullopt;
@@ -132,12 +134,12 @@ std::optional<ProductionOrder> SqliteProductionOrderRepository::getBySaleId(cons
 std::optional<ProductionOrder> SqliteProductionOrderRepository::claim(const QString &saleId,
                                                                       bool reprint)
 {
-    SQLite::Database &database = m_database.database();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement sale(database, "SELECT status FROM sale WHERE id = ? LIMIT 1");
-    sale.bind(1, saleId.toStdString());
-    if (!sale.executeStep() || sale.getColumn(0).getType() != SQLITE_INTEGER ||
-        sale.getColumn(0).getInt64() != 2)
+    DatabaseService &database = m_database;
+    TransactionGuard transaction(database.database());
+    StatementLease sale = database.statement("SELECT status FROM sale WHERE id = ? LIMIT 1");
+    sale->bind(1, saleId.toStdString());
+    if (!sale->executeStep() || sale->getColumn(0).getType() != SQLITE_INTEGER ||
+        sale->getColumn(0).getInt64() != 2)
         return std::nullopt;
 
     std::optional<TicketRow> row = readTicketRow(database, saleId);
@@ -162,39 +164,39 @@ std::optional<ProductionOrder> SqliteProductionOrderRepository::claim(const QStr
             transaction.commit();
             return std::nullopt;
         }
-        SQLite::Statement closeLost(database, R"sql(
+        StatementLease closeLost = database.statement(R"sql(
             UPDATE production_order_attempt SET status = 'uncertain', finished_at = ?, error = ?
             WHERE sale_id = ? AND attempt_number = ? AND status = 'printing'
         )sql");
-        closeLost.bind(1, nowText.toStdString());
-        closeLost.bind(2, lostAttemptMessage.toStdString());
-        closeLost.bind(3, saleId.toStdString());
-        closeLost.bind(4, attempts);
-        closeLost.exec();
+        closeLost->bind(1, nowText.toStdString());
+        closeLost->bind(2, lostAttemptMessage.toStdString());
+        closeLost->bind(3, saleId.toStdString());
+        closeLost->bind(4, attempts);
+        closeLost->exec();
     }
 
-    SQLite::Statement take(database, R"sql(
+    StatementLease take = database.statement(R"sql(
         UPDATE production_order
         SET status = 'printing', attempt_count = ?, printing_started_at = ?, last_error = NULL
         WHERE sale_id = ? AND status = ? AND attempt_count = ?
     )sql");
-    take.bind(1, attempts + 1);
-    take.bind(2, nowText.toStdString());
-    take.bind(3, saleId.toStdString());
-    take.bind(4, status.toStdString());
-    take.bind(5, attempts);
-    if (take.exec() != 1)
+    take->bind(1, attempts + 1);
+    take->bind(2, nowText.toStdString());
+    take->bind(3, saleId.toStdString());
+    take->bind(4, status.toStdString());
+    take->bind(5, attempts);
+    if (take->exec() != 1)
         return std::nullopt;
 
-    SQLite::Statement attempt(database, R"sql(
+    StatementLease attempt = database.statement(R"sql(
         INSERT INTO production_order_attempt (sale_id, attempt_number, reprint, status, started_at)
         VALUES (?, ?, ?, 'printing', ?)
     )sql");
-    attempt.bind(1, saleId.toStdString());
-    attempt.bind(2, attempts + 1);
-    attempt.bind(3, reprint ? 1 : 0);
-    attempt.bind(4, nowText.toStdString());
-    attempt.exec();
+    attempt->bind(1, saleId.toStdString());
+    attempt->bind(2, attempts + 1);
+    attempt->bind(3, reprint ? 1 : 0);
+    attempt->bind(4, nowText.toStdString());
+    attempt->exec();
 
     ProductionOrder claimed = decode(*readTicketRow(database, saleId));
     transaction.commit();
@@ -209,42 +211,42 @@ void SqliteProductionOrderRepository::finish(const QString &saleId,
 {
     if (!isFinalStatus(status))
         throw ArgumentError(QStringLiteral("Estado final da comanda inválido."));
-    SQLite::Database &database = m_database.database();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement current(database, R"sql(
+    DatabaseService &database = m_database;
+    TransactionGuard transaction(database.database());
+    StatementLease current = database.statement(R"sql(
         SELECT attempt_count FROM production_order WHERE sale_id = ? AND status = 'printing'
     )sql");
-    current.bind(1, saleId.toStdString());
-    if (!current.executeStep() || current.getColumn(0).getInt() != attemptCount)
+    current->bind(1, saleId.toStdString());
+    if (!current->executeStep() || current->getColumn(0).getInt() != attemptCount)
         return; // a newer attempt owns the ticket, or this one was closed already
 
     const std::string nowText = utcIsoTimestamp(m_clock()).toStdString();
-    SQLite::Statement ticket(database, R"sql(
+    StatementLease ticket = database.statement(R"sql(
         UPDATE production_order
         SET status = ?, last_error = ?, pdf_path = ?,
             last_printed_at = CASE WHEN ? = 'submitted' THEN ? ELSE last_printed_at END
         WHERE sale_id = ? AND status = 'printing' AND attempt_count = ?
     )sql");
-    ticket.bind(1, status.toStdString());
-    bindOptional(ticket, 2, error);
-    bindOptional(ticket, 3, pdfPath);
-    ticket.bind(4, status.toStdString());
-    ticket.bind(5, nowText);
-    ticket.bind(6, saleId.toStdString());
-    ticket.bind(7, attemptCount);
-    ticket.exec();
+    ticket->bind(1, status.toStdString());
+    bindOptional(*ticket, 2, error);
+    bindOptional(*ticket, 3, pdfPath);
+    ticket->bind(4, status.toStdString());
+    ticket->bind(5, nowText);
+    ticket->bind(6, saleId.toStdString());
+    ticket->bind(7, attemptCount);
+    ticket->exec();
 
-    SQLite::Statement attempt(database, R"sql(
+    StatementLease attempt = database.statement(R"sql(
         UPDATE production_order_attempt SET status = ?, finished_at = ?, error = ?, pdf_path = ?
         WHERE sale_id = ? AND attempt_number = ? AND status = 'printing'
     )sql");
-    attempt.bind(1, status.toStdString());
-    attempt.bind(2, nowText);
-    bindOptional(attempt, 3, error);
-    bindOptional(attempt, 4, pdfPath);
-    attempt.bind(5, saleId.toStdString());
-    attempt.bind(6, attemptCount);
-    attempt.exec();
+    attempt->bind(1, status.toStdString());
+    attempt->bind(2, nowText);
+    bindOptional(*attempt, 3, error);
+    bindOptional(*attempt, 4, pdfPath);
+    attempt->bind(5, saleId.toStdString());
+    attempt->bind(6, attemptCount);
+    attempt->exec();
     transaction.commit();
 }
 

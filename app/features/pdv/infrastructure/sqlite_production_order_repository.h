@@ -3,10 +3,6 @@
 #include "core/utils/clock.h"
 #include "features/pdv/domain/production_order_repository.h"
 
-namespace SQLite {
-class Database;
-}
-
 namespace pellacorda {
 
 class DatabaseService;

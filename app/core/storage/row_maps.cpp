@@ -1,7 +1,8 @@
-#include "features/pdv/infrastructure/sale_rows.h"
+#include "core/storage/row_maps.h"
+
+#include "core/storage/database_service.h"
 
 #include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
@@ -47,24 +48,29 @@ void bindValue(SQLite::Statement &statement, int index, const nlohmann::ordered_
         statement.bind(index, value.dump());
 }
 
-void insertRow(SQLite::Database &database, const char *table, const nlohmann::ordered_json &row)
+void bindRow(SQLite::Statement &statement, const nlohmann::ordered_json &row)
 {
-    std::string columns;
+    int index = 1;
+    for (const auto &[column, value] : row.items())
+        bindValue(statement, index++, value);
+}
+
+void insertRow(DatabaseService &database, const char *table, const nlohmann::ordered_json &row)
+{
+    std::string sql = std::string("INSERT INTO ") + table + " (";
     std::string placeholders;
     for (const auto &[key, value] : row.items()) {
-        if (!columns.empty()) {
-            columns += ", ";
+        if (!placeholders.empty()) {
+            sql += ", ";
             placeholders += ", ";
         }
-        columns += '"' + key + '"';
+        sql += '"' + key + '"';
         placeholders += '?';
     }
-    SQLite::Statement insert(database, std::string("INSERT INTO ") + table + " (" + columns +
-                                           ") VALUES (" + placeholders + ")");
-    int index = 1;
-    for (const auto &[key, value] : row.items())
-        bindValue(insert, index++, value);
-    insert.exec();
+    sql += ") VALUES (" + placeholders + ")";
+    StatementLease insert = database.statement(sql);
+    bindRow(*insert, row);
+    insert->exec();
 }
 
 } // namespace pellacorda
