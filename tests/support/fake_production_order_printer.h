@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace pellacorda::fixtures {
@@ -26,10 +27,10 @@ public:
         if (wait.count() > 0)
             co_await QCoro::sleepFor(wait);
         if (duringWait)
-            duringWait();
+            std::exchange(duringWait, nullptr)();
         if (failure == Failure::afterWait)
             throw GeneralError(QStringLiteral("spooler parado"));
-        co_return result;
+        co_return ProductionPrintResult(result); // a copy: the next print answers the same
     }
 
     struct Call
@@ -44,7 +45,7 @@ public:
                                  std::nullopt};
     Failure failure = Failure::none;
     std::chrono::milliseconds wait{0};
-    std::function<void()> duringWait; // runs once the wait is over, before the answer
+    std::function<void()> duringWait; // runs once, when the wait is over, before the answer
     std::vector<Call> printed;
 };
 
