@@ -17,7 +17,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellacorda {
 
@@ -107,7 +106,7 @@ void checkKeptAmountsMatchNet(const Sale &sale, const std::vector<double> &kept)
         throw StateError(QStringLiteral("Pagamentos da venda não conferem com o total."));
 }
 
-void refuseStoredSale(DatabaseService &database, const Sale &sale, SalePlan &plan)
+void checkStoredSale(DatabaseService &database, const Sale &sale, SalePlan &plan)
 {
     StatementLease stored =
         database.statement("SELECT status, stock_fingerprint FROM sale WHERE id = ? LIMIT 1");
@@ -268,26 +267,16 @@ QString companyNameFor(DatabaseService &database, const Sale &sale)
     return QStringLiteral("PELLACORDA PDV");
 }
 
-QList<SaleItem> itemsOf(DatabaseService &database, const std::string &saleId)
+// A sale's lines or payments, in storage order.
+template <class Record>
+QList<Record> recordsOf(DatabaseService &database, const char *sql, const std::string &saleId)
 {
-    StatementLease query =
-        database.statement("SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid");
+    StatementLease query = database.statement(sql);
     query->bind(1, saleId);
-    QList<SaleItem> items;
+    QList<Record> records;
     while (query->executeStep())
-        items.append(SaleItem::fromMap(rowOf(*query)));
-    return items;
-}
-
-QList<SalePayment> paymentsOf(DatabaseService &database, const std::string &saleId)
-{
-    StatementLease query =
-        database.statement("SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid");
-    query->bind(1, saleId);
-    QList<SalePayment> payments;
-    while (query->executeStep())
-        payments.append(SalePayment::fromMap(rowOf(*query)));
-    return payments;
+        records.append(Record::fromMap(rowOf(*query)));
+    return records;
 }
 
 } // namespace
@@ -355,11 +344,12 @@ void SqliteSaleRepository::checkAudit(const Sale &sale)
         throw StateError(QStringLiteral("O administrador autorizador não está mais ativo."));
 }
 
-SalePlan SqliteSaleRepository::planSave(DatabaseService &database, const Sale &sale)
+SalePlan SqliteSaleRepository::planSave(const Sale &sale)
 {
+    DatabaseService &database = m_database;
     SalePlan plan;
     plan.fingerprint = fingerprint(sale);
-    refuseStoredSale(database, sale, plan);
+    checkStoredSale(database, sale, plan);
     if (plan.alreadyStored)
         return plan;
     checkAudit(sale);
@@ -377,7 +367,7 @@ void SqliteSaleRepository::validateSaleForSave(const Sale &sale)
         throw StateError(QStringLiteral("Somente vendas confirmadas podem gerar uma nova baixa."));
     // Checked under the write lock, as the save checks, and rolled back.
     TransactionGuard transaction(m_database.database());
-    planSave(m_database, sale);
+    planSave(sale);
 }
 
 void SqliteSaleRepository::saveSaleWithOpenCash(const Sale &sale, const SaleWrite &beforeCommit)
@@ -385,19 +375,18 @@ void SqliteSaleRepository::saveSaleWithOpenCash(const Sale &sale, const SaleWrit
     if (sale.saleStatus() != 2)
         throw StateError(QStringLiteral("Somente vendas confirmadas podem gerar uma nova baixa."));
     TransactionGuard transaction(m_database.database());
-    const SalePlan plan = planSave(m_database, sale);
+    const SalePlan plan = planSave(sale);
     if (plan.alreadyStored)
         return;
-    writeSale(m_database, sale, plan);
+    writeSale(sale, plan);
     if (beforeCommit)
         beforeCommit();
     transaction.commit();
 }
 
-void SqliteSaleRepository::writeSale(DatabaseService &database,
-                                     const Sale &sale,
-                                     const SalePlan &plan)
+void SqliteSaleRepository::writeSale(const Sale &sale, const SalePlan &plan)
 {
+    DatabaseService &database = m_database;
     insertRow(database, "sale", saleRow(plan));
 
     StatementLease receipt =
@@ -407,7 +396,7 @@ void SqliteSaleRepository::writeSale(DatabaseService &database,
     const qint64 receiptNumber = database.database().getLastInsertRowid();
 
     if (!plan.ticketItems.isEmpty())
-        insertProductionOrder(database, sale, plan, receiptNumber);
+        insertProductionOrder(sale, plan, receiptNumber);
 
     for (const SaleItem &item : sale.items())
         insertRow(database, "sale_item", itemRow(sale, item));
@@ -446,11 +435,11 @@ void SqliteSaleRepository::writeSale(DatabaseService &database,
     }
 }
 
-void SqliteSaleRepository::insertProductionOrder(DatabaseService &database,
-                                                 const Sale &sale,
+void SqliteSaleRepository::insertProductionOrder(const Sale &sale,
                                                  const SalePlan &plan,
                                                  qint64 receiptNumber)
 {
+    DatabaseService &database = m_database;
     const nlohmann::ordered_json customer =
         plan.snapshot.value("client_name", nlohmann::ordered_json());
     const ProductionOrder order({
@@ -473,9 +462,9 @@ void SqliteSaleRepository::insertProductionOrder(DatabaseService &database,
               {{"sale_id", text(sale.id())}, {"payload", order.toSnapshotMap().dump()}});
 }
 
-QList<Sale>
-SqliteSaleRepository::readSales(DatabaseService &database, const char *sql, const QString &id)
+QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id)
 {
+    DatabaseService &database = m_database;
     StatementLease query = database.statement(sql);
     if (!id.isNull())
         query->bind(1, text(id));
@@ -483,14 +472,19 @@ SqliteSaleRepository::readSales(DatabaseService &database, const char *sql, cons
     while (query->executeStep()) {
         const nlohmann::ordered_json row = withCustomer(database, rowOf(*query), false);
         const std::string saleId = row["id"].get<std::string>();
-        sales.append(Sale::fromMap(row, itemsOf(database, saleId), paymentsOf(database, saleId)));
+        sales.append(Sale::fromMap(
+            row,
+            recordsOf<SaleItem>(database,
+                                "SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid", saleId),
+            recordsOf<SalePayment>(
+                database, "SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid", saleId)));
     }
     return sales;
 }
 
 std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 {
-    QList<Sale> found = readSales(m_database, R"sql(
+    QList<Sale> found = readSales(R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         WHERE s.id = ?
@@ -503,7 +497,7 @@ std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 
 QList<Sale> SqliteSaleRepository::getAllSales()
 {
-    return readSales(m_database, R"sql(
+    return readSales(R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         ORDER BY s.created_date DESC
@@ -513,7 +507,7 @@ QList<Sale> SqliteSaleRepository::getAllSales()
 
 QList<Sale> SqliteSaleRepository::getPendingSales()
 {
-    return readSales(m_database, R"sql(
+    return readSales(R"sql(
         SELECT * FROM sale WHERE sync_status = 'pending_sync' ORDER BY created_date ASC
     )sql",
                      QString());

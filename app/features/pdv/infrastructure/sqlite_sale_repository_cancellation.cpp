@@ -215,9 +215,10 @@ void reverseStock(DatabaseService &database,
 
 } // namespace
 
-std::optional<std::vector<SaleMovement>> SqliteSaleRepository::checkCancellation(
-    DatabaseService &database, const QString &saleId, const SaleCancellationAudit &audit)
+std::optional<std::vector<SaleMovement>>
+SqliteSaleRepository::checkCancellation(const QString &saleId, const SaleCancellationAudit &audit)
 {
+    DatabaseService &database = m_database;
     const std::optional<nlohmann::ordered_json> sale = saleRowById(database, saleId);
     if (!sale)
         throw StateError(QStringLiteral("Venda não encontrada."));
@@ -239,7 +240,7 @@ bool SqliteSaleRepository::validateCancellation(const QString &saleId,
 {
     // Checked under the write lock, as the cancellation checks, and rolled back.
     TransactionGuard transaction(m_database.database());
-    return checkCancellation(m_database, saleId, audit).has_value();
+    return checkCancellation(saleId, audit).has_value();
 }
 
 bool SqliteSaleRepository::cancelSaleWithAudit(const QString &saleId,
@@ -247,8 +248,7 @@ bool SqliteSaleRepository::cancelSaleWithAudit(const QString &saleId,
 {
     DatabaseService &database = m_database;
     TransactionGuard transaction(database.database());
-    const std::optional<std::vector<SaleMovement>> movements =
-        checkCancellation(database, saleId, audit);
+    const std::optional<std::vector<SaleMovement>> movements = checkCancellation(saleId, audit);
     if (!movements)
         return false;
 
