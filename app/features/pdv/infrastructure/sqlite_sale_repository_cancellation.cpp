@@ -8,6 +8,7 @@
 #include "core/storage/transaction_guard.h"
 #include "core/utils/money.h"
 #include "features/auth/domain/operator_activity_checker.h"
+#include "features/cash_register/domain/cash_session_status.h"
 #include "features/catalog/domain/stock_ledger.h"
 
 #include <SQLiteCpp/Database.h>
@@ -95,9 +96,10 @@ std::vector<SaleMovement> originalCashMovements(DatabaseService &database,
     if (movements.empty())
         throw StateError(QStringLiteral(
             "Venda sem movimentação financeira de origem confiável. Cancelamento bloqueado."));
-    const bool open = sessionStatus.is_string() &&
-                      QString::fromStdString(sessionStatus.get<std::string>()).toLower() ==
-                          QStringLiteral("open");
+    const bool open =
+        sessionStatus.is_string() &&
+        cashSessionStatusFromDbValue(QString::fromStdString(sessionStatus.get<std::string>())) ==
+            CashSessionStatus::open;
     if (!oneSession || !open)
         throw StateError(QStringLiteral(
             "Não é permitido cancelar vendas de turnos já fechados ou de outro turno."));
