@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_config.h"
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
 #include "core/storage/database_service.h"
@@ -19,6 +20,8 @@
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
+#include "features/updater/infrastructure/platform_installer_launcher.h"
 
 namespace pellacorda {
 
@@ -51,6 +54,8 @@ struct AppServices
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     CustomerAddressLookup customerLookup;
+    BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
+    std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();
     DeviceIdStore deviceIds{preferences};
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
     CompanyLogoStore images;
