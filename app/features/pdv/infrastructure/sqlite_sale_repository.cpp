@@ -4,6 +4,7 @@
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
+#include "core/utils/json_row.h"
 #include "core/utils/money.h"
 #include "features/auth/domain/operator_activity_checker.h"
 #include "features/cash_register/domain/cash_movement.h"
@@ -227,11 +228,11 @@ nlohmann::ordered_json itemRow(const Sale &sale, const SaleItem &item)
 nlohmann::ordered_json
 paymentRow(const Sale &sale, const SalePayment &payment, const nlohmann::ordered_json &createdDate)
 {
-    const nlohmann::ordered_json map = payment.toMap(sale.createdAt());
     return {{"id", text(payment.id())},
             {"sale_id", text(sale.id())},
-            {"payment_method_id", map.value("payment_method_id", nlohmann::ordered_json())},
-            {"machine_name", map.value("machine_name", nlohmann::ordered_json())},
+            {"payment_method_id",
+             text(payment.paymentMethodId().value_or(paymentMethodName(payment.method())))},
+            {"machine_name", JsonRow::textOrNull(payment.machineName())},
             {"value", payment.value()},
             {"paid_value", payment.value()},
             {"installments", payment.installments()},
@@ -291,7 +292,11 @@ SqliteSaleRepository::SqliteSaleRepository(DatabaseService &database,
 
 QString SqliteSaleRepository::fingerprint(const Sale &sale)
 {
-    nlohmann::ordered_json saleMap = sale.toMap();
+    return fingerprint(sale, sale.toMap());
+}
+
+QString SqliteSaleRepository::fingerprint(const Sale &sale, nlohmann::ordered_json saleMap)
+{
     for (const char *key : {"sync_status", "status", "cancel_date", "discount_authorized_by",
                             "discount_authorized_by_name", "discount_authorized_at", "canceled_by",
                             "canceled_by_name", "cancel_reason", "cancellation_operator_id",
@@ -348,14 +353,15 @@ SalePlan SqliteSaleRepository::planSave(const Sale &sale)
 {
     DatabaseService &database = m_database;
     SalePlan plan;
-    plan.fingerprint = fingerprint(sale);
+    const nlohmann::ordered_json saleMap = sale.toMap();
+    plan.fingerprint = fingerprint(sale, saleMap);
     checkStoredSale(database, sale, plan);
     if (plan.alreadyStored)
         return plan;
     checkAudit(sale);
     plan.sessionId = openSessionId(database);
     planLines(database, sale, plan);
-    plan.snapshot = withCustomer(database, sale.toMap(), true);
+    plan.snapshot = withCustomer(database, saleMap, true);
     plan.keptAmounts = keptAmountsOf(sale);
     checkKeptAmountsMatchNet(sale, plan.keptAmounts);
     return plan;

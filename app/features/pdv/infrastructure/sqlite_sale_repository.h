@@ -38,6 +38,8 @@ public:
     static QString fingerprint(const Sale &sale);
 
 private:
+    // The same, over the sale's map already made.
+    static QString fingerprint(const Sale &sale, nlohmann::ordered_json saleMap);
     SalePlan planSave(const Sale &sale);
     void checkAudit(const Sale &sale);
     void writeSale(const Sale &sale, const SalePlan &plan);
