@@ -18,6 +18,7 @@
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
@@ -53,6 +54,9 @@ struct AppServices
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
+    // The issuing company and its branches; receipts, the cash register and the company screens
+    // read the active issuer through it.
+    SqliteIssuerRepository issuers{database};
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();
