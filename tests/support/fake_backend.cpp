@@ -50,6 +50,13 @@ void writeResponse(QTcpSocket *socket, const FakeResponse &response)
     for (const auto &[name, value] : response.headers)
         bytes += name + ": " + value + "\r\n";
     bytes += "\r\n" + response.body;
+    if (response.answerTwice)
+        bytes += bytes;
+    if (response.cutAfterBytes) {
+        socket->write(bytes.left(*response.cutAfterBytes));
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(bytes);
 }
 

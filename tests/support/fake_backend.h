@@ -47,6 +47,10 @@ struct FakeResponse
     std::chrono::milliseconds delay{0};
     // Closes the connection without answering, as a server that went away.
     bool dropConnection = false;
+    // Writes the whole answer a second time on the same connection.
+    bool answerTwice = false;
+    // Sends only this many bytes of the answer, then closes the connection.
+    std::optional<qsizetype> cutAfterBytes;
 
     static FakeResponse json(int status, const nlohmann::ordered_json &body);
     static FakeResponse text(int status, QByteArray body, QByteArray contentType = "text/plain");
