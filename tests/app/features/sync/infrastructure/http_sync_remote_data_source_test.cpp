@@ -7,6 +7,7 @@
 #include "features/sync/infrastructure/file_exchange_service.h"
 #include "support/await_task.h"
 #include "support/customer_fixture.h"
+#include "support/cutting_relay.h"
 #include "support/fake_cloud.h"
 #include "support/product_fixture.h"
 #include "support/sale_fixture.h"
@@ -506,6 +507,18 @@ TEST(HttpSyncRemoteDataSource, FetchesAtMostTwentyPagesEachIdOnce)
     EXPECT_TRUE(loggedSyncWarning(QStringLiteral("página 20")));
 }
 
+TEST(HttpSyncRemoteDataSource, APageThatIsNotUtf8IsReadInItsDeclaredCharset)
+{
+    SyncClientFixture fixture;
+    fixture.backend.on(QStringLiteral("GET"), QStringLiteral("/api/v1/products/"),
+                       FakeResponse::text(200,
+                                          "[{\"id\": \"1\", \"name\": \"P\xe3o\", \"price\": 1}]",
+                                          "application/json; charset=iso-8859-1"));
+    const QList<Product> products = awaitTask(fixture.source.fetchProducts(fixture.base()));
+    ASSERT_EQ(products.size(), 1);
+    EXPECT_EQ(products[0].name(), QStringLiteral("Pão"));
+}
+
 TEST(HttpSyncRemoteDataSource, ANextLinkToAnotherServerIsNeverFollowed)
 {
     SyncClientFixture fixture;
@@ -667,6 +680,23 @@ TEST(HttpSyncRemoteDataSource, SaleUploadFailuresCarryTheirCodes)
                             row.fault.cutAnswerAfterBytes || row.fault.answerTwice;
         EXPECT_EQ(fixture.cloud.sales.size(), stored ? 1u : 0u);
     }
+}
+
+TEST(HttpSyncRemoteDataSource, ASaleCutWhileBeingSentIsNeitherCountedNorStored)
+{
+    SyncClientFixture fixture;
+    fixtures::CuttingRelay relay(fixture.backend.port());
+    const QString relayed = QStringLiteral("https://127.0.0.1:%1").arg(relay.port());
+    fixture.client.updateBaseUrl(relayed);
+    EXPECT_EQ(awaitTask(fixture.source.pushSales(relayed, std::nullopt, {uploadableSale("s-1")})),
+              1);
+
+    // Inside the next request, on the connection that is already open.
+    relay.cutRequestsAfter(200);
+    EXPECT_EQ(outcomeOf(fixture.source.pushSales(relayed, std::nullopt, {uploadableSale("s-2")})),
+              "transport");
+    EXPECT_GT(relay.cutCount(), 0);
+    EXPECT_EQ(fixture.cloud.sales.size(), 1u);
 }
 
 } // namespace
