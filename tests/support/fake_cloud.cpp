@@ -89,7 +89,11 @@ void FakeCloud::serve(const QString &method, const QString &path, Effect effect,
         response.dropConnection = fault.drop == RouteFault::Drop::afterStoring;
         response.delay = fault.delay;
         response.answerTwice = fault.answerTwice;
-        response.cutAfterBytes = fault.cutAnswerAfterBytes;
+        if (fault.cutBodyAfterBytes) {
+            response.contentLength = response.body.size();
+            response.body.truncate(*fault.cutBodyAfterBytes);
+            response.ending = FakeResponse::Ending::close;
+        }
         return response;
     };
     if (prefix)

@@ -29,8 +29,8 @@ struct RouteFault
     std::optional<QByteArray> body{}; // answered 200 with this body instead; nothing is stored
     std::chrono::milliseconds delay{0}; // the request takes effect, the answer comes this late
     Drop drop = Drop::none;
-    bool answerTwice = false;                       // the answer written twice on one connection
-    std::optional<qsizetype> cutAnswerAfterBytes{}; // the connection closes mid-answer
+    bool answerTwice = false;                     // the answer written twice on one connection
+    std::optional<qsizetype> cutBodyAfterBytes{}; // the connection closes mid-body
 };
 
 class FakeCloud

@@ -269,8 +269,10 @@ TEST(AuthenticatedHttpClient, TheSessionTokenGoesOnlyToTheBaseOrigin)
 TEST(AuthenticatedHttpClient, AnAnswerCutShortIsATransportFailure)
 {
     ClientFixture fixture;
-    FakeResponse cut = FakeResponse::json(200, {{"products", "a long enough body to cut"}});
-    cut.cutAfterBytes = 80; // past the headers, inside the body
+    FakeResponse cut = FakeResponse::json(200, {{"products", "a body cut short"}});
+    cut.contentLength = cut.body.size();
+    cut.body.truncate(5);
+    cut.ending = FakeResponse::Ending::close;
     fixture.backend.on(QString(), QStringLiteral("/x"), cut);
 
     try {

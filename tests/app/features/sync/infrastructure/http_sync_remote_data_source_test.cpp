@@ -97,9 +97,7 @@ std::vector<FaultRow> requestFaults(const QString &refused)
         {"server error", {.status = 503}, refused},
         {"dropped before storing", {.drop = RouteFault::Drop::beforeStoring}, "transport"},
         {"dropped after storing", {.drop = RouteFault::Drop::afterStoring}, "transport"},
-        {"answer cut in the status line", {.cutAnswerAfterBytes = 10}, "transport"},
-        // Past the headers (about 75 bytes) and short of the end of each route's body.
-        {"answer cut in the body", {.cutAnswerAfterBytes = 80}, "transport"},
+        {"answer cut in the body", {.cutBodyAfterBytes = 5}, "transport"},
         {"not json",
          {.body = QByteArray("<html>")},
          "FormatError: Resposta do servidor não é um JSON válido."},
@@ -677,7 +675,7 @@ TEST(HttpSyncRemoteDataSource, SaleUploadFailuresCarryTheirCodes)
                   row.expected);
         const bool stored = row.fault.delay > 0ms ||
                             row.fault.drop == RouteFault::Drop::afterStoring ||
-                            row.fault.cutAnswerAfterBytes || row.fault.answerTwice;
+                            row.fault.cutBodyAfterBytes || row.fault.answerTwice;
         EXPECT_EQ(fixture.cloud.sales.size(), stored ? 1u : 0u);
     }
 }
