@@ -17,6 +17,10 @@ FakeCloud::FakeCloud(FakeBackend &backend, FakeAccount account)
         return m_backend.baseAddress() + QStringLiteral("/api/v1/products/?page=%1").arg(page);
     };
 
+    serve(QStringLiteral("POST"), QStringLiteral("/api/token/"), tokenHandler(m_account),
+          Access::open);
+    serve(QStringLiteral("POST"), QStringLiteral("/api/token/refresh/"),
+          tokenRefreshHandler(m_account), Access::open);
     const auto listed = [this](const Json &list) {
         return [this, &list](const RecordedRequest &) { return FakeResponse::json(200, list); };
     };
@@ -52,7 +56,7 @@ FakeCloud::FakeCloud(FakeBackend &backend, FakeAccount account)
             }
             return FakeResponse::json(404, {{"detail", "Not found."}});
         },
-        true);
+        Access::token, Match::prefix);
     serve(QStringLiteral("POST"), QStringLiteral("/api/v1/sales/"),
           [this](const RecordedRequest &request) {
               const Json sale = request.json();
@@ -69,10 +73,11 @@ void FakeCloud::setFault(const QString &method, const QString &path, RouteFault 
     m_faults[{method, path}] = fault;
 }
 
-void FakeCloud::serve(const QString &method, const QString &path, Effect effect, bool prefix)
+void FakeCloud::serve(
+    const QString &method, const QString &path, Effect effect, Access access, Match match)
 {
-    const auto handler = [this, method, effect](const RecordedRequest &request) {
-        if (!authorized(request))
+    const auto handler = [this, method, effect, access](const RecordedRequest &request) {
+        if (access == Access::token && !carriesAccessToken(request, m_account))
             return FakeResponse::json(401, {{"detail", "Not authenticated"}});
         const auto found = m_faults.find({method, request.path});
         const RouteFault fault = found == m_faults.end() ? RouteFault{} : found->second;
@@ -96,17 +101,10 @@ void FakeCloud::serve(const QString &method, const QString &path, Effect effect,
         }
         return response;
     };
-    if (prefix)
+    if (match == Match::prefix)
         m_backend.onPrefix(method, path, handler);
     else
         m_backend.on(method, path, handler);
-}
-
-bool FakeCloud::authorized(const RecordedRequest &request) const
-{
-    const QByteArray given = request.header("Authorization").value_or(QByteArray());
-    return given == "Bearer " + m_account.accessToken.toUtf8() ||
-           given == "Bearer " + m_account.renewedAccessToken.toUtf8();
 }
 
 FakeResponse FakeCloud::appendCreated(Json &list, const RecordedRequest &request)

@@ -38,8 +38,9 @@ class FakeCloud
 public:
     using Json = nlohmann::ordered_json;
 
-    // Serves the account's token, refresh and registration routes (`serveAccount`) and the sync
-    // routes below on `backend`, which must outlive the cloud.
+    // Serves the account's routes (`serveAccount`; faults apply to its token and refresh routes)
+    // and the sync routes below on `backend`, which must outlive the cloud. A connection cut
+    // while the request is still being sent is made with a `CuttingRelay` in front.
     explicit FakeCloud(FakeBackend &backend, FakeAccount account = {});
 
     // GET /api/v1/users/: this object for a valid token.
@@ -72,8 +73,14 @@ public:
 private:
     using Effect = std::function<FakeResponse(const RecordedRequest &request)>;
 
-    void serve(const QString &method, const QString &path, Effect effect, bool prefix = false);
-    bool authorized(const RecordedRequest &request) const;
+    enum class Access { open, token }; // token: 401 without the account's access token
+    enum class Match { exact, prefix };
+
+    void serve(const QString &method,
+               const QString &path,
+               Effect effect,
+               Access access = Access::token,
+               Match match = Match::exact);
     FakeResponse productPage(const RecordedRequest &request) const;
     FakeResponse appendCreated(Json &list, const RecordedRequest &request);
 
