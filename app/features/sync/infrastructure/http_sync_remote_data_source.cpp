@@ -199,15 +199,15 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
         throw SyncError(QStringLiteral("ERROR_CONNECTION"));
     credentials.refreshToken = JsonValues::text(tokens, "refresh").value_or(QString());
 
-    co_await readProfile(base, credentials.accessToken, credentials);
-    co_await readBranchAndPaymentMethods(base, credentials.accessToken, credentials);
+    co_await readProfile(base, credentials);
+    co_await readBranchAndPaymentMethods(base, credentials);
     co_return credentials;
 }
 
 QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
-                                                    const QString &token,
                                                     AuthCredentials &credentials)
 {
+    const QString token = credentials.accessToken;
     // The login stands without a profile; what was read before a failure is kept.
     try {
         const HttpResponse response = co_await send(
@@ -235,13 +235,12 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
         }
     } catch (const std::exception &) {
     }
-    co_return;
 }
 
 QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QString &base,
-                                                                    const QString &token,
                                                                     AuthCredentials &credentials)
 {
+    const QString token = credentials.accessToken;
     // Both are best effort: a failure in either ends both, and the login keeps what it has.
     try {
         if (credentials.branchOwnerId.value_or(QString()).isEmpty()) {

@@ -82,11 +82,9 @@ private:
     // "ERROR_TIMEOUT", every other failure passes on.
     QCoro::Task<HttpResponse>
     send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {});
-    QCoro::Task<>
-    readProfile(const QString &base, const QString &token, AuthCredentials &credentials);
-    QCoro::Task<> readBranchAndPaymentMethods(const QString &base,
-                                              const QString &token,
-                                              AuthCredentials &credentials);
+    // The login's best-effort steps, filling in what they learn.
+    QCoro::Task<> readProfile(const QString &base, AuthCredentials &credentials);
+    QCoro::Task<> readBranchAndPaymentMethods(const QString &base, AuthCredentials &credentials);
     QCoro::Task<QMap<QString, QString>>
     fetchNameTable(const QUrl &url, const HttpHeaders &headers, bool units);
     QCoro::Task<std::optional<QString>>
