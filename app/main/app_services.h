@@ -15,6 +15,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 
 namespace pellacorda {
 
@@ -41,6 +42,9 @@ struct AppServices
                                             accessModeStore};
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
+    // The issuing company and its branches; receipts, the cash register and the company screens
+    // read the active issuer through it.
+    SqliteIssuerRepository issuers{database};
     CustomerAddressLookup customerLookup;
     DeviceIdStore deviceIds{preferences};
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
