@@ -5,6 +5,7 @@
 #include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/auth/application/session_operator_activity_checker.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
@@ -13,9 +14,12 @@
 #include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sale_repository.h"
 
 namespace pellacorda {
 
@@ -40,6 +44,11 @@ struct AppServices
     // sync service holds the session's address and branch.
     OperatorSessionProvider operatorSession{makeAdministratorVerifier(accounts, authRemote, {}),
                                             accessModeStore};
+    // Start-up repairs the sales right after the operator session opens.
+    SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
+    SqliteStockLedger stockLedger{database};
+    SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     // The issuing company and its branches; receipts, the cash register and the company screens

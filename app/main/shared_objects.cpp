@@ -21,6 +21,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.operatorSession);
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
+    tree->addValue<PreSaleRepository>(services.preSales);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
