@@ -12,7 +12,6 @@
 namespace pellacorda {
 namespace {
 
-constexpr int cashColumns = 40;
 const QString notInformed = QStringLiteral("NAO INFORMADO");
 const QString notAvailable = QStringLiteral("NAO DISPONIVEL");
 
@@ -52,9 +51,9 @@ QStringList wrapMovementText(const QString &text)
 {
     QString rest = receiptField(text).simplified();
     QStringList lines;
-    while (rest.size() > cashColumns) {
-        qsizetype cut = cashColumns;
-        for (qsizetype i = cashColumns; i > 0; --i) {
+    while (rest.size() > cashDocumentColumns) {
+        qsizetype cut = cashDocumentColumns;
+        for (qsizetype i = cashDocumentColumns; i > 0; --i) {
             if (rest.at(i) == QLatin1Char(' ')) {
                 cut = i;
                 break;
@@ -262,14 +261,15 @@ void movementSection(ClosingReceiptLayout &layout,
 
 QString formatOpeningReceipt(const CashSession &session, const std::optional<Issuer> &issuer)
 {
-    QStringList lines = IssuerReceiptHeader(issuer).centeredLines(cashColumns);
-    lines << centeredTitle(QStringLiteral("ABERTURA DE CAIXA"), cashColumns)
-          << QString(cashColumns, QLatin1Char('-')) << QString();
+    QStringList lines = IssuerReceiptHeader(issuer).centeredLines(cashDocumentColumns);
+    lines << centeredTitle(QStringLiteral("ABERTURA DE CAIXA"), cashDocumentColumns)
+          << QString(cashDocumentColumns, QLatin1Char('-')) << QString();
     lines << QStringLiteral("DATA: ") + timeText(session.openedAt());
-    lines << wrapReceiptText(QStringLiteral("OPERADOR: ") + session.operatorName(), cashColumns);
+    lines << wrapReceiptText(QStringLiteral("OPERADOR: ") + session.operatorName(),
+                             cashDocumentColumns);
     lines << QStringLiteral("DINHEIRO: ") + plainAmount(session.initialAmount()) << QString();
-    lines << QString(cashColumns, QLatin1Char('-'))
-          << centeredTitle(QStringLiteral("ASSINATURA"), cashColumns) << QString();
+    lines << QString(cashDocumentColumns, QLatin1Char('-'))
+          << centeredTitle(QStringLiteral("ASSINATURA"), cashDocumentColumns) << QString();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -281,11 +281,11 @@ QString formatMovementReceipt(const CashSession &session,
     if (!supply && movement.type() != CashMovementType::bleed)
         throw ArgumentError(QStringLiteral("Tipo de movimentação não suportado."));
 
-    QStringList lines = IssuerReceiptHeader(issuer).centeredLines(cashColumns);
+    QStringList lines = IssuerReceiptHeader(issuer).centeredLines(cashDocumentColumns);
     lines << centeredTitle(supply ? QStringLiteral("SUPRIMENTO DE CAIXA")
                                   : QStringLiteral("SANGRIA DE CAIXA"),
-                           cashColumns)
-          << QString(cashColumns, QLatin1Char('-')) << QString();
+                           cashDocumentColumns)
+          << QString(cashDocumentColumns, QLatin1Char('-')) << QString();
     lines << QStringLiteral("DATA: ") + timeText(movement.createdAt());
     lines << wrapMovementText(QStringLiteral("OPERADOR: ") + session.operatorName());
     lines << (supply ? QStringLiteral("VALOR DO SUPRIMENTO") : QStringLiteral("VALOR DA SANGRIA")) +
@@ -300,8 +300,8 @@ QString formatMovementReceipt(const CashSession &session,
     } else {
         lines << wrapMovementText(QStringLiteral("JUSTIFICATIVA: ") + reason);
     }
-    lines << QString() << QString() << QString() << QString(cashColumns, QLatin1Char('_'))
-          << centeredTitle(QStringLiteral("ASSINATURA"), cashColumns);
+    lines << QString() << QString() << QString() << QString(cashDocumentColumns, QLatin1Char('_'))
+          << centeredTitle(QStringLiteral("ASSINATURA"), cashDocumentColumns);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -16,6 +16,9 @@ namespace pellacorda {
 // money has two decimals after "," and no thousands separator. Control characters of stored
 // texts print as single spaces. Pure: they read only what they are given.
 
+// The opening and movement receipts' columns, whatever the paper they go to.
+inline constexpr int cashDocumentColumns = 40;
+
 // The receipt of a session's opening, always at 40 columns.
 QString formatOpeningReceipt(const CashSession &session, const std::optional<Issuer> &issuer);
 

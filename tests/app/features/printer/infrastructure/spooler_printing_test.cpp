@@ -6,15 +6,14 @@
 #include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/receipt_formatter.h"
 #include "features/printer/domain/thermal_esc_pos.h"
-#include "host/code_page_850.h"
 #include "host/platform/linux/cups_print_spooler.h"
 #include "host/printer_channel.h"
 #include "support/await_task.h"
 #include "support/counter_sale_fixture.h"
 #include "support/esc_pos_lines.h"
-#include "support/hex_bytes.h"
 #include "support/preference_files.h"
 #include "support/private_cups_server.h"
+#include "support/spooled_job.h"
 
 #include <QTemporaryDir>
 
@@ -22,11 +21,6 @@
 
 namespace pellacorda {
 namespace {
-
-QByteArray bytesOf(const engine::ByteBuffer &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
 
 // The gateway over the host's own printer channel and spooler: a private CUPS scheduler with a
 // raw queue to a receipt printer played by the test.
@@ -38,21 +32,6 @@ struct SpoolerPrintingTest : ::testing::Test
         ASSERT_NE(printer.port(), 0);
         const QString failure = cups.start(queue, printer.port());
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    }
-
-    // What the printer must receive for `text` on a roll of `paperWidthMm`: the host's framing
-    // around the prepared text in code page 850.
-    static QByteArray expectedJob(const QString &text, int paperWidthMm)
-    {
-        const auto body =
-            host::encodeCodePage850(ThermalEscPos::prepare(text, paperWidthMm).toStdString());
-        EXPECT_TRUE(body.has_value());
-        const char *setUp = paperWidthMm == 58
-                                ? "1b 40 1b 74 02 1d 50 cb cb 1d 4c 18 00 1d 57 a0 01 1b 4a 20"
-                                : "1b 40 1b 74 02 1d 50 cb cb 1d 4c 20 00 1d 57 3f 02 1b 4a 20";
-        return bytesOf(fixtures::join(
-            {fixtures::hex(setUp), body.value_or(engine::ByteBuffer{}),
-             fixtures::hex("1b 21 00 1d 21 00 1b 61 00 0a 1d 50 cb cb 1b 4a 90 1d 56 42 00")}));
     }
 
     // The one job the printer got, whole.
@@ -83,7 +62,7 @@ TEST_F(SpoolerPrintingTest, FiftyEightMillimetreRollGetsItsMarginAndWidth)
 {
     const QString text = QStringLiteral("LOJA\n--------\nCafé   2,00");
     fixtures::awaitTask(gateway.printReceipt(queue, text, 58));
-    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 58).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 58).toHex(' '));
 }
 
 TEST_F(SpoolerPrintingTest, TextOutsideCodePage850FailsAndPrintsNothing)
@@ -98,7 +77,7 @@ TEST_F(SpoolerPrintingTest, TextOutsideCodePage850FailsAndPrintsNothing)
     // The next receipt is the only job the printer ever got.
     const QString text = QStringLiteral("LOJA\n-\nTotal R$ 10");
     fixtures::awaitTask(gateway.printReceipt(queue, text));
-    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
 }
 
 Sale counterSale()
@@ -112,7 +91,7 @@ TEST_F(SpoolerPrintingTest, SaleReceiptArrivesAsOneJobInCodePage850)
                              .format(counterSale(), 42, std::nullopt);
     fixtures::awaitTask(gateway.printReceipt(queue, text, 80));
     const QByteArray job = onlyJob();
-    EXPECT_EQ(job.toHex(' '), expectedJob(text, 80).toHex(' '));
+    EXPECT_EQ(job.toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
     EXPECT_TRUE(job.contains(QByteArray::fromHex("50c66f206672616e638873"))) << "Pão francês";
 }
 
@@ -122,7 +101,7 @@ TEST_F(SpoolerPrintingTest, CompanyNameWithALineBreakPrintsOnOneLine)
                         .document = QStringLiteral("11222333000181")};
     const QString text = ReceiptFormatter(40).format(counterSale(), 42, issuer);
     fixtures::awaitTask(gateway.printReceipt(queue, text));
-    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
     const QStringList lines = fixtures::printedLines(ThermalEscPos::prepare(text, 80));
     EXPECT_EQ(lines.mid(0, 3),
               (QStringList{"CB2F|MERCADO SOL", "CB--|CNPJ: 11.222.333/0001-81", "CB--|"}));
