@@ -254,5 +254,74 @@ TEST_F(DocumentPrintersTest, RefusalsBeforeAnythingIsPrinted)
     EXPECT_TRUE(pdfs.files().isEmpty());
 }
 
+// The typeset company header takes the place of the text's own, whatever columns the text was
+// laid out with: no header piece shows in the body and no body line is lost.
+TEST_F(DocumentPrintersTest, CashPdfsHoldTheCompanyHeaderOnce)
+{
+    gateway.saveSelection(PrinterDestination::pdfChoice);
+    struct Row
+    {
+        int width;
+        QSizeF page; // height 0: a roll as tall as its content
+    };
+    for (const Row &row : {Row{58, QSizeF(164, 0)}, Row{210, QSizeF(595, 842)}}) {
+        SCOPED_TRACE(row.width);
+        viewer.opened.clear();
+        DesktopOpeningReceiptPrinter openingAt{row.width, issuers, output};
+        DesktopMovementReceiptPrinter movementAt{row.width, issuers, output};
+        fixtures::awaitTask(openingAt.printOpening(daySession()));
+        fixtures::awaitTask(movementAt.printMovement(daySession(), bleed()));
+        ASSERT_EQ(viewer.opened.size(), 2);
+        for (const QString &path : viewer.opened) {
+            fixtures::keepPdfSample(path, QStringLiteral("%1_%2.pdf")
+                                              .arg(QFileInfo(path).fileName().section('_', 0, 0))
+                                              .arg(row.width));
+            const QList<QSizeF> pages = fixtures::pdfPageSizes(path);
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_EQ(pages[0].width(), row.page.width());
+            if (row.page.height() > 0) {
+                EXPECT_EQ(pages[0].height(), row.page.height());
+            }
+            EXPECT_EQ(fixtures::pdfFonts(path),
+                      (QStringList{"Poppins-Bold yes", "Poppins-Regular yes"}));
+            const QString shown = fixtures::pdfPageTexts(path).join(QString()).simplified();
+            for (const char *piece : {"PADARIA", "CNPJ: 11.222.333/0001-81", "Kubitschek",
+                                      "Vila Nova", "CEP: 04543-907", "ASSINATURA"})
+                EXPECT_EQ(shown.count(QString::fromUtf8(piece)), 1) << piece;
+        }
+        const QString opening =
+            fixtures::pdfPageTexts(viewer.opened[0]).join(QString()).simplified();
+        for (const char *line :
+             {"ABERTURA DE CAIXA", "DATA: 05/03/2026 08:00", "OPERADOR: Ana", "DINHEIRO: 100,00"})
+            EXPECT_TRUE(opening.contains(QString::fromUtf8(line))) << line;
+        const QString bleedText =
+            fixtures::pdfPageTexts(viewer.opened[1]).join(QString()).simplified();
+        for (const char *line : {"SANGRIA DE CAIXA", "VALOR DA SANGRIA: 30,00",
+                                 "CATEGORIA: Depósito", "JUSTIFICATIVA: Troco @para o banco"})
+            EXPECT_TRUE(bleedText.contains(QString::fromUtf8(line))) << line;
+    }
+}
+
+TEST_F(DocumentPrintersTest, ClosingPdfOnA4IsLaidOutAtAHundredColumns)
+{
+    const QString message = fixtures::awaitTask(closing.savePdfWithWidth(daySession(), 210));
+    ASSERT_EQ(viewer.opened.size(), 1);
+    const QString path = viewer.opened[0];
+    EXPECT_EQ(message, "Comprovante salvo em: " + path);
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Fechamento_"));
+    fixtures::keepPdfSample(path, QStringLiteral("fechamento_210.pdf"));
+    EXPECT_EQ(fixtures::pdfPageSizes(path), (QList<QSizeF>{QSizeF(595, 842)}));
+    EXPECT_EQ(fixtures::pdfFonts(path), (QStringList{"Poppins-Bold yes", "Poppins-Regular yes"}));
+    const QString shown = fixtures::pdfPageTexts(path).join(QString()).simplified();
+    for (const char *piece :
+         {"FECHAMENTO DE CAIXA", "VENDAS VALIDAS 1", "DINHEIRO R$ 10,00",
+          "ESPERADO EM GAVETA R$ 100,00", "DINHEIRO CONTADO R$ 110,00",
+          "DIFERENCA / QUEBRA R$ 10,00", "QUANTIDADE DE VENDAS 0", "DOCUMENTO SEM VALOR FISCAL"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(piece))) << piece;
+    EXPECT_EQ(shown.count("PADARIA"), 1);
+    // Printing the same closing on paper is refused before anything is read or sent.
+    EXPECT_TRUE(host.calls.empty());
+}
+
 } // namespace
 } // namespace pellacorda
