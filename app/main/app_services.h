@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_config.h"
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
 #include "core/storage/database_service.h"
@@ -20,6 +21,8 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
+#include "features/updater/infrastructure/platform_installer_launcher.h"
 
 namespace pellacorda {
 
@@ -55,6 +58,8 @@ struct AppServices
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
     CustomerAddressLookup customerLookup;
+    BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
+    std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();
     DeviceIdStore deviceIds{preferences};
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
     CompanyLogoStore images;

@@ -10,6 +10,7 @@
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 
 namespace pellacorda {
@@ -43,6 +44,13 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
             std::make_unique<CustomerProvider>(services.operatorSession, services.customers);
         customers->loadCustomers();
         return customers;
+    });
+    // Checks the release site once, when the gate first reads it.
+    tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
+        auto updates = std::make_unique<UpdateProvider>(services.updateSource,
+                                                        services.installerLauncher.get());
+        runDetached(updates->checkForUpdates());
+        return updates;
     });
     return tree;
 }
