@@ -7,6 +7,8 @@
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
+#include "features/reports/infrastructure/sqlite_report_repository.h"
+#include "support/sale_store_fixture.h"
 
 #include <QDir>
 #include <QStringList>
@@ -71,5 +73,38 @@ inline Issuer longNamedIssuer()
                               .city = QStringLiteral("São Paulo"),
                               .state = QStringLiteral("SP")}};
 }
+
+// What the document printers read and write, the printer gateway aside: the sale store with an
+// open session "cx-1" and a company with a long header, the report store over it, the viewer and
+// the PDF folder.
+struct DocumentPrinterStores
+{
+    DocumentPrinterStores()
+    {
+        sales.openSession();
+        issuers.active = longNamedIssuer();
+    }
+
+    // Saves the counter sale `id` into the session and cancels it at 15:01.
+    Sale cancelledSale(const QString &id)
+    {
+        sales.save(counterSale(id));
+        sales.now = localTime(2026, 3, 5, 15, 1);
+        sales.sales.cancelSaleWithAudit(
+            id, SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
+                                       .authorizerName = QStringLiteral("Ana Gerente"),
+                                       .operatorId = QStringLiteral("adm-1"),
+                                       .operatorName = QStringLiteral("Ana"),
+                                       .reason = QStringLiteral("Cliente desistiu"),
+                                       .authorizedAt = localTime(2026, 3, 5, 15, 0)}));
+        return *sales.sales.getSaleById(id);
+    }
+
+    SaleStoreFixture sales;
+    ReceiptPdfFolder pdfs;
+    RecordingPdfViewer viewer;
+    FixedIssuers issuers;
+    SqliteReportRepository reports{sales.service()};
+};
 
 } // namespace pellacorda::fixtures

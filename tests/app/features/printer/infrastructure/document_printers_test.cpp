@@ -51,25 +51,14 @@ CashMovement bleed()
                          .createdAt = localTime(2026, 3, 5, 12, 0)});
 }
 
-// The document printers over the host's printer channel played by the test, the sale store
-// with one sale kept and one cancelled in the session, and PDFs in a folder of the test's own.
-struct DocumentPrintersTest : ::testing::Test
+// The document printers over the host's printer channel played by the test, with one sale kept
+// and one cancelled in the session.
+struct DocumentPrintersTest : ::testing::Test, fixtures::DocumentPrinterStores
 {
     void SetUp() override
     {
-        sales.openSession();
         sales.save(fixtures::counterSale(QStringLiteral("kept")));
-        sales.save(fixtures::counterSale(QStringLiteral("cancelled")));
-        sales.now = localTime(2026, 3, 5, 15, 1);
-        ASSERT_TRUE(sales.sales.cancelSaleWithAudit(
-            QStringLiteral("cancelled"),
-            SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
-                                   .authorizerName = QStringLiteral("Ana"),
-                                   .operatorId = QStringLiteral("adm-1"),
-                                   .operatorName = QStringLiteral("Ana"),
-                                   .reason = QStringLiteral("Cliente desistiu"),
-                                   .authorizedAt = localTime(2026, 3, 5, 15, 0)})));
-        issuers.active = fixtures::longNamedIssuer();
+        cancelled = cancelledSale(QStringLiteral("cancelled"));
     }
 
     // The host lists `printers` and accepts every job, or refuses it with `refusal`.
@@ -91,15 +80,11 @@ struct DocumentPrintersTest : ::testing::Test
 
     Sale storedSale(const char *id) { return *sales.sales.getSaleById(QString::fromLatin1(id)); }
 
-    fixtures::SaleStoreFixture sales;
+    std::optional<Sale> cancelled;
     fixtures::PreferenceFiles files;
     PreferencesStore preferences{files.newPath()};
     fixtures::RecordingPrinterHost host;
     WindowsPrinterGateway gateway{host.messenger, preferences};
-    fixtures::ReceiptPdfFolder pdfs;
-    fixtures::RecordingPdfViewer viewer;
-    fixtures::FixedIssuers issuers;
-    SqliteReportRepository reports{sales.service()};
     DocumentOutput output{gateway, pdfs.writer, viewer};
     DesktopOpeningReceiptPrinter opening{80, issuers, output};
     DesktopMovementReceiptPrinter movement{80, issuers, output};
@@ -115,7 +100,7 @@ TEST_F(DocumentPrintersTest, PdfChoiceSavesEveryDocumentWithoutListingPrinters)
     const std::optional<QString> bleedMessage =
         fixtures::awaitTask(movement.printMovement(daySession(), bleed()));
     const QString cancellationMessage =
-        fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled")));
+        fixtures::awaitTask(cancellation.outputCancellation(*cancelled));
     const QString closingFailure =
         failureOf([&] { fixtures::awaitTask(closing.printThermalWithWidth(daySession(), 80)); });
     EXPECT_TRUE(host.calls.empty());
@@ -175,7 +160,7 @@ TEST_F(DocumentPrintersTest, UsablePrinterTakesEachDocumentAtItsWidth)
     hostLists({queue});
     EXPECT_EQ(fixtures::awaitTask(opening.printOpening(daySession())), std::nullopt);
     fixtures::awaitTask(closing.printThermalWithWidth(daySession(), 58));
-    EXPECT_EQ(fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled"))),
+    EXPECT_EQ(fixtures::awaitTask(cancellation.outputCancellation(*cancelled)),
               "Comprovante de cancelamento enviado à fila de impressão.");
     EXPECT_EQ(host.methods(),
               (std::vector<std::string>{"list", "receipt", "list", "receipt", "list", "receipt"}));
@@ -201,7 +186,7 @@ TEST_F(DocumentPrintersTest, PdfThatCannotBeOpenedIsReportedWithItsPath)
     EXPECT_TRUE(fixtures::awaitTask(closing.savePdfWithWidth(daySession(), 80))
                     .startsWith("PDF salvo, mas não foi possível abrir automaticamente: " + folder +
                                 "Fechamento_"));
-    EXPECT_TRUE(fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled")))
+    EXPECT_TRUE(fixtures::awaitTask(cancellation.outputCancellation(*cancelled))
                     .startsWith("PDF de cancelamento salvo, mas não foi possível abrir "
                                 "automaticamente: " +
                                 folder + "Cancelamento_"));

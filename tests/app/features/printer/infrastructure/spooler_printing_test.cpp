@@ -1,36 +1,24 @@
 #include "features/printer/infrastructure/windows_printer_gateway.h"
 
-#include "core/config/preferences_store.h"
 #include "core/network/platform_channel.h"
-#include "engine/local_binary_messenger.h"
 #include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/receipt_formatter.h"
 #include "features/printer/domain/thermal_esc_pos.h"
-#include "host/platform/linux/cups_print_spooler.h"
-#include "host/printer_channel.h"
 #include "support/await_task.h"
 #include "support/counter_sale_fixture.h"
 #include "support/esc_pos_lines.h"
-#include "support/preference_files.h"
-#include "support/private_cups_server.h"
-#include "support/spooled_job.h"
-
-#include <QTemporaryDir>
+#include "support/spooled_printer.h"
 
 #include <gtest/gtest.h>
 
 namespace pellacorda {
 namespace {
 
-// The gateway over the host's own printer channel and spooler: a private CUPS scheduler with a
-// raw queue to a receipt printer played by the test.
-struct SpoolerPrintingTest : ::testing::Test
+struct SpoolerPrintingTest : ::testing::Test, fixtures::SpooledPrinter
 {
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_NE(printer.port(), 0);
-        const QString failure = cups.start(queue, printer.port());
+        const QString failure = start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
 
@@ -41,16 +29,6 @@ struct SpoolerPrintingTest : ::testing::Test
         EXPECT_EQ(printer.jobs().size(), 1);
         return printer.jobs().value(0);
     }
-
-    const QString queue = QStringLiteral("Termica_Caixa");
-    QTemporaryDir folder;
-    fixtures::RawCaptureServer printer;
-    fixtures::PrivateCupsServer cups{folder.filePath(QStringLiteral("cups"))};
-    engine::LocalBinaryMessenger messenger;
-    host::PrinterChannel channel{messenger, std::make_shared<host::CupsPrintSpooler>()};
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences{files.newPath()};
-    WindowsPrinterGateway gateway{messenger, preferences};
 };
 
 TEST_F(SpoolerPrintingTest, ListsTheSpoolersQueue)

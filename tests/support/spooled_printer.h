@@ -1,0 +1,60 @@
+#pragma once
+
+// The printer gateway over the host's own printer channel and spooler: a private CUPS scheduler
+// with a raw queue to a receipt printer played by the test.
+#include "core/config/preferences_store.h"
+#include "engine/local_binary_messenger.h"
+#include "features/printer/domain/thermal_esc_pos.h"
+#include "features/printer/infrastructure/windows_printer_gateway.h"
+#include "host/code_page_850.h"
+#include "host/platform/linux/cups_print_spooler.h"
+#include "host/printer_channel.h"
+#include "support/hex_bytes.h"
+#include "support/preference_files.h"
+#include "support/private_cups_server.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pellacorda::fixtures {
+
+struct SpooledPrinter
+{
+    // Empty once the scheduler answers, else why it does not.
+    QString start()
+    {
+        if (!folder.isValid() || printer.port() == 0)
+            return QStringLiteral("no folder or no port for the printer");
+        return cups.start(queue, printer.port());
+    }
+
+    const QString queue = QStringLiteral("Termica_Caixa");
+    QTemporaryDir folder;
+    RawCaptureServer printer;
+    PrivateCupsServer cups{folder.filePath(QStringLiteral("cups"))};
+    engine::LocalBinaryMessenger messenger;
+    host::PrinterChannel channel{messenger, std::make_shared<host::CupsPrintSpooler>()};
+    PreferenceFiles files;
+    PreferencesStore preferences{files.newPath()};
+    WindowsPrinterGateway gateway{messenger, preferences};
+};
+
+// What the printer receives for a plain-text receipt on a roll of `paperWidthMm`: the host's
+// framing around the prepared text in code page 850.
+inline QByteArray expectedSpooledJob(const QString &text, int paperWidthMm)
+{
+    const auto body =
+        host::encodeCodePage850(ThermalEscPos::prepare(text, paperWidthMm).toStdString());
+    EXPECT_TRUE(body.has_value());
+    const char *setUp = paperWidthMm == 58
+                            ? "1b 40 1b 74 02 1d 50 cb cb 1d 4c 18 00 1d 57 a0 01 1b 4a 20"
+                            : "1b 40 1b 74 02 1d 50 cb cb 1d 4c 20 00 1d 57 3f 02 1b 4a 20";
+    const engine::ByteBuffer bytes =
+        join({hex(setUp), body.value_or(engine::ByteBuffer{}),
+              hex("1b 21 00 1d 21 00 1b 61 00 0a 1d 50 cb cb 1b 4a 90 1d 56 42 00")});
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+} // namespace pellacorda::fixtures
