@@ -74,6 +74,23 @@ inline Issuer longNamedIssuer()
                               .state = QStringLiteral("SP")}};
 }
 
+// The session "cx-1" of the stores below, closed at 18:00 with the float of 100,00 and the
+// counted cash.
+inline CashSession closedDaySession(double declaredCash, QList<CashMovement> movements = {})
+{
+    return CashSession({
+        .id = QStringLiteral("cx-1"),
+        .operatorId = QStringLiteral("adm-1"),
+        .operatorName = QStringLiteral("Ana"),
+        .openedAt = localTime(2026, 3, 5, 8, 0),
+        .closedAt = localTime(2026, 3, 5, 18, 0),
+        .initialAmount = 100,
+        .status = CashSessionStatus::closed,
+        .declaredCash = declaredCash,
+        .movements = std::move(movements),
+    });
+}
+
 // What the document printers read and write, the printer gateway aside: the sale store with an
 // open session "cx-1" and a company with a long header, the report store over it, the viewer and
 // the PDF folder.

@@ -28,16 +28,7 @@ const QString queue = QStringLiteral("EPSON TM-T20");
 
 CashSession daySession()
 {
-    return CashSession({
-        .id = QStringLiteral("cx-1"),
-        .operatorId = QStringLiteral("adm-1"),
-        .operatorName = QStringLiteral("Ana"),
-        .openedAt = localTime(2026, 3, 5, 8, 0),
-        .closedAt = localTime(2026, 3, 5, 18, 0),
-        .initialAmount = 100,
-        .status = CashSessionStatus::closed,
-        .declaredCash = 110,
-    });
+    return fixtures::closedDaySession(110);
 }
 
 CashMovement bleed()

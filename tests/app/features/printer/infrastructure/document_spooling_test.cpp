@@ -43,15 +43,7 @@ TEST_F(DocumentSpoolingTest, EveryDocumentArrivesAsOneJobInCodePage850)
                                .amount = 50,
                                .reason = QStringLiteral("Troco para a feira"),
                                .createdAt = localTime(2026, 3, 5, 9, 30)});
-    const CashSession session({.id = QStringLiteral("cx-1"),
-                               .operatorId = QStringLiteral("adm-1"),
-                               .operatorName = QStringLiteral("Ana"),
-                               .openedAt = localTime(2026, 3, 5, 8, 0),
-                               .closedAt = localTime(2026, 3, 5, 18, 0),
-                               .initialAmount = 100,
-                               .status = CashSessionStatus::closed,
-                               .declaredCash = 150,
-                               .movements = {supply}});
+    const CashSession session = fixtures::closedDaySession(150, {supply});
     const ReportSummary summary = reports.sessionSummary(session.id());
     ASSERT_EQ(summary.salesCount, 1);
 
