@@ -103,6 +103,7 @@ TEST_F(DocumentPrintersTest, PdfChoiceSavesEveryDocumentWithoutListingPrinters)
               "Não foi possível imprimir. Comprovante de cancelamento salvo em: " +
                   viewer.opened[2]);
     EXPECT_EQ(closingFailure, "other: Impressora não configurada");
+    fixtures::keepPdfSample(viewer.opened[2], QStringLiteral("cancelamento_80.pdf"));
     const QRegularExpression name(
         QStringLiteral("^(Abertura|Sangria|Cancelamento)_[0-9a-f-]{36}\\.pdf$"));
     for (const QString &file : pdfs.files())
