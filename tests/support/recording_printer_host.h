@@ -1,6 +1,7 @@
 #pragma once
 
-// The host's printer channel as a recorder: every call is kept, and answered as the test says.
+// The host's printer channel as a recorder: every call is kept, and answered as the test says
+// (success with no value until told otherwise).
 #include "engine/local_binary_messenger.h"
 #include "engine/method_channel.h"
 #include "features/printer/infrastructure/windows_printer_gateway.h"
@@ -22,7 +23,7 @@ struct RecordingPrinterHost
                 });
     }
 
-    // The names of the methods called, in order.
+    // The methods called, in order.
     std::vector<std::string> methods() const
     {
         std::vector<std::string> names;

@@ -50,7 +50,6 @@ QFont ReceiptFonts::style(bool bold, double size) const
     font.setPointSizeF(size);
     font.setStyleStrategy(QFont::NoFontMerging);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(true);
     return font;
 }
 

@@ -6,7 +6,7 @@
 #include "features/printer/infrastructure/desktop_opening_receipt_printer.h"
 #include "support/await_task.h"
 #include "support/document_printers_fixture.h"
-#include "support/spooled_printer.h"
+#include "support/printing_spooler.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using fixtures::localTime;
 // Each cash document and the cancellation receipt through the host's own printer channel and a
 // private CUPS scheduler to a receipt printer played by the test.
 struct DocumentSpoolingTest : ::testing::Test,
-                              fixtures::SpooledPrinter,
+                              fixtures::PrintingSpooler,
                               fixtures::DocumentPrinterStores
 {
     void SetUp() override
@@ -62,10 +62,10 @@ TEST_F(DocumentSpoolingTest, EveryDocumentArrivesAsOneJobInCodePage850)
     ASSERT_TRUE(printer.waitForJobs(4)) << cups.errorLog().toStdString();
     const std::optional<Issuer> issuer = issuers.active;
     const QByteArray expected[] = {
-        fixtures::expectedSpooledJob(formatOpeningReceipt(session, issuer), 80),
-        fixtures::expectedSpooledJob(formatMovementReceipt(session, supply, issuer), 58),
-        fixtures::expectedSpooledJob(formatClosingReceipt(session, issuer, summary, 32), 58),
-        fixtures::expectedSpooledJob(
+        expectedJob(formatOpeningReceipt(session, issuer), 80),
+        expectedJob(formatMovementReceipt(session, supply, issuer), 58),
+        expectedJob(formatClosingReceipt(session, issuer, summary, 32), 58),
+        expectedJob(
             formatCancellationReceipt(cancelled, issuer, cancelled.receiptNumber()), 80),
     };
     ASSERT_EQ(printer.jobs().size(), 4);

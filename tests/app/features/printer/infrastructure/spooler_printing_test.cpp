@@ -7,27 +7,20 @@
 #include "support/await_task.h"
 #include "support/counter_sale_fixture.h"
 #include "support/esc_pos_lines.h"
-#include "support/spooled_printer.h"
+#include "support/printing_spooler.h"
 
 #include <gtest/gtest.h>
 
 namespace pellacorda {
 namespace {
 
-struct SpoolerPrintingTest : ::testing::Test, fixtures::SpooledPrinter
+// The gateway over the host's own printer channel and spooler.
+struct SpoolerPrintingTest : ::testing::Test, fixtures::PrintingSpooler
 {
     void SetUp() override
     {
         const QString failure = start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    }
-
-    // The one job the printer got, whole.
-    QByteArray onlyJob()
-    {
-        EXPECT_TRUE(printer.waitForJobs(1)) << cups.errorLog().toStdString();
-        EXPECT_EQ(printer.jobs().size(), 1);
-        return printer.jobs().value(0);
     }
 };
 
@@ -40,7 +33,7 @@ TEST_F(SpoolerPrintingTest, FiftyEightMillimetreRollGetsItsMarginAndWidth)
 {
     const QString text = QStringLiteral("LOJA\n--------\nCafé   2,00");
     fixtures::awaitTask(gateway.printReceipt(queue, text, 58));
-    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 58).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 58).toHex(' '));
 }
 
 TEST_F(SpoolerPrintingTest, TextOutsideCodePage850FailsAndPrintsNothing)
@@ -55,7 +48,7 @@ TEST_F(SpoolerPrintingTest, TextOutsideCodePage850FailsAndPrintsNothing)
     // The next receipt is the only job the printer ever got.
     const QString text = QStringLiteral("LOJA\n-\nTotal R$ 10");
     fixtures::awaitTask(gateway.printReceipt(queue, text));
-    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
 }
 
 Sale counterSale()
@@ -69,7 +62,7 @@ TEST_F(SpoolerPrintingTest, SaleReceiptArrivesAsOneJobInCodePage850)
                              .format(counterSale(), 42, std::nullopt);
     fixtures::awaitTask(gateway.printReceipt(queue, text, 80));
     const QByteArray job = onlyJob();
-    EXPECT_EQ(job.toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
+    EXPECT_EQ(job.toHex(' '), expectedJob(text, 80).toHex(' '));
     EXPECT_TRUE(job.contains(QByteArray::fromHex("50c66f206672616e638873"))) << "Pão francês";
 }
 
@@ -79,7 +72,7 @@ TEST_F(SpoolerPrintingTest, CompanyNameWithALineBreakPrintsOnOneLine)
                         .document = QStringLiteral("11222333000181")};
     const QString text = ReceiptFormatter(40).format(counterSale(), 42, issuer);
     fixtures::awaitTask(gateway.printReceipt(queue, text));
-    EXPECT_EQ(onlyJob().toHex(' '), fixtures::expectedSpooledJob(text, 80).toHex(' '));
+    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(text, 80).toHex(' '));
     const QStringList lines = fixtures::printedLines(ThermalEscPos::prepare(text, 80));
     EXPECT_EQ(lines.mid(0, 3),
               (QStringList{"CB2F|MERCADO SOL", "CB--|CNPJ: 11.222.333/0001-81", "CB--|"}));

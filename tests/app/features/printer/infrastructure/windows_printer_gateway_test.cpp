@@ -154,6 +154,8 @@ TEST_F(WindowsPrinterGatewayTest, SelectionIsKeptInThePreferences)
     WindowsPrinterGateway failing(host.messenger, unwritable);
     EXPECT_EQ(failureOf([&] { failing.saveSelection(PrinterDestination::pdfChoice); }),
               QStringLiteral("StateError: Não foi possível salvar a impressora."));
+    // The refused choice is not kept for the rest of the run either.
+    EXPECT_EQ(failing.loadSelection(), std::nullopt);
 }
 
 TEST(PrinterDestinationTest, PdfChoicesAreNeverPrintedTo)
