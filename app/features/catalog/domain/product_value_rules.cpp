@@ -183,8 +183,20 @@ std::optional<QString> validateProductCode(const QString &code)
 
 int compareProductCodes(const Product &a, const Product &b)
 {
-    const QString codeA = a.code().trimmed().toUpper();
-    const QString codeB = b.code().trimmed().toUpper();
+    return compareProductCodeKeys(productCodeKey(a.code()), a.id(), productCodeKey(b.code()),
+                                  b.id());
+}
+
+QString productCodeKey(const QString &code)
+{
+    return code.trimmed().toUpper();
+}
+
+int compareProductCodeKeys(const QString &codeA,
+                           const QString &idA,
+                           const QString &codeB,
+                           const QString &idB)
+{
     if (codeA.isEmpty() != codeB.isEmpty())
         return codeA.isEmpty() ? 1 : -1;
     if (!codeA.isEmpty()) {
@@ -199,7 +211,7 @@ int compareProductCodes(const Product &a, const Product &b)
         if (const int byText = sign(codeA.compare(codeB)))
             return byText;
     }
-    return sign(a.id().compare(b.id()));
+    return sign(idA.compare(idB));
 }
 
 QString normalizeProductSearch(const QString &text)

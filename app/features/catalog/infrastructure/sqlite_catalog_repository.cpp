@@ -6,6 +6,7 @@
 #include "features/catalog/infrastructure/database_service.h"
 #include "features/catalog/infrastructure/local_stock_movements.h"
 
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 
@@ -48,6 +49,16 @@ QString categoryNameMissingMessage()
 bool isGeral(const QString &name)
 {
     return name.trimmed().compare(QLatin1String("geral"), Qt::CaseInsensitive) == 0;
+}
+
+// SQL's LOWER, which folds the ASCII letters only, as its NOCASE comparison does.
+QString asciiLower(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
 }
 
 bool isBlank(const QVariant &value)
@@ -159,92 +170,6 @@ std::optional<QVariantMap> firstRow(SQLite::Statement &statement)
     return RowMaps(statement).current(statement);
 }
 
-QString textOf(sqlite3_value *value)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                             sqlite3_value_bytes(value));
-}
-
-// The search key as the search function keeps it between rows.
-struct FoldedKey
-{
-    QString text;
-    QByteArray utf8;
-};
-
-void deleteKey(void *key)
-{
-    delete static_cast<FoldedKey *>(key);
-}
-
-// The folded forms of the non-ASCII texts the search has met. Names change rarely, so a catalog is
-// folded once instead of on every keystroke. It belongs to the connection's search function and is
-// dropped with it; a catalog that outgrows the bound starts afresh.
-class FoldedTextCache
-{
-public:
-    const QString &folded(std::string_view bytes)
-    {
-        const QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-        auto found = m_folded.constFind(raw);
-        if (found != m_folded.constEnd())
-            return *found;
-        if (m_folded.size() >= maxEntries)
-            m_folded.clear();
-        const QByteArray owned(bytes.data(), qsizetype(bytes.size()));
-        return *m_folded.insert(owned, normalizeProductSearch(QString::fromUtf8(owned)));
-    }
-
-    static void destroy(void *cache) { delete static_cast<FoldedTextCache *>(cache); }
-
-private:
-    static constexpr qsizetype maxEntries = 500000;
-    QHash<QByteArray, QString> m_folded;
-};
-
-// Whether the folded key is contained in the folded text. Folding a plain ASCII text only lowers
-// its letters (its trimming cannot cut into a trimmed key), so such texts, as barcodes and codes
-// are, are compared byte by byte without building a folded copy.
-bool containsFolded(const FoldedKey &key, sqlite3_value *value, FoldedTextCache &cache)
-{
-    const std::string_view bytes(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                 size_t(sqlite3_value_bytes(value)));
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return cache.folded(bytes).contains(key.text);
-    const auto sameFolded = [](char text, char folded) {
-        return (text >= 'A' && text <= 'Z' ? char(text - 'A' + 'a') : text) == folded;
-    };
-    return std::search(bytes.begin(), bytes.end(), key.utf8.begin(), key.utf8.end(), sameFolded) !=
-           bytes.end();
-}
-
-// product_search_matches(key, text, ...): 1 when the search key, already folded, is contained in
-// the folded form of one of the texts. As a function of the connection it filters the rows before
-// SQLite sorts them, so a search sorts and reads only the products it finds.
-void productSearchMatches(sqlite3_context *context, int count, sqlite3_value **values)
-{
-    try {
-        // The key is the same on every row: kept with the statement after the first one.
-        const FoldedKey *key = static_cast<const FoldedKey *>(sqlite3_get_auxdata(context, 0));
-        FoldedKey firstKey;
-        if (!key) {
-            firstKey.text = textOf(values[0]);
-            firstKey.utf8 = firstKey.text.toUtf8();
-            key = &firstKey;
-            sqlite3_set_auxdata(context, 0, new FoldedKey(firstKey), deleteKey);
-        }
-        auto &cache = *static_cast<FoldedTextCache *>(sqlite3_user_data(context));
-        bool matches = false;
-        for (int i = 1; i < count && !matches; ++i)
-            matches = containsFolded(*key, values[i], cache);
-        sqlite3_result_int(context, matches ? 1 : 0);
-    } catch (const std::exception &error) {
-        sqlite3_result_error(context, error.what(), -1);
-    }
-}
-
 struct ProductQuery
 {
     std::string condition;
@@ -255,18 +180,9 @@ struct ProductQuery
     std::string joins{};         // further tables after the product and its sellable
 };
 
-// The products of the query's rows whose folded name, barcode or code contains the folded search
-// text (every row for an empty one).
-QList<Product>
-readProducts(SQLite::Database &database, ProductQuery query, const QString &searchText = {})
+// The products of the query's rows.
+QList<Product> readProducts(SQLite::Database &database, ProductQuery query)
 {
-    const QString key = normalizeProductSearch(searchText);
-    if (!key.isEmpty()) {
-        query.condition = '(' + query.condition +
-                          ") AND product_search_matches(?, p.sellable_name, p.sellable_barcode, "
-                          "p.sellable_code)";
-        query.arguments.append(key);
-    }
     std::string sql = productSelect + query.joins + " WHERE " + query.condition;
     if (!query.orderBy.empty())
         sql += " ORDER BY " + query.orderBy;
@@ -290,23 +206,38 @@ readProducts(SQLite::Database &database, ProductQuery query, const QString &sear
     return products;
 }
 
-ProductQuery activeProductsByName(const CatalogFilter &filter)
+// The stored products of the ids, in their order.
+QList<Product> productsOfIds(SQLite::Database &database, const QStringList &ids)
 {
-    ProductQuery query{.condition = "p.is_active = 1"};
-    if (filter.category) {
-        query.condition += std::string(" AND ") + effectiveCategory + " = ? COLLATE NOCASE";
-        query.arguments.append(*filter.category);
+    constexpr qsizetype chunk = 500;
+    QHash<QString, Product> byId;
+    byId.reserve(ids.size());
+    for (qsizetype start = 0; start < ids.size(); start += chunk) {
+        const QStringList part = ids.mid(start, chunk);
+        std::string sql = std::string(productSelect) + " WHERE p.id IN (?";
+        for (qsizetype i = 1; i < part.size(); ++i)
+            sql += ", ?";
+        sql += ')';
+        SQLite::Statement statement(database, sql);
+        for (qsizetype i = 0; i < part.size(); ++i)
+            statement.bind(int(i + 1), utf8(part.at(i)));
+        const RowMaps rows(statement);
+        const Product::FieldLookup field = [&rows, &statement](const QString &name) {
+            return rows.value(statement, name);
+        };
+        while (statement.executeStep()) {
+            Product product = Product::fromFields(field);
+            const QString id = product.id();
+            byId.insert(id, std::move(product));
+        }
     }
-    query.orderBy = "p.sellable_name COLLATE NOCASE ASC";
-    return query;
-}
-
-// Every brand in use becomes a known, hidden category.
-void registerProductCategories(SQLite::Database &database)
-{
-    database.exec(std::string("INSERT OR IGNORE INTO product_category (name, show_in_pdv) "
-                              "SELECT DISTINCT ") +
-                  effectiveCategory + ", 0 FROM product p");
+    QList<Product> products;
+    products.reserve(ids.size());
+    for (const QString &id : ids) {
+        if (const auto found = byId.constFind(id); found != byId.constEnd())
+            products.append(*found);
+    }
+    return products;
 }
 
 bool categoryExists(SQLite::Database &database, const QString &name)
@@ -707,73 +638,64 @@ SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database, Cloc
 
 SQLite::Database &SqliteCatalogRepository::connection()
 {
-    SQLite::Database &database = m_database.database();
-    if (m_searchConnection != database.getHandle()) {
-        database.createFunction("product_search_matches", -1, true, new FoldedTextCache,
-                                productSearchMatches, nullptr, nullptr, FoldedTextCache::destroy);
-        m_searchConnection = database.getHandle();
-    }
-    return database;
+    return m_database.database();
+}
+
+ProductSearchIndex &SqliteCatalogRepository::searchIndex()
+{
+    return m_searchIndex.current(connection());
+}
+
+QList<Product> SqliteCatalogRepository::getProductsByIds(const QStringList &ids)
+{
+    return productsOfIds(connection(), ids);
 }
 
 QList<Product> SqliteCatalogRepository::getProducts(int limit)
 {
-    return readProducts(connection(), {.condition = "p.is_active = 1",
-                                       .orderBy = "p.sellable_name COLLATE NOCASE ASC",
-                                       .limit = limit,
-                                       .offset = 0});
+    return getProductsByIds(searchIndex().firstByName(limit));
+}
+
+QStringList SqliteCatalogRepository::searchByCategoryIds(const CatalogFilter &filter)
+{
+    return searchIndex().byName(filter);
 }
 
 QList<Product> SqliteCatalogRepository::searchByCategory(const CatalogFilter &filter)
 {
-    return readProducts(connection(), activeProductsByName(filter), filter.query);
+    return getProductsByIds(searchByCategoryIds(filter));
+}
+
+QStringList SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &filter)
+{
+    return m_searchIndex.current(connection(), ProductIndexKeeper::Needs::soldQuantities)
+        .bestSelling(filter);
 }
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)
 {
-    ProductQuery query = activeProductsByName(filter);
-    query.joins = R"sql(
-        LEFT JOIN (SELECT si.product_id, SUM(si.quantity) AS sold
-                   FROM sale_item si JOIN sale sa ON sa.id = si.sale_id
-                   WHERE sa.status = 2
-                   GROUP BY si.product_id) sold ON sold.product_id = p.id
-    )sql";
-    query.orderBy = "COALESCE(sold.sold, 0) DESC, p.sellable_name COLLATE NOCASE ASC, p.id ASC";
-    return readProducts(connection(), query, filter.query);
+    return getProductsByIds(bestSellingProductIds(filter));
+}
+
+QStringList SqliteCatalogRepository::searchProductIds(const QString &query)
+{
+    const QString text = query.trimmed();
+    return text.isEmpty() ? searchIndex().firstByName(50) : searchIndex().ranked(text);
 }
 
 QList<Product> SqliteCatalogRepository::searchProducts(const QString &query)
 {
-    const QString text = query.trimmed();
-    if (text.isEmpty())
-        return getProducts();
-    const QString key = normalizeProductSearch(text);
-    struct Ranked
-    {
-        int rank;
-        QString foldedName;
-        Product product;
-    };
-    QList<Ranked> ranked;
-    for (Product &product : searchByCategory({.query = text})) {
-        QString foldedName = normalizeProductSearch(product.name());
-        const int rank = normalizeProductSearch(product.barcode()) == key ? 0
-                         : foldedName.startsWith(key)                     ? 1
-                                                                          : 2;
-        ranked.append({rank, std::move(foldedName), std::move(product)});
-    }
-    std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.foldedName != b.foldedName)
-            return a.foldedName < b.foldedName;
-        return a.product.id() < b.product.id();
-    });
-    QList<Product> products;
-    products.reserve(ranked.size());
-    for (Ranked &entry : ranked)
-        products.append(std::move(entry.product));
-    return products;
+    return getProductsByIds(searchProductIds(query));
+}
+
+QStringList SqliteCatalogRepository::activeProductIdsWithBarcode(const QString &barcode)
+{
+    return searchIndex().activeWithBarcode(barcode);
+}
+
+QStringList SqliteCatalogRepository::activeProductIdsWithCode(const QString &code)
+{
+    return searchIndex().activeWithCode(code);
 }
 
 std::optional<Product> SqliteCatalogRepository::getProductById(const QString &id)
@@ -817,30 +739,14 @@ QStringList SqliteCatalogRepository::getDuplicateBarcodes()
     return barcodes;
 }
 
-QList<Product>
-SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &filter)
+QStringList SqliteCatalogRepository::managementProductIds(const ManagementProductQuery &query)
 {
-    ProductQuery query{.condition = "p.is_active = ?", .arguments = {filter.isActive ? 1 : 0}};
-    const std::pair<const char *, QString> prefixes[] = {
-        {"p.cfop_code", filter.cfopPrefix.trimmed()}, {"p.ncm_code", filter.ncmPrefix.trimmed()}};
-    for (const auto &[column, prefix] : prefixes) {
-        if (prefix.isEmpty())
-            continue;
-        query.condition +=
-            std::string(" AND SUBSTR(COALESCE(") + column + ", ''), 1, LENGTH(?)) = ?";
-        query.arguments << prefix << prefix;
-    }
-    QList<Product> products = readProducts(connection(), query, filter.searchText);
-    const QString category = filter.category.value_or(QString()).trimmed().toLower();
-    if (!category.isEmpty()) {
-        products.removeIf([&](const Product &product) {
-            const QString own = product.category().trimmed().toLower();
-            return (own.isEmpty() ? QStringLiteral("geral") : own) != category;
-        });
-    }
-    std::sort(products.begin(), products.end(),
-              [](const Product &a, const Product &b) { return compareProductCodes(a, b) < 0; });
-    return products;
+    return searchIndex().management(query);
+}
+
+QList<Product> SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &query)
+{
+    return getProductsByIds(managementProductIds(query));
 }
 
 QList<Product> SqliteCatalogRepository::getPendingSyncProducts()
@@ -854,6 +760,25 @@ bool SqliteCatalogRepository::isRemoteSyncBlocked()
     SQLite::Statement query(
         connection(), "SELECT value FROM catalog_maintenance WHERE key = 'remote_sync_blocked'");
     return query.executeStep() && query.getColumn(0).getString() == "1";
+}
+
+void SqliteCatalogRepository::registerProductCategories(SQLite::Database &database)
+{
+    // Names already known in any letter case are left as they are; only a brand not seen yet is
+    // written, so reading the categories writes nothing on most days.
+    QSet<QString> known;
+    SQLite::Statement names(database, "SELECT LOWER(name) FROM product_category");
+    while (names.executeStep())
+        known.insert(textAt(names, 0));
+    SQLite::Statement insert(
+        database, "INSERT OR IGNORE INTO product_category (name, show_in_pdv) VALUES (?, 0)");
+    for (const QString &category : searchIndex().categoriesInUse()) {
+        if (known.contains(asciiLower(category)))
+            continue;
+        insert.bind(1, utf8(category));
+        insert.exec();
+        insert.reset();
+    }
 }
 
 QStringList SqliteCatalogRepository::getCategories()

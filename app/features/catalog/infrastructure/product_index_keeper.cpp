@@ -1,0 +1,237 @@
+#include "features/catalog/infrastructure/product_index_keeper.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace pellacorda {
+namespace {
+
+// Beyond this many noted rows, reading the whole table is faster than reading them one by one.
+constexpr qsizetype rebuildThreshold = 2000;
+
+const char *const searchColumns = R"sql(
+    SELECT rowid, id, sellable_name, sellable_barcode, COALESCE(sellable_code, ''), brand,
+           COALESCE(cfop_code, ''), COALESCE(ncm_code, ''),
+           CASE WHEN is_active = 1 THEN 1 WHEN is_active = 0 THEN 0 ELSE -1 END
+    FROM product
+)sql";
+
+// Only the columns the searches read are watched: a sale's stock change does not touch the index.
+const char *const watchChanges = R"sql(
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_product (id TEXT PRIMARY KEY);
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_sales (changed INTEGER PRIMARY KEY);
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_inserted AFTER INSERT ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product (id) VALUES (NEW.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_deleted AFTER DELETE ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product (id) VALUES (OLD.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_updated
+    AFTER UPDATE OF id, sellable_name, sellable_barcode, sellable_code, brand, cfop_code, ncm_code,
+                    is_active ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product (id) VALUES (OLD.id);
+        INSERT OR IGNORE INTO search_changed_product (id) VALUES (NEW.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_inserted AFTER INSERT ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_deleted AFTER DELETE ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_updated
+    AFTER UPDATE OF sale_id, product_id, quantity ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_inserted AFTER INSERT ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_deleted AFTER DELETE ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_updated AFTER UPDATE OF id, status ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+    END;
+)sql";
+
+QString textAt(SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+ProductSearchRow rowOf(SQLite::Statement &statement)
+{
+    ProductSearchRow row{
+        .rowId = statement.getColumn(0).getInt64(),
+        .id = textAt(statement, 1),
+        .name = textAt(statement, 2),
+        .barcode = textAt(statement, 3),
+        .code = textAt(statement, 4),
+        .cfop = textAt(statement, 6),
+        .ncm = textAt(statement, 7),
+        .activeFlag = statement.getColumn(8).getInt(),
+    };
+    if (!statement.getColumn(5).isNull())
+        row.brand = textAt(statement, 5);
+    return row;
+}
+
+// Resets the statement however the reading ends, so it serves the next use.
+struct Reset
+{
+    SQLite::Statement &statement;
+    ~Reset() { statement.tryReset(); }
+};
+
+} // namespace
+
+SQLite::Statement &ProductIndexKeeper::statement(std::optional<SQLite::Statement> &slot,
+                                                 const char *sql)
+{
+    if (!slot)
+        slot.emplace(*m_database, sql);
+    return *slot;
+}
+
+void ProductIndexKeeper::attach(SQLite::Database &database)
+{
+    for (auto *slot : {&m_readDataVersion, &m_readChangedProducts, &m_forgetChangedProducts,
+                       &m_readProduct, &m_readSalesChanged, &m_forgetSalesChanged})
+        slot->reset();
+    database.exec(watchChanges);
+    m_database = &database;
+    m_connection = database.getHandle();
+    m_isBuilt = false;
+}
+
+qint64 ProductIndexKeeper::dataVersion()
+{
+    SQLite::Statement &query = statement(m_readDataVersion, "PRAGMA main.data_version");
+    const Reset reset{query};
+    query.executeStep();
+    return query.getColumn(0).getInt64();
+}
+
+ProductSearchIndex &ProductIndexKeeper::current(SQLite::Database &database, Needs needs)
+{
+    if (m_connection != database.getHandle())
+        attach(database);
+    // What is read inside a transaction may still be rolled back, and the notes of its writes with
+    // it: such reads are read again once the transaction is over.
+    const bool inTransaction = sqlite3_get_autocommit(database.getHandle()) == 0;
+    if (!inTransaction && m_builtInTransaction)
+        m_isBuilt = false;
+    if (!inTransaction && m_soldReadInTransaction)
+        m_soldAreCurrent = false;
+    const qint64 version = dataVersion();
+    if (!m_isBuilt || version != m_dataVersion) {
+        rebuild(database);
+        m_dataVersion = version;
+        m_builtInTransaction = inTransaction;
+        m_readInTransaction.clear();
+    } else {
+        applyNotedChanges(database, inTransaction);
+    }
+    if (needs == Needs::soldQuantities) {
+        SQLite::Statement &changed =
+            statement(m_readSalesChanged, "SELECT 1 FROM temp.search_changed_sales");
+        bool salesChanged = false;
+        {
+            const Reset reset{changed};
+            salesChanged = changed.executeStep();
+        }
+        if (salesChanged || !m_soldAreCurrent) {
+            readSoldQuantities(database);
+            m_soldReadInTransaction = inTransaction;
+        }
+    }
+    return m_index;
+}
+
+void ProductIndexKeeper::rebuild(SQLite::Database &database)
+{
+    database.exec("DELETE FROM temp.search_changed_product; DELETE FROM temp.search_changed_sales");
+    m_index.clear();
+    SQLite::Statement rows(database, searchColumns);
+    while (rows.executeStep())
+        m_index.upsert(rowOf(rows));
+    m_isBuilt = true;
+    m_soldAreCurrent = false;
+}
+
+void ProductIndexKeeper::applyNotedChanges(SQLite::Database &database, bool inTransaction)
+{
+    SQLite::Statement &changed =
+        statement(m_readChangedProducts, "SELECT id FROM temp.search_changed_product");
+    QSet<QString> ids;
+    {
+        const Reset reset{changed};
+        while (changed.executeStep() && ids.size() <= rebuildThreshold)
+            ids.insert(textAt(changed, 0));
+    }
+    ids.unite(m_readInTransaction);
+    if (inTransaction)
+        m_readInTransaction = ids;
+    else
+        m_readInTransaction.clear();
+    if (ids.isEmpty())
+        return;
+    if (ids.size() > rebuildThreshold) {
+        rebuild(database);
+        m_builtInTransaction = inTransaction;
+        m_readInTransaction.clear();
+        return;
+    }
+    SQLite::Statement &product =
+        statement(m_readProduct, (std::string(searchColumns) + " WHERE id = ?").c_str());
+    for (const QString &id : ids) {
+        const Reset reset{product};
+        product.bind(1, id.toStdString());
+        if (product.executeStep())
+            m_index.upsert(rowOf(product));
+        else
+            m_index.remove(id);
+    }
+    SQLite::Statement &forget =
+        statement(m_forgetChangedProducts, "DELETE FROM temp.search_changed_product");
+    const Reset reset{forget};
+    forget.exec();
+}
+
+void ProductIndexKeeper::readSoldQuantities(SQLite::Database &database)
+{
+    SQLite::Statement &forget =
+        statement(m_forgetSalesChanged, "DELETE FROM temp.search_changed_sales");
+    {
+        const Reset reset{forget};
+        forget.exec();
+    }
+    // The same sum the best-selling order of the stored rows takes.
+    SQLite::Statement sold(database, R"sql(
+        SELECT si.product_id, SUM(si.quantity)
+        FROM sale_item si JOIN sale sa ON sa.id = si.sale_id
+        WHERE sa.status = 2
+        GROUP BY si.product_id
+    )sql");
+    QHash<QString, double> quantities;
+    while (sold.executeStep()) {
+        if (!sold.getColumn(1).isNull())
+            quantities.insert(textAt(sold, 0), sold.getColumn(1).getDouble());
+    }
+    m_index.setSoldQuantities(quantities);
+    m_soldAreCurrent = true;
+}
+
+} // namespace pellacorda

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "features/catalog/domain/catalog_repository.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace pellacorda {
+
+// What the search index keeps of one stored product, as its `product` row holds it.
+struct ProductSearchRow
+{
+    qint64 rowId = 0; // SQLite's own row number, which orders products of the same name
+    QString id;
+    QString name;
+    QString barcode;
+    QString code;                   // empty when the row has none
+    std::optional<QString> brand{}; // none when the row has none
+    QString cfop;                   // empty when the row has none
+    QString ncm;
+    int activeFlag = 1; // the stored `is_active`: 1, 0, or -1 for anything else
+};
+
+// The catalog's searches held in memory: each product's folded name, barcode and code, its
+// category and fiscal codes, and the orders the lists are read in, so a keystroke scans a few
+// megabytes instead of the table and answers with ids in exactly the order the stored rows would
+// sort in. It knows nothing of the database; its keeper feeds it every stored change.
+class ProductSearchIndex
+{
+public:
+    void clear();
+    // Adds the product or replaces the one with the same id.
+    void upsert(const ProductSearchRow &row);
+    void remove(const QString &id);
+    // The quantity sold of each product in completed sales; products left out sold nothing.
+    void setSoldQuantities(const QHash<QString, double> &sold);
+
+    qsizetype size() const { return m_slotOfId.size(); }
+
+    // Active products of the filter by name in any letter case (ASCII only, as SQLite's NOCASE
+    // compares), products of the same name in the order they were stored.
+    QStringList byName(const CatalogFilter &filter);
+    // The first `limit` of byName without filter.
+    QStringList firstByName(int limit);
+    // Active products of the filter, most sold first, then by name, then by id.
+    QStringList bestSelling(const CatalogFilter &filter);
+    // Active products matching the text: the folded barcode equal to the folded text first, then
+    // folded names that start with it, then the rest, each by folded name and id.
+    QStringList ranked(const QString &text);
+    // The management list's products, by product code.
+    QStringList management(const ManagementProductQuery &query);
+    // Active products whose trimmed barcode, or trimmed code, is exactly the text.
+    QStringList activeWithBarcode(const QString &barcode) const;
+    QStringList activeWithCode(const QString &code) const;
+    // Every category in use as SQL writes it (the brand without its outer spaces, or Geral), each
+    // spelling once, in the order of the first product stored with it.
+    const QStringList &categoriesInUse();
+
+private:
+    struct Entry
+    {
+        QString id;
+        // Folded name, U+0000, folded barcode, U+0000, folded code: one text to scan per product.
+        QString haystack;
+        qsizetype nameLength = 0;
+        qsizetype barcodeLength = 0;
+        QByteArray nameUtf8; // the name as SQLite sorts it
+        qint64 rowId = 0;
+        QString trimmedBarcode;
+        QString trimmedCode;
+        QString codeKey;
+        QString sqlCategory;        // the brand trimmed of spaces, or Geral
+        QString managementCategory; // the brand trimmed and lower-cased, or geral
+        QString cfop;
+        QString ncm;
+        double sold = 0;
+        int activeFlag = 1;
+        bool isLive = false;
+
+        QStringView foldedName() const { return QStringView(haystack).left(nameLength); }
+        QStringView foldedBarcode() const
+        {
+            return QStringView(haystack).mid(nameLength + 1, barcodeLength);
+        }
+    };
+    // One order of the products, kept as sequence and brought up to date only when it is read.
+    struct Order
+    {
+        std::vector<int> sequence;
+        bool isComplete = false; // false: sort everything again
+    };
+    using Before = bool (ProductSearchIndex::*)(int, int) const;
+
+    std::function<bool(const Entry &)> activeInCategory(const CatalogFilter &filter) const;
+    bool byNameBefore(int a, int b) const;
+    bool byFoldedNameBefore(int a, int b) const;
+    bool byCodeBefore(int a, int b) const;
+    void markChanged(int slot);
+    void update(Order &order, Before before);
+    void updateOrders();
+    const std::vector<int> &bestSellingOrder();
+    // Marks the sequence whose product matches the folded key (every live one for an empty key).
+    std::vector<bool> matching(const QString &key) const;
+    QStringList idsOf(const std::vector<int> &order,
+                      const std::vector<bool> &matches,
+                      const std::function<bool(const Entry &)> &keep) const;
+    QString internedText(const QString &text);
+    QStringList activeIdsOf(const QMultiHash<QString, int> &slotsOfText, const QString &text) const;
+
+    std::vector<Entry> m_entries;
+    std::vector<int> m_freeSlots;
+    QHash<QString, int> m_slotOfId;
+    QMultiHash<QString, int> m_slotsOfBarcode;
+    QMultiHash<QString, int> m_slotsOfCode;
+    QMultiHash<QString, int> m_slotsOfFoldedBarcode;
+    QHash<QString, QString> m_texts;   // categories and fiscal codes repeat: one copy of each
+    QHash<QString, int> m_categoryUse; // products per category as SQL writes it
+    QStringList m_categoriesInUse;
+    bool m_categoriesAreCurrent = false;
+    QHash<QString, double> m_sold;
+    // Slots changed since the orders were last brought up to date.
+    std::vector<int> m_changed;
+    std::vector<bool> m_isChanged;
+    Order m_byName;
+    Order m_byFoldedName;
+    Order m_byCode;
+    std::vector<int> m_bestSelling;
+    bool m_bestSellingIsCurrent = false;
+};
+
+} // namespace pellacorda
