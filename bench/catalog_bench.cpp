@@ -1,8 +1,8 @@
 // The catalog repository on a catalog of 100,000 products: the searches the sale screen runs on
 // every keystroke and an import of 10,000 products, each beside the floor of the same SQL run bare
 // (the statements stepped or executed with nothing built around them).
+#include "core/storage/database_service.h"
 #include "features/catalog/domain/product_value_rules.h"
-#include "features/catalog/infrastructure/database_service.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 
 #include <QStringList>

@@ -2,10 +2,10 @@
 // whole catalog, and the search a typed prefix runs one keystroke at a time, each beside its
 // floor (the list copied bare; the repository's own search with nothing shown).
 #include "core/config/preferences_store.h"
+#include "core/storage/database_service.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/application/catalog_provider.h"
-#include "features/catalog/infrastructure/database_service.h"
 #include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/catalog/ui/catalog_product_model.h"

@@ -1,8 +1,9 @@
 // Cost of the database service against the bare SQL that writes the same rows (the floor):
 // opening and upgrading a version-1 file of 50,000 products, and booking 100,000 stock
 // movements, one transaction each, as a till does.
-#include "features/catalog/infrastructure/database_service.h"
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "support/legacy_database.h"
 #include "support/numbered_adjustment.h"
 
@@ -161,11 +162,12 @@ void bookStockMovements(benchmark::State &state)
         const QTemporaryDir folder;
         const std::unique_ptr<DatabaseService> service = movementDatabase(folder);
         SQLite::Database &database = service->database();
+        SqliteStockLedger ledger(*service);
         const Stopwatch stopwatch;
         for (int i = 0; i < stockMovements; ++i) {
-            SQLite::Transaction transaction(database);
-            applyLocalStockMovement(database, fixtures::numberedAdjustment(
-                                                  i, QStringLiteral("p%1").arg(i % productsMoved)));
+            TransactionGuard transaction(database);
+            ledger.applyLocalStockMovement(
+                fixtures::numberedAdjustment(i, QStringLiteral("p%1").arg(i % productsMoved)));
             transaction.commit();
         }
         record(state, "movements", stopwatch.seconds());

@@ -2,6 +2,7 @@
 
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
+#include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
@@ -10,7 +11,6 @@
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/infrastructure/windows_session_protector.h"
 #include "features/catalog/infrastructure/company_logo_store.h"
-#include "features/catalog/infrastructure/database_service.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"

@@ -50,6 +50,7 @@ public:
 
     SqliteCatalogRepository &repository() { return m_repository; }
     SQLite::Database &database() { return m_database.database(); }
+    DatabaseService &service() { return m_database.service(); }
     TimePoint now() const { return m_now; }
 
     // One text per row of the catalog tables, so a refused write can show it changed nothing.

@@ -29,4 +29,16 @@ template <typename Call> QString failureOf(Call &&call)
     return {};
 }
 
+// The text form of what a call raised ("Invalid argument(s): …", "Bad state: …", a format
+// error's message alone), or an empty text when it raised nothing.
+template <typename Call> QString failureTextOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const PellacordaError &error) {
+        return error.text();
+    }
+    return {};
+}
+
 } // namespace pellacorda

@@ -2,7 +2,7 @@
 
 // The stock movement that the crash test and the benchmark book over and over: one thousandth
 // more of `productId`, under the key "m-" plus `number`.
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "features/catalog/domain/stock_ledger.h"
 
 namespace pellacorda::fixtures {
 

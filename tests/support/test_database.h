@@ -1,7 +1,7 @@
 #pragma once
 
 // A database service over a file in a folder of its own, removed with the fixture.
-#include "features/catalog/infrastructure/database_service.h"
+#include "core/storage/database_service.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
 // Child process of the crash test: books one stock movement per transaction, forever, and reports
 // the number of each movement on standard output once its commit has returned.
-#include "features/catalog/infrastructure/database_service.h"
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "support/numbered_adjustment.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <unistd.h>
 
@@ -21,11 +21,11 @@ int main(int argc, char **argv)
     }
     DatabaseService service(QString::fromLocal8Bit(argv[1]));
     SQLite::Database &database = service.database();
+    SqliteStockLedger ledger(service);
     for (int number = database.execAndGet("SELECT COUNT(*) FROM stock_movement").getInt();;
          ++number) {
-        SQLite::Transaction transaction(database);
-        applyLocalStockMovement(database,
-                                fixtures::numberedAdjustment(number, QStringLiteral("p1")));
+        TransactionGuard transaction(database);
+        ledger.applyLocalStockMovement(fixtures::numberedAdjustment(number, QStringLiteral("p1")));
         transaction.commit();
         // One write per line, so a kill never leaves half a number behind.
         const std::string line = std::to_string(number) + '\n';

@@ -2,6 +2,7 @@
 
 #include "core/localization/locale_provider.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/database_service.h"
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
@@ -9,7 +10,6 @@
 #include "engine/local_binary_messenger.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/catalog/infrastructure/database_service.h"
 #include "main/my_app.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_phone.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/database_service.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/remembered_access_store.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/infrastructure/password_verifier.h"
-#include "features/catalog/infrastructure/database_service.h"
 
 #include <qcoro/qcorosignal.h>
 

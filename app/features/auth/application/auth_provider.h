@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/domain/account_scope.h"
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
-#include "features/auth/domain/account_scope.h"
 #include "features/auth/domain/local_account.h"
 #include "features/auth/domain/remembered_access.h"
 #include "features/auth/domain/user.h"

@@ -2,13 +2,13 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
-#include "features/catalog/infrastructure/database_service.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
 #include <sodium.h>
@@ -157,7 +157,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
 {
     const nlohmann::ordered_json row = account.toMap();
     SQLite::Database &database = m_database.database();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     SQLite::Statement existing(database, "SELECT 1 FROM local_account WHERE LOWER(email) = ?");
     existing.bind(1, normalizedEmail(account.email).toStdString());
     if (!existing.executeStep()) {

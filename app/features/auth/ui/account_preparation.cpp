@@ -1,8 +1,8 @@
 #include "features/auth/ui/account_preparation.h"
 
+#include "core/storage/database_service.h"
 #include "core/utils/provider_tree.h"
 #include "features/catalog/application/catalog_provider.h"
-#include "features/catalog/infrastructure/database_service.h"
 #include "features/customer/application/customer_provider.h"
 
 namespace pellacorda {

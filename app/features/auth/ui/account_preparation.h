@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/account_scope.h"
+#include "core/domain/account_scope.h"
 
 #include <QString>
 

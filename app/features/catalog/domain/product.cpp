@@ -2,13 +2,13 @@
 
 #include "core/domain/errors.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/value_hash.h"
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <initializer_list>
-#include <type_traits>
 
 namespace pellacorda {
 namespace {
@@ -276,22 +276,6 @@ std::optional<QString> optionalTextAt(const QVariantMap &map, const QString &key
 {
     const QVariant value = map.value(key);
     return isAbsent(value) ? std::nullopt : std::optional<QString>(value.toString());
-}
-
-// Reals hash by value: -0.0 and 0.0 are equal, so they must hash alike.
-size_t hashOf(double value, size_t seed)
-{
-    return ::qHash(value + 0.0, seed);
-}
-
-template <typename T> size_t hashOf(const std::optional<T> &value, size_t seed)
-{
-    if (!value)
-        return ::qHash(false, seed);
-    if constexpr (std::is_same_v<T, double>)
-        return hashOf(*value, seed);
-    else
-        return ::qHash(*value, seed);
 }
 
 } // namespace

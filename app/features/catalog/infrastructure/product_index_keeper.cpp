@@ -1,6 +1,9 @@
 #include "features/catalog/infrastructure/product_index_keeper.h"
 
+#include "core/storage/database_service.h"
+
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
 
@@ -88,54 +91,28 @@ ProductSearchRow rowOf(SQLite::Statement &statement)
     return row;
 }
 
-// Resets the statement however the reading ends, so it serves the next use.
-struct Reset
-{
-    SQLite::Statement &statement;
-    ~Reset() { statement.tryReset(); }
-};
-
 } // namespace
 
-SQLite::Statement &ProductIndexKeeper::statement(std::optional<SQLite::Statement> &slot,
-                                                 const char *sql)
+ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs needs)
 {
-    if (!slot)
-        slot.emplace(*m_database, sql);
-    return *slot;
-}
-
-void ProductIndexKeeper::attach(SQLite::Database &database)
-{
-    for (auto *slot : {&m_readDataVersion, &m_readChangedProducts, &m_forgetChangedProducts,
-                       &m_readProduct, &m_readSalesChanged, &m_forgetSalesChanged})
-        slot->reset();
-    database.exec(watchChanges);
-    m_database = &database;
-    m_connection = database.getHandle();
-    m_isBuilt = false;
-}
-
-qint64 ProductIndexKeeper::dataVersion()
-{
-    SQLite::Statement &query = statement(m_readDataVersion, "PRAGMA main.data_version");
-    const Reset reset{query};
-    query.executeStep();
-    return query.getColumn(0).getInt64();
-}
-
-ProductSearchIndex &ProductIndexKeeper::current(SQLite::Database &database, Needs needs)
-{
-    if (m_connection != database.getHandle())
-        attach(database);
+    SQLite::Database &connection = database.database();
+    if (m_connection != connection.getHandle()) {
+        connection.exec(watchChanges);
+        m_connection = connection.getHandle();
+        m_isBuilt = false;
+    }
     // What is read inside a transaction may still be rolled back, and the notes of its writes with
     // it: such reads are read again once the transaction is over.
-    const bool inTransaction = sqlite3_get_autocommit(database.getHandle()) == 0;
+    const bool inTransaction = sqlite3_get_autocommit(connection.getHandle()) == 0;
     if (!inTransaction && m_builtInTransaction)
         m_isBuilt = false;
     if (!inTransaction && m_soldReadInTransaction)
         m_soldAreCurrent = false;
-    const qint64 version = dataVersion();
+    const qint64 version = [&] {
+        const StatementLease query = database.statement("PRAGMA main.data_version");
+        query->executeStep();
+        return query->getColumn(0).getInt64();
+    }();
     if (!m_isBuilt || version != m_dataVersion) {
         rebuild(database);
         m_dataVersion = version;
@@ -145,13 +122,8 @@ ProductSearchIndex &ProductIndexKeeper::current(SQLite::Database &database, Need
         applyNotedChanges(database, inTransaction);
     }
     if (needs == Needs::soldQuantities) {
-        SQLite::Statement &changed =
-            statement(m_readSalesChanged, "SELECT 1 FROM temp.search_changed_sales");
-        bool salesChanged = false;
-        {
-            const Reset reset{changed};
-            salesChanged = changed.executeStep();
-        }
+        const bool salesChanged =
+            database.statement("SELECT 1 FROM temp.search_changed_sales")->executeStep();
         if (salesChanged || !m_soldAreCurrent) {
             readSoldQuantities(database);
             m_soldReadInTransaction = inTransaction;
@@ -160,26 +132,26 @@ ProductSearchIndex &ProductIndexKeeper::current(SQLite::Database &database, Need
     return m_index;
 }
 
-void ProductIndexKeeper::rebuild(SQLite::Database &database)
+void ProductIndexKeeper::rebuild(DatabaseService &database)
 {
-    database.exec("DELETE FROM temp.search_changed_product; DELETE FROM temp.search_changed_sales");
+    database.database().exec(
+        "DELETE FROM temp.search_changed_product; DELETE FROM temp.search_changed_sales");
     m_index.clear();
-    SQLite::Statement rows(database, searchColumns);
-    while (rows.executeStep())
-        m_index.upsert(rowOf(rows));
+    const StatementLease rows = database.statement(searchColumns);
+    while (rows->executeStep())
+        m_index.upsert(rowOf(*rows));
     m_isBuilt = true;
     m_soldAreCurrent = false;
 }
 
-void ProductIndexKeeper::applyNotedChanges(SQLite::Database &database, bool inTransaction)
+void ProductIndexKeeper::applyNotedChanges(DatabaseService &database, bool inTransaction)
 {
-    SQLite::Statement &changed =
-        statement(m_readChangedProducts, "SELECT id FROM temp.search_changed_product");
     QSet<QString> ids;
     {
-        const Reset reset{changed};
-        while (changed.executeStep() && ids.size() <= rebuildThreshold)
-            ids.insert(textAt(changed, 0));
+        const StatementLease changed =
+            database.statement("SELECT id FROM temp.search_changed_product");
+        while (changed->executeStep() && ids.size() <= rebuildThreshold)
+            ids.insert(textAt(*changed, 0));
     }
     ids.unite(m_readInTransaction);
     if (inTransaction)
@@ -194,32 +166,23 @@ void ProductIndexKeeper::applyNotedChanges(SQLite::Database &database, bool inTr
         m_readInTransaction.clear();
         return;
     }
-    SQLite::Statement &product =
-        statement(m_readProduct, (std::string(searchColumns) + " WHERE id = ?").c_str());
+    const std::string readProduct = std::string(searchColumns) + " WHERE id = ?";
     for (const QString &id : ids) {
-        const Reset reset{product};
-        product.bind(1, id.toStdString());
-        if (product.executeStep())
-            m_index.upsert(rowOf(product));
+        const StatementLease product = database.statement(readProduct);
+        product->bind(1, id.toStdString());
+        if (product->executeStep())
+            m_index.upsert(rowOf(*product));
         else
             m_index.remove(id);
     }
-    SQLite::Statement &forget =
-        statement(m_forgetChangedProducts, "DELETE FROM temp.search_changed_product");
-    const Reset reset{forget};
-    forget.exec();
+    database.statement("DELETE FROM temp.search_changed_product")->exec();
 }
 
-void ProductIndexKeeper::readSoldQuantities(SQLite::Database &database)
+void ProductIndexKeeper::readSoldQuantities(DatabaseService &database)
 {
-    SQLite::Statement &forget =
-        statement(m_forgetSalesChanged, "DELETE FROM temp.search_changed_sales");
-    {
-        const Reset reset{forget};
-        forget.exec();
-    }
+    database.statement("DELETE FROM temp.search_changed_sales")->exec();
     // The same sum the best-selling order of the stored rows takes.
-    SQLite::Statement sold(database, R"sql(
+    SQLite::Statement sold(database.database(), R"sql(
         SELECT si.product_id, SUM(si.quantity)
         FROM sale_item si JOIN sale sa ON sa.id = si.sale_id
         WHERE sa.status = 2

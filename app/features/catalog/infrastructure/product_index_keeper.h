@@ -2,19 +2,13 @@
 
 #include "features/catalog/infrastructure/product_search_index.h"
 
-#include <SQLiteCpp/Statement.h>
-
 #include <QSet>
-
-#include <optional>
 
 struct sqlite3;
 
-namespace SQLite {
-class Database;
-}
-
 namespace pellacorda {
+
+class DatabaseService;
 
 // Keeps a ProductSearchIndex in step with the `product` rows of one connection. Triggers of the
 // connection (TEMP, never part of the file) note the id of every product row written through it,
@@ -28,31 +22,21 @@ public:
     enum class Needs { products, soldQuantities };
 
     // The index as the connection's rows stand now.
-    ProductSearchIndex &current(SQLite::Database &database, Needs needs = Needs::products);
+    ProductSearchIndex &current(DatabaseService &database, Needs needs = Needs::products);
 
 private:
-    void attach(SQLite::Database &database);
-    void rebuild(SQLite::Database &database);
-    void applyNotedChanges(SQLite::Database &database, bool inTransaction);
-    void readSoldQuantities(SQLite::Database &database);
-    qint64 dataVersion();
-    SQLite::Statement &statement(std::optional<SQLite::Statement> &slot, const char *sql);
+    void rebuild(DatabaseService &database);
+    void applyNotedChanges(DatabaseService &database, bool inTransaction);
+    void readSoldQuantities(DatabaseService &database);
 
     ProductSearchIndex m_index;
-    sqlite3 *m_connection = nullptr;
-    SQLite::Database *m_database = nullptr;
+    sqlite3 *m_connection = nullptr; // the connection the triggers were added to
     bool m_isBuilt = false;
     bool m_soldAreCurrent = false;
     bool m_builtInTransaction = false;
     bool m_soldReadInTransaction = false;
     QSet<QString> m_readInTransaction; // products read inside the transaction still open
     qint64 m_dataVersion = 0;
-    std::optional<SQLite::Statement> m_readDataVersion;
-    std::optional<SQLite::Statement> m_readChangedProducts;
-    std::optional<SQLite::Statement> m_forgetChangedProducts;
-    std::optional<SQLite::Statement> m_readProduct;
-    std::optional<SQLite::Statement> m_readSalesChanged;
-    std::optional<SQLite::Statement> m_forgetSalesChanged;
 };
 
 } // namespace pellacorda

@@ -1,10 +1,11 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
 #include "core/utils/decimal_text.h"
 #include "features/catalog/domain/product_value_rules.h"
-#include "features/catalog/infrastructure/database_service.h"
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 
 #include <QSet>
 #include <QUuid>
@@ -13,7 +14,6 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -181,7 +181,7 @@ struct ProductQuery
 };
 
 // The products of the query's rows.
-QList<Product> readProducts(SQLite::Database &database, ProductQuery query)
+QList<Product> readProducts(DatabaseService &database, ProductQuery query)
 {
     std::string sql = productSelect + query.joins + " WHERE " + query.condition;
     if (!query.orderBy.empty())
@@ -194,7 +194,9 @@ QList<Product> readProducts(SQLite::Database &database, ProductQuery query)
             query.arguments.append(*query.offset);
         }
     }
-    SQLite::Statement statement(database, sql);
+    // The catalog's lists and look-ups run on every keystroke and scan: prepared once.
+    const StatementLease lease = database.statement(sql);
+    SQLite::Statement &statement = *lease;
     bindAll(statement, query.arguments);
     const RowMaps rows(statement);
     QList<Product> products;
@@ -206,21 +208,24 @@ QList<Product> readProducts(SQLite::Database &database, ProductQuery query)
     return products;
 }
 
-// The stored products of the ids, in their order.
-QList<Product> productsOfIds(SQLite::Database &database, const QStringList &ids)
+// The stored products of the ids, in their order. The ids go in lists of two fixed lengths, the
+// last one padded with its own last id, so two cached statements serve every list.
+QList<Product> productsOfIds(DatabaseService &database, const QStringList &ids)
 {
-    constexpr qsizetype chunk = 500;
+    constexpr qsizetype shortList = 32; // a screenful, as a lazily built list asks
+    constexpr qsizetype longList = 500;
+    const qsizetype length = ids.size() <= shortList ? shortList : longList;
+    std::string sql = std::string(productSelect) + " WHERE p.id IN (?";
+    for (qsizetype i = 1; i < length; ++i)
+        sql += ", ?";
+    sql += ')';
     QHash<QString, Product> byId;
     byId.reserve(ids.size());
-    for (qsizetype start = 0; start < ids.size(); start += chunk) {
-        const QStringList part = ids.mid(start, chunk);
-        std::string sql = std::string(productSelect) + " WHERE p.id IN (?";
-        for (qsizetype i = 1; i < part.size(); ++i)
-            sql += ", ?";
-        sql += ')';
-        SQLite::Statement statement(database, sql);
-        for (qsizetype i = 0; i < part.size(); ++i)
-            statement.bind(int(i + 1), utf8(part.at(i)));
+    for (qsizetype start = 0; start < ids.size(); start += length) {
+        const StatementLease lease = database.statement(sql);
+        SQLite::Statement &statement = *lease;
+        for (qsizetype i = 0; i < length; ++i)
+            statement.bind(int(i + 1), utf8(ids.at(qMin(start + i, ids.size() - 1))));
         const RowMaps rows(statement);
         const Product::FieldLookup field = [&rows, &statement](const QString &name) {
             return rows.value(statement, name);
@@ -636,19 +641,26 @@ SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database, Cloc
 {
 }
 
+DatabaseService &SqliteCatalogRepository::service()
+{
+    return m_database;
+}
+
 SQLite::Database &SqliteCatalogRepository::connection()
 {
-    return m_database.database();
+    return service().database();
 }
 
 ProductSearchIndex &SqliteCatalogRepository::searchIndex()
 {
-    return m_searchIndex.current(connection());
+    return m_searchIndex.current(service());
 }
 
 QList<Product> SqliteCatalogRepository::getProductsByIds(const QStringList &ids)
 {
-    return productsOfIds(connection(), ids);
+    if (ids.isEmpty())
+        return {};
+    return productsOfIds(service(), ids);
 }
 
 QList<Product> SqliteCatalogRepository::getProducts(int limit)
@@ -668,7 +680,7 @@ QList<Product> SqliteCatalogRepository::searchByCategory(const CatalogFilter &fi
 
 QStringList SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &filter)
 {
-    return m_searchIndex.current(connection(), ProductIndexKeeper::Needs::soldQuantities)
+    return m_searchIndex.current(service(), ProductIndexKeeper::Needs::soldQuantities)
         .bestSelling(filter);
 }
 
@@ -701,7 +713,7 @@ QStringList SqliteCatalogRepository::activeProductIdsWithCode(const QString &cod
 std::optional<Product> SqliteCatalogRepository::getProductById(const QString &id)
 {
     const QList<Product> found =
-        readProducts(connection(), {.condition = "p.id = ?", .arguments = {id}, .limit = 1});
+        readProducts(service(), {.condition = "p.id = ?", .arguments = {id}, .limit = 1});
     return found.isEmpty() ? std::nullopt : std::optional<Product>(found.first());
 }
 
@@ -720,7 +732,7 @@ SqliteCatalogRepository::findBarcodeConflict(const QString &barcode,
         query.condition += " AND p.id <> ?";
         query.arguments.append(*exceptProductId);
     }
-    const QList<Product> found = readProducts(connection(), query);
+    const QList<Product> found = readProducts(service(), query);
     return found.isEmpty() ? std::nullopt : std::optional<Product>(found.first());
 }
 
@@ -751,8 +763,8 @@ QList<Product> SqliteCatalogRepository::queryManagementProducts(const Management
 
 QList<Product> SqliteCatalogRepository::getPendingSyncProducts()
 {
-    return readProducts(connection(), {.condition = "p.is_active = 1 AND p.sync_status <> 'synced'",
-                                       .orderBy = "p.created_date ASC"});
+    return readProducts(service(), {.condition = "p.is_active = 1 AND p.sync_status <> 'synced'",
+                                    .orderBy = "p.created_date ASC"});
 }
 
 bool SqliteCatalogRepository::isRemoteSyncBlocked()
@@ -762,29 +774,31 @@ bool SqliteCatalogRepository::isRemoteSyncBlocked()
     return query.executeStep() && query.getColumn(0).getString() == "1";
 }
 
-void SqliteCatalogRepository::registerProductCategories(SQLite::Database &database)
+void SqliteCatalogRepository::registerProductCategories()
 {
     // Names already known in any letter case are left as they are; only a brand not seen yet is
     // written, so reading the categories writes nothing on most days.
     QSet<QString> known;
-    SQLite::Statement names(database, "SELECT LOWER(name) FROM product_category");
-    while (names.executeStep())
-        known.insert(textAt(names, 0));
-    SQLite::Statement insert(
-        database, "INSERT OR IGNORE INTO product_category (name, show_in_pdv) VALUES (?, 0)");
+    {
+        const StatementLease names =
+            service().statement("SELECT LOWER(name) FROM product_category");
+        while (names->executeStep())
+            known.insert(textAt(*names, 0));
+    }
     for (const QString &category : searchIndex().categoriesInUse()) {
         if (known.contains(asciiLower(category)))
             continue;
-        insert.bind(1, utf8(category));
-        insert.exec();
-        insert.reset();
+        const StatementLease insert = service().statement(
+            "INSERT OR IGNORE INTO product_category (name, show_in_pdv) VALUES (?, 0)");
+        insert->bind(1, utf8(category));
+        insert->exec();
     }
 }
 
 QStringList SqliteCatalogRepository::getCategories()
 {
     SQLite::Database &database = connection();
-    registerProductCategories(database);
+    registerProductCategories();
     SQLite::Statement query(database, R"sql(
         SELECT name FROM product_category WHERE show_in_pdv = 1 ORDER BY name COLLATE NOCASE
     )sql");
@@ -797,7 +811,7 @@ QStringList SqliteCatalogRepository::getCategories()
 QList<CategorySetting> SqliteCatalogRepository::getCategorySettings()
 {
     SQLite::Database &database = connection();
-    registerProductCategories(database);
+    registerProductCategories();
     SQLite::Statement query(database, R"sql(
         SELECT name, show_in_pdv FROM product_category ORDER BY name COLLATE NOCASE
     )sql");
@@ -847,8 +861,8 @@ void SqliteCatalogRepository::changeCategory(const QString &oldName,
             QStringLiteral("A categoria Geral é obrigatória e não pode ser alterada."));
     }
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    registerProductCategories(database);
+    TransactionGuard transaction(database);
+    registerProductCategories();
     if (!categoryExists(database, old))
         throw GeneralError(QStringLiteral("Categoria não encontrada."));
     if (newName) {
@@ -880,7 +894,7 @@ void SqliteCatalogRepository::changeCategory(const QString &oldName,
 void SqliteCatalogRepository::saveProduct(const Product &product)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter(database, m_clock).write(product, std::nullopt, false);
     transaction.commit();
 }
@@ -889,7 +903,7 @@ void SqliteCatalogRepository::updateProductPreservingStock(const Product &produc
                                                            double shownBalance)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter writer(database, m_clock);
     std::optional<QVariantMap> stored = writer.storedProduct(product.id());
     if (!stored)
@@ -902,14 +916,15 @@ void SqliteCatalogRepository::updateProductPreservingStock(const Product &produc
         validateProductQuantity(product.unit(), product.stock(), anyBalance);
         validateProductQuantity(product.unit(), difference, anyBalance);
         // Added to the balance stored now, so sales made while the editor was open are kept.
-        applyLocalStockMovement(database, {.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                           .saleId = std::nullopt,
-                                           .productId = product.id(),
-                                           .kind = StockMovementKind::adjustment,
-                                           .deltaMillis = productQuantityMillis(difference),
-                                           .unitName = product.unit(),
-                                           .createdAt = localIsoTimestamp(m_clock()),
-                                           .requireActive = false});
+        SqliteStockLedger(m_database)
+            .applyLocalStockMovement({.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                      .saleId = std::nullopt,
+                                      .productId = product.id(),
+                                      .kind = StockMovementKind::adjustment,
+                                      .deltaMillis = productQuantityMillis(difference),
+                                      .unitName = product.unit(),
+                                      .createdAt = localIsoTimestamp(m_clock()),
+                                      .requireActive = false});
     }
     writer.write(product, std::move(stored), false);
     transaction.commit();
@@ -920,7 +935,7 @@ void SqliteCatalogRepository::saveProducts(const QList<Product> &products)
     if (products.isEmpty())
         return;
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     ProductWriter writer(database, m_clock);
     for (const Product &product : products)
         writer.write(product, std::nullopt, true);
@@ -930,7 +945,7 @@ void SqliteCatalogRepository::saveProducts(const QList<Product> &products)
 void SqliteCatalogRepository::markProductSynced(const QString &localId, const QString &remoteId)
 {
     SQLite::Database &database = connection();
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(database);
     SQLite::Statement product(database, "SELECT sellable_id FROM product WHERE id = ?");
     product.bind(1, utf8(localId));
     if (!product.executeStep())

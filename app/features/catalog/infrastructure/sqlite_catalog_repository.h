@@ -56,10 +56,11 @@ public:
     void markProductSynced(const QString &localId, const QString &remoteId) override;
 
 private:
+    DatabaseService &service();
     SQLite::Database &connection();
     ProductSearchIndex &searchIndex();
     // Every brand in use becomes a known, hidden category.
-    void registerProductCategories(SQLite::Database &database);
+    void registerProductCategories();
     void changeCategory(const QString &oldName, const std::optional<QString> &newName);
 
     DatabaseService &m_database;

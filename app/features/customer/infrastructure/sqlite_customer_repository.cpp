@@ -1,14 +1,14 @@
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 
 #include "core/formatters/brazilian_document.h"
-#include "features/catalog/infrastructure/database_service.h"
+#include "core/storage/database_service.h"
+#include "core/storage/transaction_guard.h"
 
 #include <QStringList>
 #include <QVariant>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <sqlite3.h>
 
@@ -113,7 +113,7 @@ void SqliteCustomerRepository::write(const Customer &customer)
 
 void SqliteCustomerRepository::saveCustomer(const Customer &customer)
 {
-    SQLite::Transaction transaction(m_database.database(), SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(m_database.database());
     write(customer);
     transaction.commit();
 }
@@ -122,7 +122,7 @@ void SqliteCustomerRepository::saveAll(const QList<Customer> &customers)
 {
     if (customers.isEmpty())
         return;
-    SQLite::Transaction transaction(m_database.database(), SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionGuard transaction(m_database.database());
     for (const Customer &customer : customers)
         write(customer);
     transaction.commit();

@@ -1,10 +1,10 @@
 #include "features/catalog/application/catalog_provider.h"
 
+#include "core/storage/database_schema.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/catalog/domain/product_tax_rules.h"
 #include "features/catalog/domain/product_value_rules.h"
-#include "features/catalog/infrastructure/database_schema.h"
 #include "support/await_task.h"
 #include "support/catalog_provider_fixture.h"
 #include "support/failure_of.h"

@@ -1,7 +1,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 
+#include "core/storage/database_schema.h"
 #include "features/catalog/domain/product_value_rules.h"
-#include "features/catalog/infrastructure/database_schema.h"
 #include "support/catalog_fixture.h"
 #include "support/failure_of.h"
 

@@ -1,13 +1,13 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "core/storage/transaction_guard.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "support/catalog_fixture.h"
 #include "support/failure_of.h"
 
 #include <QUuid>
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,16 +54,16 @@ void importJson(CatalogFixture &catalog, const char *json)
 
 void sell(CatalogFixture &catalog, const QString &productId, qint64 deltaMillis)
 {
-    SQLite::Transaction transaction(catalog.database());
-    applyLocalStockMovement(catalog.database(),
-                            {.id = QUuid::createUuid().toString(),
-                             .saleId = QStringLiteral("s-") + QUuid::createUuid().toString(),
-                             .productId = productId,
-                             .kind = StockMovementKind::sale,
-                             .deltaMillis = deltaMillis,
-                             .unitName = QStringLiteral("UN"),
-                             .createdAt = QStringLiteral("2024-05-01T09:30:00.000"),
-                             .requireActive = true});
+    TransactionGuard transaction(catalog.database());
+    SqliteStockLedger(catalog.service())
+        .applyLocalStockMovement({.id = QUuid::createUuid().toString(),
+                                  .saleId = QStringLiteral("s-") + QUuid::createUuid().toString(),
+                                  .productId = productId,
+                                  .kind = StockMovementKind::sale,
+                                  .deltaMillis = deltaMillis,
+                                  .unitName = QStringLiteral("UN"),
+                                  .createdAt = QStringLiteral("2024-05-01T09:30:00.000"),
+                                  .requireActive = true});
     transaction.commit();
 }
 

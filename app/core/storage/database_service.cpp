@@ -1,16 +1,15 @@
-#include "features/catalog/infrastructure/database_service.h"
+#include "core/storage/database_service.h"
 
+#include "core/storage/account_wipe_guard.h"
+#include "core/storage/database_schema.h"
+#include "core/storage/transaction_guard.h"
 #include "core/utils/app_paths.h"
-#include "features/catalog/infrastructure/database_schema.h"
 
 #include <QDir>
-#include <QStringList>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +55,7 @@ void bringSchemaToCurrentVersion(SQLite::Database &database)
 {
     if (userVersion(database) == DatabaseService::schemaVersion)
         return;
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::EXCLUSIVE);
+    TransactionGuard transaction(database, TransactionLock::exclusive);
     // Read again under the lock: another process may have upgraded the file meanwhile.
     const int version = userVersion(database);
     refuseUnknownVersion(version);
@@ -86,7 +85,7 @@ void cleanupLegacyDemoProducts(SQLite::Database &database)
     static const char *const demoCategories[] = {"Café e Bebidas", "Alimentos",
                                                  "Laticínios e Frios", "Limpeza e Higiene"};
 
-    SQLite::Transaction transaction(database);
+    TransactionGuard transaction(database);
     SQLite::Statement deleteProduct(database, R"sql(
         DELETE FROM product
         WHERE id = ?1 AND sellable_name = ?2
@@ -123,21 +122,6 @@ void cleanupLegacyDemoProducts(SQLite::Database &database)
     transaction.commit();
 }
 
-QString counted(int count, const QString &singular, const QString &plural)
-{
-    return count == 1 ? singular : plural.arg(count);
-}
-
-QString joinedAsList(const QStringList &items)
-{
-    if (items.size() < 2)
-        return items.join(QString());
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
-           items.last();
-}
-
-// The wipe would destroy work that no other place holds yet. Cancelled sales do not count: they
-// are never uploaded, so waiting would not clear them.
 using StoredAccounts = std::vector<std::pair<QString, std::optional<QString>>>; // e-mail, branch
 
 // The data of an account of the same branch owner belongs to the same shop.
@@ -164,45 +148,6 @@ bool isAnotherShopsSalesperson(const AccountScope &salesperson,
     return shopKnown && salesperson.branchOwnerId && !salesperson.branchOwnerId->isEmpty();
 }
 
-void refuseWhenWorkIsPending(SQLite::Database &database, const QString &keptEmail)
-{
-    SQLite::Statement query(database, R"sql(
-        SELECT (SELECT COUNT(*) FROM sale WHERE sync_status = 'pending_sync' AND status <> 3),
-               (SELECT COUNT(*) FROM cash_session WHERE status = 'open'),
-               (SELECT COUNT(*) FROM local_account
-                WHERE status = 'pending_sync' AND (?1 = '' OR LOWER(TRIM(email)) <> ?1)),
-               (SELECT COUNT(*) FROM product WHERE sync_status <> 'synced')
-    )sql");
-    query.bind(1, keptEmail.toStdString());
-    query.executeStep();
-    struct Kind
-    {
-        QString one;
-        QString many;
-    };
-    const Kind kinds[] = {
-        {QStringLiteral("1 venda não sincronizada"), QStringLiteral("%1 vendas não sincronizadas")},
-        {QStringLiteral("1 caixa aberto"), QStringLiteral("%1 caixas abertos")},
-        {QStringLiteral("1 conta local não enviada"),
-         QStringLiteral("%1 contas locais não enviadas")},
-        {QStringLiteral("1 produto não sincronizado"),
-         QStringLiteral("%1 produtos não sincronizados")},
-    };
-    QStringList pending;
-    for (int column = 0; column < int(std::size(kinds)); ++column) {
-        const int count = query.getColumn(column).getInt();
-        if (count > 0)
-            pending << counted(count, kinds[column].one, kinds[column].many);
-    }
-    if (pending.isEmpty())
-        return;
-    throw DatabaseError(
-        QStringLiteral("Os dados locais não foram apagados porque ainda há trabalho "
-                       "que só existe neste computador: %1. Sincronize e feche o "
-                       "caixa antes de trocar de conta.")
-            .arg(joinedAsList(pending)));
-}
-
 } // namespace
 
 DatabaseService::DatabaseService() = default;
@@ -222,9 +167,17 @@ QString DatabaseService::defaultDatabasePath()
 
 SQLite::Database &DatabaseService::database()
 {
-    if (!m_database)
+    if (!m_database) {
         m_database = openDatabase(m_filePath.isEmpty() ? defaultDatabasePath() : m_filePath);
+        m_statements = std::make_unique<StatementCache>(*m_database);
+    }
     return *m_database;
+}
+
+StatementLease DatabaseService::statement(std::string_view sql)
+{
+    database();
+    return m_statements->lease(sql);
 }
 
 std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &path)
@@ -243,7 +196,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &p
 
         bringSchemaToCurrentVersion(*database);
         {
-            SQLite::Transaction transaction(*database);
+            TransactionGuard transaction(*database);
             createTables(*database);
             transaction.commit();
         }
@@ -357,8 +310,8 @@ void DatabaseService::resetForNewAccount(const QString &email)
 
     const QString kept = normalizedEmail(email);
     SQLite::Database &db = database();
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    refuseWhenWorkIsPending(db, kept);
+    TransactionGuard transaction(db);
+    refuseWipeWhileWorkIsPending(db, kept);
     for (const char *table : wipedTables)
         db.exec(std::string("DELETE FROM ") + table);
     if (kept.isEmpty()) {

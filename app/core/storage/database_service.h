@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/domain/account_scope.h"
 #include "core/domain/errors.h"
-#include "features/auth/domain/account_scope.h"
+#include "core/storage/statement_cache.h"
 
 #include <QString>
 
@@ -24,7 +25,12 @@ public:
 
 // Owner of the local SQLite file and of the process's one connection, which every store borrows.
 // The first `database()` opens the file and brings its schema to the current version; the
-// connection then lives as long as the service.
+// connection then lives as long as the service. Start-up builds the one service and hands it to
+// every feature's stores, which
+// - write several rows in one TransactionGuard on `database()` (transaction_guard.h);
+// - lease their frequent statements through `statement()` (statement_cache.h);
+// - when their rows exist only here until they are sent, add a count of them to the wipe's
+//   guard (account_wipe_guard.cpp), so switching accounts never deletes them.
 class DatabaseService
 {
 public:
@@ -42,6 +48,10 @@ public:
 
     // The open connection; opens, creates or upgrades the file on first use. Throws DatabaseError.
     SQLite::Database &database();
+    // The prepared statement of `sql` on that connection, leased from its cache (see
+    // StatementLease). Throws DatabaseError when the file cannot be opened, SQLite's error when
+    // the SQL does not prepare.
+    StatementLease statement(std::string_view sql);
 
     // Makes the database hold the data of the account `email` signs in with: wipes another
     // account's data (always when `forceReset`) and returns true when it did. A blank e-mail
@@ -55,7 +65,7 @@ public:
     // Deletes the local business data and every other account's local copy, keeping `email`'s.
     // Refused with DatabaseError, deleting nothing, while the data holds work that exists nowhere
     // else: sales not yet sent, an open cash session, other local accounts not yet sent, products
-    // not yet synchronised.
+    // not yet synchronised (see refuseWipeWhileWorkIsPending).
     void resetForNewAccount(const QString &email);
     std::optional<QString> getActiveAccountEmail();
     void setActiveAccountEmail(const QString &email);
@@ -66,6 +76,7 @@ private:
 
     QString m_filePath; // empty: the default path, resolved at the open
     std::unique_ptr<SQLite::Database> m_database;
+    std::unique_ptr<StatementCache> m_statements; // of m_database, and destroyed before it
 };
 
 } // namespace pellacorda

@@ -1,4 +1,4 @@
-#include "features/catalog/infrastructure/database_service.h"
+#include "core/storage/database_service.h"
 
 #include "support/failure_of.h"
 #include "support/legacy_database.h"

@@ -1,4 +1,4 @@
-#include "features/catalog/infrastructure/database_schema.h"
+#include "core/storage/database_schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

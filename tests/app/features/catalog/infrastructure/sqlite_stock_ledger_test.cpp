@@ -1,11 +1,11 @@
-#include "features/catalog/infrastructure/local_stock_movements.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/transaction_guard.h"
 #include "support/test_database.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ LocalStockMovement saleOf(const char *saleId, qint64 deltaMillis)
             .requireActive = true};
 }
 
-void book(SQLite::Database &database, const LocalStockMovement &movement)
+void book(TestDatabase &test, const LocalStockMovement &movement)
 {
-    SQLite::Transaction transaction(database);
-    applyLocalStockMovement(database, movement);
+    TransactionGuard transaction(test.database());
+    SqliteStockLedger(test.service()).applyLocalStockMovement(movement);
     transaction.commit();
 }
 
@@ -63,7 +63,7 @@ std::string syncStatusOf(SQLite::Database &database)
     return database.execAndGet("SELECT sync_status FROM product WHERE id = 'p1'").getString();
 }
 
-TEST(LocalStockMovementsTest, BalanceFollowsEveryMovementExactly)
+TEST(SqliteStockLedgerTest, BalanceFollowsEveryMovementExactly)
 {
     TestDatabase test;
     SQLite::Database &database = test.database();
@@ -72,13 +72,13 @@ TEST(LocalStockMovementsTest, BalanceFollowsEveryMovementExactly)
     const double expected[] = {0.2, 0.1, 0.0};
     const char *sales[] = {"s1", "s2", "s3"};
     for (int i = 0; i < 3; ++i) {
-        book(database, saleOf(sales[i], -100));
+        book(test, saleOf(sales[i], -100));
         EXPECT_EQ(balanceOf(database), expected[i]);
     }
     LocalStockMovement reversal = saleOf("s2", 100);
     reversal.id = QStringLiteral("[\"reversal\",\"s2\",\"p1\"]");
     reversal.kind = StockMovementKind::reversal;
-    book(database, reversal);
+    book(test, reversal);
     EXPECT_EQ(balanceOf(database), 0.1);
     EXPECT_EQ(syncStatusOf(database), "pending_update");
 
@@ -95,7 +95,7 @@ TEST(LocalStockMovementsTest, BalanceFollowsEveryMovementExactly)
                       "[\"reversal\",\"s2\",\"p1\"]|s2|reversal|100|KG\n");
 }
 
-TEST(LocalStockMovementsTest, RefusedMovementsLeaveBalanceAndLedgerAsTheyWere)
+TEST(SqliteStockLedgerTest, RefusedMovementsLeaveBalanceAndLedgerAsTheyWere)
 {
     enum class Outcome { booked, stateError, formatError, constraintError };
     struct Row
@@ -174,7 +174,7 @@ TEST(LocalStockMovementsTest, RefusedMovementsLeaveBalanceAndLedgerAsTheyWere)
         Outcome outcome = Outcome::booked;
         QString message;
         try {
-            book(database, movement);
+            book(test, movement);
         } catch (const StateError &error) {
             outcome = Outcome::stateError;
             message = error.message();
@@ -193,12 +193,13 @@ TEST(LocalStockMovementsTest, RefusedMovementsLeaveBalanceAndLedgerAsTheyWere)
     }
 }
 
-TEST(LocalStockMovementsTest, AMovementOutsideATransactionIsRefused)
+TEST(SqliteStockLedgerTest, AMovementOutsideATransactionIsRefused)
 {
     TestDatabase test;
     SQLite::Database &database = test.database();
     insertProduct(database, 10.0);
-    EXPECT_THROW(applyLocalStockMovement(database, saleOf("s1", -1000)), StateError);
+    EXPECT_THROW(SqliteStockLedger(test.service()).applyLocalStockMovement(saleOf("s1", -1000)),
+                 StateError);
     EXPECT_EQ(database.execAndGet("SELECT COUNT(*) FROM stock_movement").getInt(), 0);
 }
 
