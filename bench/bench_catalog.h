@@ -50,9 +50,8 @@ inline QString barcodeOf(int number)
 
 inline QString nameOf(int number)
 {
-    return bases().at(number % bases().size()) + u' ' +
-           brands().at(number / 20 % brands().size()) + u' ' +
-           variants().at(number / 7 % variants().size()) + u' ' +
+    return bases().at(number % bases().size()) + u' ' + brands().at(number / 20 % brands().size()) +
+           u' ' + variants().at(number / 7 % variants().size()) + u' ' +
            sizes().at(number / 3 % sizes().size());
 }
 

@@ -183,20 +183,8 @@ std::optional<QString> validateProductCode(const QString &code)
 
 int compareProductCodes(const Product &a, const Product &b)
 {
-    return compareProductCodeKeys(productCodeKey(a.code()), a.id(), productCodeKey(b.code()),
-                                  b.id());
-}
-
-QString productCodeKey(const QString &code)
-{
-    return code.trimmed().toUpper();
-}
-
-int compareProductCodeKeys(const QString &codeA,
-                           const QString &idA,
-                           const QString &codeB,
-                           const QString &idB)
-{
+    const QString codeA = a.code().trimmed().toUpper();
+    const QString codeB = b.code().trimmed().toUpper();
     if (codeA.isEmpty() != codeB.isEmpty())
         return codeA.isEmpty() ? 1 : -1;
     if (!codeA.isEmpty()) {
@@ -211,7 +199,7 @@ int compareProductCodeKeys(const QString &codeA,
         if (const int byText = sign(codeA.compare(codeB)))
             return byText;
     }
-    return sign(idA.compare(idB));
+    return sign(a.id().compare(b.id()));
 }
 
 QString normalizeProductSearch(const QString &text)

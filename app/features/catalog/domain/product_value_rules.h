@@ -41,13 +41,6 @@ std::optional<QString> validateProductCode(const QString &code);
 // Order of the product table by code: products with a code first, all-digit codes before the
 // others and in numeric order, then the codes as texts, then the ids. Negative, 0 or positive.
 int compareProductCodes(const Product &a, const Product &b);
-// The same order on codes already turned into their keys (`productCodeKey`: trimmed, upper case),
-// so a list of ids sorts without building products.
-QString productCodeKey(const QString &code);
-int compareProductCodeKeys(const QString &codeA,
-                           const QString &idA,
-                           const QString &codeB,
-                           const QString &idB);
 
 // The key searches compare: lower case, Latin accents folded to their base letter, combining
 // marks removed, trimmed ("  Pão de AÇÚCAR " gives "pao de acucar").

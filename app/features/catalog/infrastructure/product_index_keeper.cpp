@@ -22,51 +22,59 @@ const char *const searchColumns = R"sql(
     FROM product
 )sql";
 
-// Only the columns the searches read are watched: a sale's stock change does not touch the index.
+// Each keeper has tables and triggers of its own ("{n}" is its number), so two repositories on one
+// connection do not take each other's notes. Only the columns the searches read are watched: a
+// sale's stock change does not touch the index.
 const char *const watchChanges = R"sql(
-    CREATE TEMP TABLE IF NOT EXISTS search_changed_product (id TEXT PRIMARY KEY);
-    CREATE TEMP TABLE IF NOT EXISTS search_changed_sales (changed INTEGER PRIMARY KEY);
-    CREATE TEMP TRIGGER IF NOT EXISTS search_product_inserted AFTER INSERT ON main.product
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_product{n} (id TEXT PRIMARY KEY);
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_sales{n} (changed INTEGER PRIMARY KEY);
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_inserted{n} AFTER INSERT ON main.product
     BEGIN
-        INSERT OR IGNORE INTO search_changed_product (id) VALUES (NEW.id);
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (NEW.id);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_product_deleted AFTER DELETE ON main.product
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_deleted{n} AFTER DELETE ON main.product
     BEGIN
-        INSERT OR IGNORE INTO search_changed_product (id) VALUES (OLD.id);
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (OLD.id);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_product_updated
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_updated{n}
     AFTER UPDATE OF id, sellable_name, sellable_barcode, sellable_code, brand, cfop_code, ncm_code,
                     is_active ON main.product
     BEGIN
-        INSERT OR IGNORE INTO search_changed_product (id) VALUES (OLD.id);
-        INSERT OR IGNORE INTO search_changed_product (id) VALUES (NEW.id);
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (OLD.id);
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (NEW.id);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_inserted AFTER INSERT ON main.sale_item
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_inserted{n} AFTER INSERT ON main.sale_item
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_deleted AFTER DELETE ON main.sale_item
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_deleted{n} AFTER DELETE ON main.sale_item
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_updated
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_updated{n}
     AFTER UPDATE OF sale_id, product_id, quantity ON main.sale_item
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_inserted AFTER INSERT ON main.sale
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_inserted{n} AFTER INSERT ON main.sale
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_deleted AFTER DELETE ON main.sale
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_deleted{n} AFTER DELETE ON main.sale
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
-    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_updated AFTER UPDATE OF id, status ON main.sale
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_updated{n} AFTER UPDATE OF id, status ON main.sale
     BEGIN
-        INSERT OR IGNORE INTO search_changed_sales (changed) VALUES (1);
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
     END;
 )sql";
+
+int nextKeeperNumber()
+{
+    static int keepers = 0;
+    return ++keepers;
+}
 
 QString textAt(SQLite::Statement &statement, int index)
 {
@@ -93,11 +101,20 @@ ProductSearchRow rowOf(SQLite::Statement &statement)
 
 } // namespace
 
+ProductIndexKeeper::ProductIndexKeeper() : m_number(std::to_string(nextKeeperNumber())) {}
+
+std::string ProductIndexKeeper::numbered(std::string sql) const
+{
+    for (size_t at = sql.find("{n}"); at != std::string::npos; at = sql.find("{n}", at))
+        sql.replace(at, 3, m_number);
+    return sql;
+}
+
 ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs needs)
 {
     SQLite::Database &connection = database.database();
     if (m_connection != connection.getHandle()) {
-        connection.exec(watchChanges);
+        connection.exec(numbered(watchChanges));
         m_connection = connection.getHandle();
         m_isBuilt = false;
     }
@@ -123,7 +140,8 @@ ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs
     }
     if (needs == Needs::soldQuantities) {
         const bool salesChanged =
-            database.statement("SELECT 1 FROM temp.search_changed_sales")->executeStep();
+            database.statement(numbered("SELECT 1 FROM temp.search_changed_sales{n}"))
+                ->executeStep();
         if (salesChanged || !m_soldAreCurrent) {
             readSoldQuantities(database);
             m_soldReadInTransaction = inTransaction;
@@ -134,9 +152,14 @@ ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs
 
 void ProductIndexKeeper::rebuild(DatabaseService &database)
 {
-    database.database().exec(
-        "DELETE FROM temp.search_changed_product; DELETE FROM temp.search_changed_sales");
+    database.database().exec(numbered("DELETE FROM temp.search_changed_product{n}; "
+                                      "DELETE FROM temp.search_changed_sales{n}"));
     m_index.clear();
+    {
+        const StatementLease count = database.statement("SELECT COUNT(*) FROM product");
+        count->executeStep();
+        m_index.reserve(qsizetype(count->getColumn(0).getInt64()));
+    }
     const StatementLease rows = database.statement(searchColumns);
     while (rows->executeStep())
         m_index.upsert(rowOf(*rows));
@@ -149,7 +172,7 @@ void ProductIndexKeeper::applyNotedChanges(DatabaseService &database, bool inTra
     QSet<QString> ids;
     {
         const StatementLease changed =
-            database.statement("SELECT id FROM temp.search_changed_product");
+            database.statement(numbered("SELECT id FROM temp.search_changed_product{n}"));
         while (changed->executeStep() && ids.size() <= rebuildThreshold)
             ids.insert(textAt(*changed, 0));
     }
@@ -175,12 +198,12 @@ void ProductIndexKeeper::applyNotedChanges(DatabaseService &database, bool inTra
         else
             m_index.remove(id);
     }
-    database.statement("DELETE FROM temp.search_changed_product")->exec();
+    database.statement(numbered("DELETE FROM temp.search_changed_product{n}"))->exec();
 }
 
 void ProductIndexKeeper::readSoldQuantities(DatabaseService &database)
 {
-    database.statement("DELETE FROM temp.search_changed_sales")->exec();
+    database.statement(numbered("DELETE FROM temp.search_changed_sales{n}"))->exec();
     // The same sum the best-selling order of the stored rows takes.
     SQLite::Statement sold(database.database(), R"sql(
         SELECT si.product_id, SUM(si.quantity)

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <string>
+
 struct sqlite3;
 
 namespace pellacorda {
@@ -21,14 +23,18 @@ class ProductIndexKeeper
 public:
     enum class Needs { products, soldQuantities };
 
+    ProductIndexKeeper();
+
     // The index as the connection's rows stand now.
     ProductSearchIndex &current(DatabaseService &database, Needs needs = Needs::products);
 
 private:
+    std::string numbered(std::string sql) const;
     void rebuild(DatabaseService &database);
     void applyNotedChanges(DatabaseService &database, bool inTransaction);
     void readSoldQuantities(DatabaseService &database);
 
+    std::string m_number; // names this keeper's tables and triggers
     ProductSearchIndex m_index;
     sqlite3 *m_connection = nullptr; // the connection the triggers were added to
     bool m_isBuilt = false;

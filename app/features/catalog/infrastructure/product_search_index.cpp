@@ -5,12 +5,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace pellacorda {
 namespace {
-
-const QChar separator(u'\0');
 
 // SQLite's NOCASE collation: bytes compared with only the ASCII letters folded, a shorter text
 // first when one begins the other.
@@ -26,6 +25,36 @@ int compareNoCase(const QByteArray &a, const QByteArray &b)
             return difference;
     }
     return int(a.size() - b.size());
+}
+
+QByteArray asciiLowered(QByteArray bytes)
+{
+    for (char &c : bytes) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    return bytes;
+}
+
+// A text whose plain order is the order of product codes: codes before no code, all-digit codes
+// before the others and by their number (leading zeros do not count), then the codes as texts.
+QString codeOrderOf(const QString &code)
+{
+    const QString key = code.trimmed().toUpper();
+    if (key.isEmpty())
+        return QString(QChar(3));
+    if (!isDigitCode(key, 1, key.size()))
+        return QString(QChar(2)) + key;
+    qsizetype start = 0;
+    while (start < key.size() - 1 && key.at(start) == u'0')
+        ++start;
+    const QStringView number = QStringView(key).mid(start);
+    QString order(1, QChar(1));
+    order += QChar(char16_t(qMin<qsizetype>(number.size(), 0xFFFF)));
+    order += number;
+    order += QChar(0);
+    order += key;
+    return order;
 }
 
 // SQLite's plain text order, which is the order of the texts' UTF-8 bytes.
@@ -53,6 +82,20 @@ void ProductSearchIndex::clear()
     *this = ProductSearchIndex();
 }
 
+void ProductSearchIndex::reserve(qsizetype products)
+{
+    m_entries.reserve(size_t(products));
+    m_isChanged.reserve(size_t(products));
+    m_changed.reserve(size_t(products));
+    m_regions.reserve(size_t(products));
+    m_regionOf.reserve(size_t(products));
+    m_slotOfId.reserve(products);
+    m_slotsOfBarcode.reserve(products);
+    m_slotsOfCode.reserve(products);
+    m_slotsOfFoldedBarcode.reserve(products);
+    m_searchText.reserve(products * 64);
+}
+
 QString ProductSearchIndex::internedText(const QString &text)
 {
     auto found = m_texts.constFind(text);
@@ -76,19 +119,14 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
         m_isChanged.push_back(false);
     }
     Entry &entry = m_entries[size_t(slot)];
-    const QString foldedName = normalizeProductSearch(row.name);
-    const QString foldedBarcode = normalizeProductSearch(row.barcode);
     entry.id = row.id;
-    entry.haystack =
-        foldedName + separator + foldedBarcode + separator + normalizeProductSearch(row.code);
-    entry.haystack.squeeze();
-    entry.nameLength = foldedName.size();
-    entry.barcodeLength = foldedBarcode.size();
-    entry.nameUtf8 = row.name.toUtf8();
+    entry.foldedName = normalizeProductSearch(row.name);
+    entry.foldedBarcode = normalizeProductSearch(row.barcode);
+    entry.nameKey = asciiLowered(row.name.toUtf8());
     entry.rowId = row.rowId;
     entry.trimmedBarcode = row.barcode.trimmed();
     entry.trimmedCode = row.code.trimmed();
-    entry.codeKey = productCodeKey(row.code);
+    entry.codeOrder = codeOrderOf(row.code);
     const QString brand = row.brand.value_or(QString());
     const QString sqlBrand = withoutOuterSpaces(brand);
     entry.sqlCategory = internedText(sqlBrand.isEmpty() ? QStringLiteral("Geral") : sqlBrand);
@@ -105,9 +143,46 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     m_slotOfId.insert(entry.id, slot);
     m_slotsOfBarcode.insert(entry.trimmedBarcode, slot);
     m_slotsOfCode.insert(entry.trimmedCode, slot);
-    m_slotsOfFoldedBarcode.insert(foldedBarcode, slot);
+    m_slotsOfFoldedBarcode.insert(entry.foldedBarcode, slot);
     ++m_categoryUse[entry.sqlCategory];
+    appendSearchText(slot, normalizeProductSearch(row.code));
     markChanged(slot);
+}
+
+void ProductSearchIndex::appendSearchText(int slot, const QString &foldedCode)
+{
+    const Entry &entry = m_entries[size_t(slot)];
+    const qsizetype start = m_searchText.size();
+    for (const QString *text : {&entry.foldedName, &entry.foldedBarcode, &foldedCode}) {
+        m_searchText += text->toUtf8();
+        m_searchText += '\0';
+    }
+    if (m_regionOf.size() <= size_t(slot))
+        m_regionOf.resize(size_t(slot) + 1);
+    m_regionOf[size_t(slot)] = m_regions.size();
+    m_regions.push_back({start, m_searchText.size(), slot});
+}
+
+// Texts of changed products are appended; once half the text is outdated, it is written afresh.
+void ProductSearchIndex::compactSearchText()
+{
+    if (m_deadText * 2 <= m_searchText.size())
+        return;
+    QByteArray text;
+    text.reserve(m_searchText.size() - m_deadText);
+    std::vector<Region> regions;
+    regions.reserve(size_t(size()));
+    for (const Region &region : m_regions) {
+        if (region.slot < 0)
+            continue;
+        const qsizetype start = text.size();
+        text += QByteArrayView(m_searchText).sliced(region.start, region.end - region.start);
+        m_regionOf[size_t(region.slot)] = regions.size();
+        regions.push_back({start, text.size(), region.slot});
+    }
+    m_searchText = std::move(text);
+    m_regions = std::move(regions);
+    m_deadText = 0;
 }
 
 void ProductSearchIndex::remove(const QString &id)
@@ -119,7 +194,10 @@ void ProductSearchIndex::remove(const QString &id)
     m_slotOfId.remove(id);
     m_slotsOfBarcode.remove(entry.trimmedBarcode, slot);
     m_slotsOfCode.remove(entry.trimmedCode, slot);
-    m_slotsOfFoldedBarcode.remove(entry.foldedBarcode().toString(), slot);
+    m_slotsOfFoldedBarcode.remove(entry.foldedBarcode, slot);
+    Region &region = m_regions[m_regionOf[size_t(slot)]];
+    region.slot = -1;
+    m_deadText += region.end - region.start;
     if (--m_categoryUse[entry.sqlCategory] == 0)
         m_categoryUse.remove(entry.sqlCategory);
     entry = Entry();
@@ -151,7 +229,7 @@ bool ProductSearchIndex::byNameBefore(int a, int b) const
 {
     const Entry &first = m_entries[size_t(a)];
     const Entry &second = m_entries[size_t(b)];
-    if (const int byName = compareNoCase(first.nameUtf8, second.nameUtf8))
+    if (const int byName = first.nameKey.compare(second.nameKey))
         return byName < 0;
     return first.rowId < second.rowId;
 }
@@ -160,7 +238,7 @@ bool ProductSearchIndex::byFoldedNameBefore(int a, int b) const
 {
     const Entry &first = m_entries[size_t(a)];
     const Entry &second = m_entries[size_t(b)];
-    if (const int byName = first.foldedName().compare(second.foldedName()))
+    if (const int byName = first.foldedName.compare(second.foldedName))
         return byName < 0;
     return first.id < second.id;
 }
@@ -169,14 +247,60 @@ bool ProductSearchIndex::byCodeBefore(int a, int b) const
 {
     const Entry &first = m_entries[size_t(a)];
     const Entry &second = m_entries[size_t(b)];
-    return compareProductCodeKeys(first.codeKey, first.id, second.codeKey, second.id) < 0;
+    if (const int byCode = first.codeOrder.compare(second.codeOrder))
+        return byCode < 0;
+    return first.id < second.id;
 }
 
-void ProductSearchIndex::update(Order &order, Before before)
+namespace {
+
+// The first bytes or UTF-16 units of a sort key as one number in the same order (shorter keys
+// padded with zeros), so most comparisons of a sort never leave the array being sorted.
+quint64 prefixOf(const QByteArray &key)
 {
-    const auto sorted = [this, before](std::vector<int> &sequence) {
-        std::sort(sequence.begin(), sequence.end(),
-                  [this, before](int a, int b) { return (this->*before)(a, b); });
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key.at(i)) : 0u);
+    return prefix;
+}
+
+quint64 prefixOf(const QString &key)
+{
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        prefix = prefix << 16 | (i < key.size() ? key.at(i).unicode() : 0u);
+    return prefix;
+}
+
+} // namespace
+
+quint64 ProductSearchIndex::namePrefix(int slot) const
+{
+    return prefixOf(m_entries[size_t(slot)].nameKey);
+}
+
+quint64 ProductSearchIndex::foldedNamePrefix(int slot) const
+{
+    return prefixOf(m_entries[size_t(slot)].foldedName);
+}
+
+quint64 ProductSearchIndex::codePrefix(int slot) const
+{
+    return prefixOf(m_entries[size_t(slot)].codeOrder);
+}
+
+void ProductSearchIndex::update(Order &order, Before before, Prefix prefix)
+{
+    const auto sorted = [this, before, prefix](std::vector<int> &sequence) {
+        std::vector<std::pair<quint64, int>> keyed;
+        keyed.reserve(sequence.size());
+        for (int slot : sequence)
+            keyed.emplace_back((this->*prefix)(slot), slot);
+        std::sort(keyed.begin(), keyed.end(), [this, before](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first : (this->*before)(a.second, b.second);
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            sequence[i] = keyed[i].second;
     };
     if (!order.isComplete) {
         order.sequence.clear();
@@ -213,9 +337,10 @@ void ProductSearchIndex::updateOrders()
 {
     if (m_changed.empty() && m_byName.isComplete)
         return;
-    update(m_byName, &ProductSearchIndex::byNameBefore);
-    update(m_byFoldedName, &ProductSearchIndex::byFoldedNameBefore);
-    update(m_byCode, &ProductSearchIndex::byCodeBefore);
+    update(m_byName, &ProductSearchIndex::byNameBefore, &ProductSearchIndex::namePrefix);
+    update(m_byFoldedName, &ProductSearchIndex::byFoldedNameBefore,
+           &ProductSearchIndex::foldedNamePrefix);
+    update(m_byCode, &ProductSearchIndex::byCodeBefore, &ProductSearchIndex::codePrefix);
     for (int slot : m_changed)
         m_isChanged[size_t(slot)] = false;
     m_changed.clear();
@@ -236,7 +361,7 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
         const Entry &second = m_entries[size_t(b)];
         if (first.sold != second.sold)
             return first.sold > second.sold;
-        if (const int byName = compareNoCase(first.nameUtf8, second.nameUtf8))
+        if (const int byName = first.nameKey.compare(second.nameKey))
             return byName < 0;
         return idBefore(a, b);
     };
@@ -249,10 +374,9 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
         (quantity > 0 ? sold : quantity < 0 ? returned : unsold).push_back(slot);
     }
     for (auto run = unsold.begin(); run != unsold.end();) {
-        const QByteArray &name = m_entries[size_t(*run)].nameUtf8;
-        const auto end = std::find_if(run, unsold.end(), [&](int slot) {
-            return compareNoCase(m_entries[size_t(slot)].nameUtf8, name) != 0;
-        });
+        const QByteArray &name = m_entries[size_t(*run)].nameKey;
+        const auto end = std::find_if(
+            run, unsold.end(), [&](int slot) { return m_entries[size_t(slot)].nameKey != name; });
         if (end - run > 1)
             std::sort(run, end, idBefore);
         run = end;
@@ -266,7 +390,7 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
     return m_bestSelling;
 }
 
-std::vector<bool> ProductSearchIndex::matching(const QString &key) const
+std::vector<bool> ProductSearchIndex::matching(const QString &key)
 {
     std::vector<bool> matches(m_entries.size(), false);
     if (key.isEmpty()) {
@@ -274,21 +398,39 @@ std::vector<bool> ProductSearchIndex::matching(const QString &key) const
             matches[slot] = m_entries[slot].isLive;
         return matches;
     }
-    // A key that holds the separator could match across two texts: compared text by text.
-    const bool holdsSeparator = key.contains(separator);
-    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
-        const Entry &entry = m_entries[slot];
-        if (!entry.isLive)
-            continue;
-        if (!holdsSeparator) {
-            matches[slot] = QStringView(entry.haystack).contains(key);
-            continue;
+    compactSearchText();
+    const QByteArray wanted = key.toUtf8();
+    // A key that holds the separator could match across two texts: each text is then compared on
+    // its own.
+    if (wanted.contains('\0')) {
+        for (const Region &region : m_regions) {
+            if (region.slot < 0)
+                continue;
+            const QByteArrayView product =
+                QByteArrayView(m_searchText).sliced(region.start, region.end - region.start - 1);
+            for (const QByteArray &field : product.toByteArray().split('\0')) {
+                if (field.contains(wanted))
+                    matches[size_t(region.slot)] = true;
+            }
         }
-        const QStringView barcode = entry.foldedBarcode();
-        const QStringView code =
-            QStringView(entry.haystack).mid(entry.nameLength + entry.barcodeLength + 2);
-        matches[slot] =
-            entry.foldedName().contains(key) || barcode.contains(key) || code.contains(key);
+        return matches;
+    }
+    // The texts are UTF-8, where a key's bytes can only match at a character's start: glibc's
+    // memmem finds them far faster than a scan character by character.
+    const char *bytes = m_searchText.constData();
+    const size_t byteCount = size_t(m_searchText.size());
+    auto region = m_regions.begin();
+    for (size_t from = 0; from < byteCount;) {
+        const void *found =
+            memmem(bytes + from, byteCount - from, wanted.constData(), size_t(wanted.size()));
+        if (!found)
+            break;
+        const qsizetype at = static_cast<const char *>(found) - bytes;
+        while (region->end <= at)
+            ++region;
+        if (region->slot >= 0)
+            matches[size_t(region->slot)] = true;
+        from = size_t(region->end);
     }
     return matches;
 }
@@ -370,9 +512,9 @@ QStringList ProductSearchIndex::ranked(const QString &text)
     QStringList others;
     for (int slot : m_byFoldedName.sequence) {
         const Entry &entry = m_entries[size_t(slot)];
-        if (!matches[size_t(slot)] || entry.activeFlag != 1 || entry.foldedBarcode() == key)
+        if (!matches[size_t(slot)] || entry.activeFlag != 1 || entry.foldedBarcode == key)
             continue;
-        (entry.foldedName().startsWith(key) ? ids : others).append(entry.id);
+        (entry.foldedName.startsWith(key) ? ids : others).append(entry.id);
     }
     ids.append(others);
     return ids;

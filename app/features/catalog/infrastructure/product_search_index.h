@@ -35,6 +35,8 @@ class ProductSearchIndex
 {
 public:
     void clear();
+    // Room for this many products, before a rebuild adds them.
+    void reserve(qsizetype products);
     // Adds the product or replaces the one with the same id.
     void upsert(const ProductSearchRow &row);
     void remove(const QString &id);
@@ -66,15 +68,14 @@ private:
     struct Entry
     {
         QString id;
-        // Folded name, U+0000, folded barcode, U+0000, folded code: one text to scan per product.
-        QString haystack;
-        qsizetype nameLength = 0;
-        qsizetype barcodeLength = 0;
-        QByteArray nameUtf8; // the name as SQLite sorts it
+        QString foldedName;
+        QString foldedBarcode;
+        QByteArray
+            nameKey; // the name's UTF-8 with its ASCII letters lowered: SQLite's NOCASE order
         qint64 rowId = 0;
         QString trimmedBarcode;
         QString trimmedCode;
-        QString codeKey;
+        QString codeOrder;          // compares as the product codes do (see codeOrderOf)
         QString sqlCategory;        // the brand trimmed of spaces, or Geral
         QString managementCategory; // the brand trimmed and lower-cased, or geral
         QString cfop;
@@ -82,12 +83,13 @@ private:
         double sold = 0;
         int activeFlag = 1;
         bool isLive = false;
-
-        QStringView foldedName() const { return QStringView(haystack).left(nameLength); }
-        QStringView foldedBarcode() const
-        {
-            return QStringView(haystack).mid(nameLength + 1, barcodeLength);
-        }
+    };
+    // Where a product's folded texts lie in the text that is scanned.
+    struct Region
+    {
+        qsizetype start;
+        qsizetype end;
+        int slot; // -1 once the product changed: its texts are then elsewhere
     };
     // One order of the products, kept as sequence and brought up to date only when it is read.
     struct Order
@@ -96,24 +98,37 @@ private:
         bool isComplete = false; // false: sort everything again
     };
     using Before = bool (ProductSearchIndex::*)(int, int) const;
+    using Prefix = quint64 (ProductSearchIndex::*)(int) const;
 
     std::function<bool(const Entry &)> activeInCategory(const CatalogFilter &filter) const;
     bool byNameBefore(int a, int b) const;
     bool byFoldedNameBefore(int a, int b) const;
     bool byCodeBefore(int a, int b) const;
     void markChanged(int slot);
-    void update(Order &order, Before before);
+    quint64 namePrefix(int slot) const;
+    quint64 foldedNamePrefix(int slot) const;
+    quint64 codePrefix(int slot) const;
+    void update(Order &order, Before before, Prefix prefix);
     void updateOrders();
     const std::vector<int> &bestSellingOrder();
     // Marks the sequence whose product matches the folded key (every live one for an empty key).
-    std::vector<bool> matching(const QString &key) const;
+    std::vector<bool> matching(const QString &key);
     QStringList idsOf(const std::vector<int> &order,
                       const std::vector<bool> &matches,
                       const std::function<bool(const Entry &)> &keep) const;
     QString internedText(const QString &text);
     QStringList activeIdsOf(const QMultiHash<QString, int> &slotsOfText, const QString &text) const;
 
+    void appendSearchText(int slot, const QString &foldedCode);
+    void compactSearchText();
+
     std::vector<Entry> m_entries;
+    // Every product's folded name, barcode and code in UTF-8, each followed by a zero byte, one
+    // product after the other: a keystroke scans one block of memory, not a string per product.
+    QByteArray m_searchText;
+    std::vector<Region> m_regions;  // by start
+    std::vector<size_t> m_regionOf; // each slot's region
+    qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
     QHash<QString, int> m_slotOfId;
     QMultiHash<QString, int> m_slotsOfBarcode;
