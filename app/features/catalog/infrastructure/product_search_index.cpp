@@ -57,6 +57,26 @@ QString codeOrderOf(const QString &code)
     return order;
 }
 
+// A UTF-8 byte ranked as the UTF-16 text it belongs to would be: characters from U+E000 (lead
+// bytes EE and EF) come after those beyond U+FFFF (F0 to F4), which UTF-16 writes as surrogates.
+// Where two texts first differ, both bytes are lead bytes or both continue the same character.
+unsigned inUtf16Order(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    return value == 0xEE || value == 0xEF ? value + 7u : value;
+}
+
+// The order of two UTF-8 texts as the UTF-16 texts they encode, as QString compares them.
+int compareInUtf16Order(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a.at(i) != b.at(i))
+            return int(inUtf16Order(a.at(i))) - int(inUtf16Order(b.at(i)));
+    }
+    return int(a.size() - b.size());
+}
+
 // SQLite's plain text order, which is the order of the texts' UTF-8 bytes.
 bool sqlTextBefore(const QString &a, const QString &b)
 {
@@ -90,9 +110,8 @@ void ProductSearchIndex::reserve(qsizetype products)
     m_regions.reserve(size_t(products));
     m_regionOf.reserve(size_t(products));
     m_slotOfId.reserve(products);
-    m_slotsOfBarcode.reserve(products);
-    m_slotsOfCode.reserve(products);
-    m_slotsOfFoldedBarcode.reserve(products);
+    for (TextLookup *lookup : {&m_slotsOfBarcode, &m_slotsOfCode, &m_slotsOfFoldedBarcode})
+        lookup->lastSlot.reserve(products);
     m_searchText.reserve(products * 64);
 }
 
@@ -120,11 +139,12 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     }
     Entry &entry = m_entries[size_t(slot)];
     entry.id = row.id;
-    entry.foldedName = normalizeProductSearch(row.name);
     entry.foldedBarcode = normalizeProductSearch(row.barcode);
     entry.nameKey = asciiLowered(row.name.toUtf8());
     entry.rowId = row.rowId;
     entry.trimmedBarcode = row.barcode.trimmed();
+    if (entry.foldedBarcode == entry.trimmedBarcode)
+        entry.foldedBarcode = entry.trimmedBarcode; // one copy of a barcode of digits
     entry.trimmedCode = row.code.trimmed();
     entry.codeOrder = codeOrderOf(row.code);
     const QString brand = row.brand.value_or(QString());
@@ -141,19 +161,21 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     entry.isLive = true;
 
     m_slotOfId.insert(entry.id, slot);
-    m_slotsOfBarcode.insert(entry.trimmedBarcode, slot);
-    m_slotsOfCode.insert(entry.trimmedCode, slot);
-    m_slotsOfFoldedBarcode.insert(entry.foldedBarcode, slot);
+    link(m_slotsOfBarcode, entry.trimmedBarcode, slot);
+    link(m_slotsOfCode, entry.trimmedCode, slot);
+    link(m_slotsOfFoldedBarcode, entry.foldedBarcode, slot);
     ++m_categoryUse[entry.sqlCategory];
-    appendSearchText(slot, normalizeProductSearch(row.code));
+    appendSearchText(slot, normalizeProductSearch(row.name), normalizeProductSearch(row.code));
     markChanged(slot);
 }
 
-void ProductSearchIndex::appendSearchText(int slot, const QString &foldedCode)
+void ProductSearchIndex::appendSearchText(int slot,
+                                          const QString &foldedName,
+                                          const QString &foldedCode)
 {
     const Entry &entry = m_entries[size_t(slot)];
     const qsizetype start = m_searchText.size();
-    for (const QString *text : {&entry.foldedName, &entry.foldedBarcode, &foldedCode}) {
+    for (const QString *text : {&foldedName, &entry.foldedBarcode, &foldedCode}) {
         m_searchText += text->toUtf8();
         m_searchText += '\0';
     }
@@ -192,9 +214,9 @@ void ProductSearchIndex::remove(const QString &id)
         return;
     Entry &entry = m_entries[size_t(slot)];
     m_slotOfId.remove(id);
-    m_slotsOfBarcode.remove(entry.trimmedBarcode, slot);
-    m_slotsOfCode.remove(entry.trimmedCode, slot);
-    m_slotsOfFoldedBarcode.remove(entry.foldedBarcode, slot);
+    unlink(m_slotsOfBarcode, entry.trimmedBarcode, slot);
+    unlink(m_slotsOfCode, entry.trimmedCode, slot);
+    unlink(m_slotsOfFoldedBarcode, entry.foldedBarcode, slot);
     Region &region = m_regions[m_regionOf[size_t(slot)]];
     region.slot = -1;
     m_deadText += region.end - region.start;
@@ -234,13 +256,19 @@ bool ProductSearchIndex::byNameBefore(int a, int b) const
     return first.rowId < second.rowId;
 }
 
+QByteArrayView ProductSearchIndex::foldedNameOf(int slot) const
+{
+    const Region &region = m_regions[m_regionOf[size_t(slot)]];
+    const char *start = m_searchText.constData() + region.start;
+    return QByteArrayView(
+        start, static_cast<const char *>(std::memchr(start, 0, size_t(region.end - region.start))));
+}
+
 bool ProductSearchIndex::byFoldedNameBefore(int a, int b) const
 {
-    const Entry &first = m_entries[size_t(a)];
-    const Entry &second = m_entries[size_t(b)];
-    if (const int byName = first.foldedName.compare(second.foldedName))
+    if (const int byName = compareInUtf16Order(foldedNameOf(a), foldedNameOf(b)))
         return byName < 0;
-    return first.id < second.id;
+    return m_entries[size_t(a)].id < m_entries[size_t(b)].id;
 }
 
 bool ProductSearchIndex::byCodeBefore(int a, int b) const
@@ -281,7 +309,11 @@ quint64 ProductSearchIndex::namePrefix(int slot) const
 
 quint64 ProductSearchIndex::foldedNamePrefix(int slot) const
 {
-    return prefixOf(m_entries[size_t(slot)].foldedName);
+    quint64 prefix = 0;
+    const QByteArrayView name = foldedNameOf(slot);
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < name.size() ? inUtf16Order(name.at(i)) : 0u);
+    return prefix;
 }
 
 quint64 ProductSearchIndex::codePrefix(int slot) const
@@ -497,12 +529,12 @@ QStringList ProductSearchIndex::ranked(const QString &text)
 {
     updateOrders();
     const QString key = normalizeProductSearch(text);
+    const QByteArray start = key.toUtf8();
     const std::vector<bool> matches = matching(key);
     std::vector<int> exact;
-    for (auto found = m_slotsOfFoldedBarcode.constFind(key);
-         found != m_slotsOfFoldedBarcode.constEnd() && found.key() == key; ++found) {
-        if (matches[size_t(*found)] && m_entries[size_t(*found)].activeFlag == 1)
-            exact.push_back(*found);
+    for (int slot : slotsOf(m_slotsOfFoldedBarcode, key)) {
+        if (matches[size_t(slot)] && m_entries[size_t(slot)].activeFlag == 1)
+            exact.push_back(slot);
     }
     std::sort(exact.begin(), exact.end(),
               [this](int a, int b) { return byFoldedNameBefore(a, b); });
@@ -514,7 +546,7 @@ QStringList ProductSearchIndex::ranked(const QString &text)
         const Entry &entry = m_entries[size_t(slot)];
         if (!matches[size_t(slot)] || entry.activeFlag != 1 || entry.foldedBarcode == key)
             continue;
-        (entry.foldedName.startsWith(key) ? ids : others).append(entry.id);
+        (foldedNameOf(slot).startsWith(start) ? ids : others).append(entry.id);
     }
     ids.append(others);
     return ids;
@@ -536,14 +568,61 @@ QStringList ProductSearchIndex::management(const ManagementProductQuery &query)
                  });
 }
 
-QStringList ProductSearchIndex::activeIdsOf(const QMultiHash<QString, int> &slotsOfText,
-                                            const QString &text) const
+// Empty texts are not looked up, so products without a barcode or code are left out.
+void ProductSearchIndex::link(TextLookup &lookup, const QString &text, int slot)
+{
+    if (text.isEmpty())
+        return;
+    auto last = lookup.lastSlot.find(text);
+    if (last == lookup.lastSlot.end()) {
+        lookup.lastSlot.insert(text, slot);
+        m_entries[size_t(slot)].*lookup.previousSlot = -1;
+        return;
+    }
+    m_entries[size_t(slot)].*lookup.previousSlot = *last;
+    *last = slot;
+}
+
+void ProductSearchIndex::unlink(TextLookup &lookup, const QString &text, int slot)
+{
+    if (text.isEmpty())
+        return;
+    const auto last = lookup.lastSlot.find(text);
+    if (last == lookup.lastSlot.end())
+        return;
+    const int previous = m_entries[size_t(slot)].*lookup.previousSlot;
+    if (*last == slot) {
+        if (previous < 0)
+            lookup.lastSlot.erase(last);
+        else
+            *last = previous;
+        return;
+    }
+    for (int later = *last; later >= 0; later = m_entries[size_t(later)].*lookup.previousSlot) {
+        if (m_entries[size_t(later)].*lookup.previousSlot == slot) {
+            m_entries[size_t(later)].*lookup.previousSlot = previous;
+            return;
+        }
+    }
+}
+
+std::vector<int> ProductSearchIndex::slotsOf(const TextLookup &lookup, const QString &text) const
+{
+    std::vector<int> found;
+    if (text.isEmpty())
+        return found;
+    for (int slot = lookup.lastSlot.value(text, -1); slot >= 0;
+         slot = m_entries[size_t(slot)].*lookup.previousSlot)
+        found.push_back(slot);
+    return found;
+}
+
+QStringList ProductSearchIndex::activeIdsOf(const TextLookup &lookup, const QString &text) const
 {
     QStringList ids;
-    for (auto found = slotsOfText.constFind(text);
-         found != slotsOfText.constEnd() && found.key() == text; ++found) {
-        if (m_entries[size_t(*found)].activeFlag == 1)
-            ids.append(m_entries[size_t(*found)].id);
+    for (int slot : slotsOf(lookup, text)) {
+        if (m_entries[size_t(slot)].activeFlag == 1)
+            ids.append(m_entries[size_t(slot)].id);
     }
     return ids;
 }

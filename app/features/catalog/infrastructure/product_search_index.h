@@ -68,7 +68,6 @@ private:
     struct Entry
     {
         QString id;
-        QString foldedName;
         QString foldedBarcode;
         QByteArray
             nameKey; // the name's UTF-8 with its ASCII letters lowered: SQLite's NOCASE order
@@ -82,6 +81,9 @@ private:
         QString ncm;
         double sold = 0;
         int activeFlag = 1;
+        int previousOfBarcode = -1;
+        int previousOfCode = -1;
+        int previousOfFoldedBarcode = -1;
         bool isLive = false;
     };
     // Where a product's folded texts lie in the text that is scanned.
@@ -117,9 +119,20 @@ private:
                       const std::vector<bool> &matches,
                       const std::function<bool(const Entry &)> &keep) const;
     QString internedText(const QString &text);
-    QStringList activeIdsOf(const QMultiHash<QString, int> &slotsOfText, const QString &text) const;
+    // Products that share a text: the hash gives the last one stored, each entry the one before.
+    struct TextLookup
+    {
+        QHash<QString, int> lastSlot;
+        int Entry::*previousSlot;
+    };
+    void link(TextLookup &lookup, const QString &text, int slot);
+    void unlink(TextLookup &lookup, const QString &text, int slot);
+    std::vector<int> slotsOf(const TextLookup &lookup, const QString &text) const;
+    QStringList activeIdsOf(const TextLookup &lookup, const QString &text) const;
 
-    void appendSearchText(int slot, const QString &foldedCode);
+    void appendSearchText(int slot, const QString &foldedName, const QString &foldedCode);
+    // The folded name, as the first of the product's texts in the scanned text.
+    QByteArrayView foldedNameOf(int slot) const;
     void compactSearchText();
 
     std::vector<Entry> m_entries;
@@ -131,9 +144,9 @@ private:
     qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
     QHash<QString, int> m_slotOfId;
-    QMultiHash<QString, int> m_slotsOfBarcode;
-    QMultiHash<QString, int> m_slotsOfCode;
-    QMultiHash<QString, int> m_slotsOfFoldedBarcode;
+    TextLookup m_slotsOfBarcode{{}, &Entry::previousOfBarcode};
+    TextLookup m_slotsOfCode{{}, &Entry::previousOfCode};
+    TextLookup m_slotsOfFoldedBarcode{{}, &Entry::previousOfFoldedBarcode};
     QHash<QString, QString> m_texts;   // categories and fiscal codes repeat: one copy of each
     QHash<QString, int> m_categoryUse; // products per category as SQL writes it
     QStringList m_categoriesInUse;
