@@ -31,7 +31,17 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent "$package@$version" >/dev/null)
+if ! (cd "$work" && npm pack --loglevel=error "$package@$version" >/dev/null 2>"$work/npm.log"); then
+    registry="$(npm config get registry 2>/dev/null || true)"
+    {
+        echo "Could not fetch the fonts $package@$version from the npm registry ${registry:-(unknown)}."
+        grep -m 2 -E 'error (code|FetchError)' "$work/npm.log" | sed 's/^/  /' || true
+        echo "The npm registry must be reachable, or the faces must already be in the folder the build"
+        echo "reads them from: $dest"
+        echo "($(for face in "${faces[@]}"; do printf '%s.ttf, ' "${face#*:}"; done)OFL.txt)."
+    } >&2
+    exit 1
+fi
 tarball="$(ls "$work"/*.tgz)"
 actual="sha512-$(node -e 'const c=require("crypto"),f=require("fs");
 process.stdout.write(c.createHash("sha512").update(f.readFileSync(process.argv[1])).digest("base64"))' "$tarball")"

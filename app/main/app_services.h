@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/app_config.h"
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
 #include "core/storage/database_service.h"
@@ -15,6 +16,9 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
+#include "features/updater/infrastructure/platform_installer_launcher.h"
 
 namespace pellacorda {
 
@@ -41,7 +45,12 @@ struct AppServices
                                             accessModeStore};
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
+    // The issuing company and its branches; receipts, the cash register and the company screens
+    // read the active issuer through it.
+    SqliteIssuerRepository issuers{database};
     CustomerAddressLookup customerLookup;
+    BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
+    std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();
     DeviceIdStore deviceIds{preferences};
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
     CompanyLogoStore images;

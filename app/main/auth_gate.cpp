@@ -6,6 +6,9 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/ui/login_page.h"
+#include "features/updater/application/update_provider.h"
+#include "features/updater/ui/update_dialog.h"
+#include "features/updater/ui/update_notice.h"
 #include "main/home_page.h"
 
 #include <QApplication>
@@ -39,6 +42,7 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
     , m_screens(std::move(screens))
     , m_auth(providers.read<AuthProvider>())
     , m_operatorSession(providers.find<OperatorSessionProvider>())
+    , m_updates(providers.find<UpdateProvider>())
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("auth_gate"));
@@ -52,6 +56,8 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
             operatorChanged();
             rebuild();
         });
+    if (m_updates)
+        connect(m_updates, &ChangeNotifier::changed, this, &AuthGate::promptMandatoryUpdate);
     // F12 opens the diagnostics over whichever view is shown; the dialog keeps itself single.
     auto *diagnostics = new QShortcut(QKeySequence(Qt::Key_F12), this);
     diagnostics->setContext(Qt::WindowShortcut);
@@ -64,6 +70,8 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
         }));
     });
     rebuild();
+    if (m_updates)
+        promptMandatoryUpdate();
     QTimer::singleShot(0, this, [this] { bindOperatorCompany(); });
 }
 
@@ -101,9 +109,14 @@ void AuthGate::rebuild()
     case View::loading:
         m_current = loadingView();
         break;
-    case View::login:
-        m_current = new LoginPage(m_providers);
+    case View::login: {
+        auto *login = new LoginPage(m_providers);
+        if (m_updates)
+            login->addUpdateNotices(new UpdateNotice(UpdateNotice::Kind::pill, *m_updates, login),
+                                    new UpdateNotice(UpdateNotice::Kind::box, *m_updates, login));
+        m_current = login;
         break;
+    }
     case View::home:
         m_current =
             new HomePage(m_providers, m_screens ? m_screens() : std::vector<HomeTabScreen>{});
@@ -111,6 +124,17 @@ void AuthGate::rebuild()
     }
     m_layout->addWidget(m_current);
     m_current->setFocus();
+}
+
+void AuthGate::promptMandatoryUpdate()
+{
+    const std::optional<AppUpdateInfo> &info = m_updates->updateInfo();
+    if (m_updatePromptShown || m_updates->status() != UpdateStatus::available ||
+        m_updates->updateDismissed() || !info || !info->isMandatory)
+        return;
+    // Once per run, after the frame that saw it.
+    m_updatePromptShown = true;
+    QTimer::singleShot(0, this, [this] { runDetached(UpdateDialog::show(*m_updates, this)); });
 }
 
 void AuthGate::bindOperatorCompany()

@@ -15,11 +15,13 @@ namespace pellacorda {
 class AuthProvider;
 class OperatorSessionProvider;
 class ProviderTree;
+class UpdateProvider;
 
 // The root routing view: a loading view while the remembered access is restored or the operator
 // session is not yet bound to the signed-in user, the login page while nobody is signed in, else
 // the home shell. It binds the signed-in user to the operator session, opens the diagnostics on
-// F12 anywhere, and closes every dialog when the operator signs out or loses administration.
+// F12 anywhere, opens the update dialog once when a mandatory release waits, and closes every
+// dialog when the operator signs out or loses administration.
 class AuthGate : public QWidget
 {
     Q_OBJECT
@@ -38,17 +40,20 @@ private:
     void rebuild();
     void bindOperatorCompany();
     void operatorChanged();
+    void promptMandatoryUpdate();
 
     ProviderTree &m_providers;
     ScreensFactory m_screens;
     AuthProvider &m_auth;
     OperatorSessionProvider *m_operatorSession;
+    UpdateProvider *m_updates;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_current;
     View m_view = View::loading;
     bool m_hasView = false;
     bool m_hadOperator = false;
     bool m_couldAdminister = false;
+    bool m_updatePromptShown = false;
 };
 
 } // namespace pellacorda

@@ -10,6 +10,8 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
+#include "features/updater/application/update_provider.h"
+#include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
 #include "main/home_top_bar.h"
 #include "main/tab_switcher.h"
@@ -40,6 +42,7 @@ HomePage::HomePage(ProviderTree &providers,
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
+    m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
     column->addWidget(m_topBar);
     m_switcher = new TabSwitcher(this);
     column->addWidget(m_switcher, 1);

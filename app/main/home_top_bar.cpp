@@ -4,6 +4,7 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/app_version.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/elided_label.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -30,34 +31,6 @@ const QList<LanguageEntry> &languageEntries()
     };
     return entries;
 }
-
-// One line that ends in "…" when the bar is too narrow for it.
-class ElidedLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    void setFullText(const QString &text)
-    {
-        m_fullText = text;
-        setToolTip(text);
-        elide();
-    }
-    QString fullText() const { return m_fullText; }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, width())); }
-
-    QString m_fullText;
-};
 
 } // namespace
 
@@ -116,7 +89,13 @@ HomeTopBar::HomeTopBar(bool offersLanguages, QWidget *parent) : QFrame(parent)
 
 void HomeTopBar::setWelcome(const QString &text)
 {
-    static_cast<ElidedLabel *>(m_welcome)->setFullText(text);
+    m_welcome->setFullText(text);
+}
+
+void HomeTopBar::addBadge(QWidget *badge)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_themeButton), badge);
 }
 
 void HomeTopBar::setDarkTheme(bool dark)

@@ -8,8 +8,10 @@ class QToolButton;
 
 namespace pellacorda {
 
-// The bar over the tab content: the welcome, the product line, the theme button and the language
-// menu (only when a language state exists).
+class ElidedLabel;
+
+// The bar over the tab content: the welcome, the product line, the badges, the theme button and
+// the language menu (only when a language state exists).
 class HomeTopBar : public QFrame
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     explicit HomeTopBar(bool offersLanguages, QWidget *parent = nullptr);
 
     void setWelcome(const QString &text);
+    // Adds a badge after those already there, before the theme button.
+    void addBadge(QWidget *badge);
     void setDarkTheme(bool dark);
     // Marks the entry of the language in use.
     void setLanguage(const QString &languageCode);
@@ -30,7 +34,7 @@ Q_SIGNALS:
 private:
     void restyle();
 
-    QLabel *m_welcome = nullptr;
+    ElidedLabel *m_welcome = nullptr;
     QLabel *m_productLine = nullptr;
     QToolButton *m_themeButton = nullptr;
     QToolButton *m_languageButton = nullptr;

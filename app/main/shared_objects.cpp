@@ -10,6 +10,7 @@
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 
 namespace pellacorda {
@@ -20,6 +21,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
     tree->addValue<CatalogRepository>(services.catalog);
+    tree->addValue<IssuerRepository>(services.issuers);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
@@ -41,6 +43,13 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
             std::make_unique<CustomerProvider>(services.operatorSession, services.customers);
         customers->loadCustomers();
         return customers;
+    });
+    // Checks the release site once, when the gate first reads it.
+    tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
+        auto updates = std::make_unique<UpdateProvider>(services.updateSource,
+                                                        services.installerLauncher.get());
+        runDetached(updates->checkForUpdates());
+        return updates;
     });
     return tree;
 }

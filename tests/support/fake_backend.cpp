@@ -38,19 +38,47 @@ QByteArray statusLine(int status)
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + (reason ? reason : "Status") + "\r\n";
 }
 
+void finish(QTcpSocket *socket, FakeResponse::Ending ending)
+{
+    if (ending == FakeResponse::Ending::close)
+        socket->disconnectFromHost();
+    else if (ending == FakeResponse::Ending::reset)
+        socket->abort();
+}
+
+// The pieces from `next` on, one per interval; the socket may be gone meanwhile.
+void writeChunks(QPointer<QTcpSocket> socket, FakeResponse response, std::size_t next)
+{
+    if (!socket)
+        return;
+    if (next == response.chunks.size()) {
+        finish(socket, response.ending);
+        return;
+    }
+    socket->write(response.chunks[next]);
+    QTimer::singleShot(response.chunkInterval, socket,
+                       [socket, response, next] { writeChunks(socket, response, next + 1); });
+}
+
 void writeResponse(QTcpSocket *socket, const FakeResponse &response)
 {
     if (response.dropConnection) {
         socket->abort();
         return;
     }
+    qint64 bodySize = response.body.size();
+    for (const QByteArray &chunk : response.chunks)
+        bodySize += chunk.size();
+    const qint64 length = response.contentLength.value_or(bodySize);
     QByteArray bytes = statusLine(response.status);
     bytes += "Content-Type: " + response.contentType + "\r\n";
-    bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (length >= 0)
+        bytes += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto &[name, value] : response.headers)
         bytes += name + ": " + value + "\r\n";
     bytes += "\r\n" + response.body;
     socket->write(bytes);
+    writeChunks(socket, response, 0);
 }
 
 } // namespace

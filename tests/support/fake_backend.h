@@ -47,6 +47,15 @@ struct FakeResponse
     std::chrono::milliseconds delay{0};
     // Closes the connection without answering, as a server that went away.
     bool dropConnection = false;
+    // Sent after the headers in place of `body`, one piece every `chunkInterval`.
+    std::vector<QByteArray> chunks;
+    std::chrono::milliseconds chunkInterval{0};
+    // The Content-Length sent: the body's own size when none is given; -1 sends none.
+    std::optional<qint64> contentLength;
+    // What the server does once everything is sent: keep the connection (a client still waiting
+    // for bytes then stalls), close it (how a body without a length ends), or reset it.
+    enum class Ending { keepOpen, close, reset };
+    Ending ending = Ending::keepOpen;
 
     static FakeResponse json(int status, const nlohmann::ordered_json &body);
     static FakeResponse text(int status, QByteArray body, QByteArray contentType = "text/plain");

@@ -24,6 +24,9 @@ int main(int argc, char **argv)
         qputenv(variable, folder);
     }
 
+    // Nothing a test builds reaches the release site: a closed port on this computer.
+    qputenv("PELLACORDA_RELEASES_URL", "https://127.0.0.1:1/desktop-releases");
+
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

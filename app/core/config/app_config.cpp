@@ -1,5 +1,6 @@
 #include "core/config/app_config.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 #include <string>
@@ -17,6 +18,10 @@ constexpr const char *builtInDiagnosticScramblingKey = "PellacordaSuporteKW1-202
 static_assert(std::char_traits<char>::length(builtInDiagnosticScramblingKey) == 25);
 constexpr const char *builtInLegacyPasswordPrefix = "pdv#2023";
 static_assert(std::char_traits<char>::length(builtInLegacyPasswordPrefix) == 8);
+
+#ifndef PELLACORDA_INSTALLER_SIGNERS
+#define PELLACORDA_INSTALLER_SIGNERS ""
+#endif
 
 QString setting(const char *variable, const char *builtIn)
 {
@@ -62,6 +67,25 @@ QByteArray AppConfig::diagnosticScramblingKey()
 QByteArray AppConfig::legacyPasswordPrefix()
 {
     return setting("PELLACORDA_LEGACY_PASSWORD_PREFIX", builtInLegacyPasswordPrefix).toUtf8();
+}
+
+QStringList AppConfig::installerSignerThumbprints()
+{
+    return signerThumbprintsFrom(QString::fromLatin1(PELLACORDA_INSTALLER_SIGNERS));
+}
+
+QStringList AppConfig::signerThumbprintsFrom(const QString &setting)
+{
+    static const QRegularExpression thumbprint(QStringLiteral("^[0-9a-f]{64}$"));
+    QStringList thumbprints;
+    for (const QString &entry : setting.split(QRegularExpression(QStringLiteral("[;,]")))) {
+        QString normalized = entry.trimmed().toLower();
+        normalized.remove(u':');
+        normalized.remove(u' ');
+        if (thumbprint.match(normalized).hasMatch())
+            thumbprints << normalized;
+    }
+    return thumbprints;
 }
 
 PublicServiceAddresses PublicServiceAddresses::fromEnvironment()

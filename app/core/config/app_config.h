@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace pellacorda {
@@ -27,6 +28,14 @@ QByteArray diagnosticScramblingKey();
 // PELLACORDA_LEGACY_PASSWORD_PREFIX, else the 8 characters earlier versions put in front of a
 // password before storing it in Base64. Only needed to accept those stored rows.
 QByteArray legacyPasswordPrefix();
+// The build setting PELLACORDA_INSTALLER_SIGNERS: SHA-256 thumbprints of the certificates that may
+// sign the program's installers, lower-case hexadecimal, separated by ";" or ",". No environment
+// variable overrides it: it decides which downloaded code may run. Entries that are not 64
+// hexadecimal digits count as none, so the placeholder of a build without the maker's
+// certificate lets no installer run.
+QStringList installerSignerThumbprints();
+// The thumbprints a signer setting names: each entry trimmed, lower-cased, without ":" or blanks.
+QStringList signerThumbprintsFrom(const QString &setting);
 
 } // namespace AppConfig
 

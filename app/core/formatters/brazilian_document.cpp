@@ -26,7 +26,7 @@ bool isUpperLetterOrDigit(QChar c)
 
 bool isCpf(const QString &normalized)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{11}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"[0-9]{11}"));
     return pattern.match(normalized).hasMatch();
 }
 
@@ -80,8 +80,10 @@ QString BrazilianDocument::format(const QString &text, std::optional<bool> cnpj)
 
 bool BrazilianDocument::isValidCnpj(const QString &text)
 {
-    static const QRegularExpression shape(QStringLiteral("^[A-Z0-9]{12}[0-9]{2}$"));
-    static const QRegularExpression repeatedDigit(QStringLiteral("^([0-9])\\1{13}$"));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(u"[A-Z0-9]{12}[0-9]{2}"));
+    static const QRegularExpression repeatedDigit(
+        QRegularExpression::anchoredPattern(u"([0-9])\\1{13}"));
     static constexpr std::array<int, 13> weights = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 
     const QString normalized = normalize(text);

@@ -28,7 +28,7 @@ double CurrencyInputFormatter::parse(const QString &text)
 {
     // Plain decimal numbers only: no exponent, no "NaN" or "Infinity" in a money field.
     static const QRegularExpression decimalNumber(
-        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+        QRegularExpression::anchoredPattern(u"[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)"));
 
     QString number = text.trimmed();
     if (number.contains(u',') && number.contains(u'.')) {

@@ -82,6 +82,40 @@ BrazilianPhoneInputFormatter::BrazilianPhoneInputFormatter()
 {
 }
 
+namespace {
+
+// Where Brazil's country code in front of a number ends: after "+55", or after "55" followed by
+// the 10 or 11 digits of a number with its area code; 0 when there is none.
+int countryCodeEnd(const QString &text)
+{
+    const int start =
+        int(std::find_if_not(text.begin(), text.end(), [](QChar c) { return c.isSpace(); }) -
+            text.begin());
+    const QStringView rest = QStringView(text).mid(start);
+    if (rest.startsWith(u"+55"))
+        return start + 3;
+    const qsizetype digits = BrazilianPhone::normalize(text).size();
+    if (rest.startsWith(u"55") && (digits == 12 || digits == 13))
+        return start + 2;
+    return 0;
+}
+
+} // namespace
+
+TextEditValue BrazilianPhoneInputFormatter::formatEditUpdate(const TextEditValue &oldValue,
+                                                             const TextEditValue &newValue) const
+{
+    const int end = countryCodeEnd(newValue.text);
+    if (end == 0)
+        return MaskedInputFormatter::formatEditUpdate(oldValue, newValue);
+    const auto shifted = [end](int offset) {
+        return offset < 0 ? offset : std::max(0, offset - end);
+    };
+    return MaskedInputFormatter::formatEditUpdate(oldValue, {newValue.text.mid(end),
+                                                             shifted(newValue.selectionBase),
+                                                             shifted(newValue.selectionExtent)});
+}
+
 BrazilianDocumentInputFormatter::BrazilianDocumentInputFormatter(std::optional<bool> cnpj)
     : MaskedInputFormatter(
           {.digitsOnly = cnpj == false,

@@ -35,11 +35,15 @@ private:
     Mask m_mask;
 };
 
-// (DD) XXXX-XXXX or (DD) XXXXX-XXXX, at most 11 digits.
+// (DD) XXXX-XXXX or (DD) XXXXX-XXXX, at most 11 digits. A number pasted with Brazil's country
+// code ("+55 11 98765-4321", "5511987654321") loses the code before the mask is laid.
 class BrazilianPhoneInputFormatter : public MaskedInputFormatter
 {
 public:
     BrazilianPhoneInputFormatter();
+
+    TextEditValue formatEditUpdate(const TextEditValue &oldValue,
+                                   const TextEditValue &newValue) const override;
 };
 
 // CPF (`cnpj` false: 11 digits), CNPJ (`cnpj` true: 14 letters and digits) or either (none).

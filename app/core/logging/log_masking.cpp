@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
 
 namespace pellacorda::LogMasking {
@@ -49,23 +50,32 @@ const Pattern &jsonStringMember()
     return pattern;
 }
 
+bool namesSecret(const QString &key)
+{
+    static const QStringList secretWords = {
+        QStringLiteral("token"),  QStringLiteral("password"),      QStringLiteral("senha"),
+        QStringLiteral("secret"), QStringLiteral("authorization"), QStringLiteral("refresh")};
+    const QString lower = key.toLower();
+    return std::any_of(secretWords.begin(), secretWords.end(),
+                       [&](const QString &word) { return lower.contains(word); });
+}
+
 bool isSensitiveJsonKey(const QString &key)
 {
     static const QStringList exactKeys = {
         QStringLiteral("password"), QStringLiteral("access"),      QStringLiteral("refresh"),
         QStringLiteral("token"),    QStringLiteral("cpf"),         QStringLiteral("email"),
         QStringLiteral("phone"),    QStringLiteral("phone_number")};
-    static const QStringList secretWords = {
-        QStringLiteral("token"),  QStringLiteral("password"),      QStringLiteral("senha"),
-        QStringLiteral("secret"), QStringLiteral("authorization"), QStringLiteral("refresh")};
-    const QString lower = key.toLower();
-    if (exactKeys.contains(lower))
-        return true;
-    for (const QString &word : secretWords) {
-        if (lower.contains(word))
-            return true;
-    }
-    return false;
+    return exactKeys.contains(key.toLower()) || namesSecret(key);
+}
+
+// "name=value" in free text: form bodies, queries and cookies repeated by error pages. The value
+// runs up to the next separator of those forms, or the markup around it.
+const Pattern &assignment()
+{
+    static const Pattern pattern(
+        QStringLiteral(R"re((?<![\w.%\[\]-])([\w.%\[\]-]+)=([^\s&;<>"']+))re"));
+    return pattern;
 }
 
 const Pattern &bearerCredential()
@@ -169,6 +179,10 @@ QString maskSensitiveText(const QString &text)
         return isSensitiveJsonKey(key) ? QStringLiteral("\"%1\":\"***\"").arg(key)
                                        : match.captured(0);
     });
+    masked = replaceEach(masked, assignment(), [](const auto &match) {
+        const QString key = match.captured(1);
+        return namesSecret(key) ? key + QStringLiteral("=***") : match.captured(0);
+    });
     masked = replaceAll(masked, bearerCredential(), QStringLiteral("Bearer ***"));
     masked = maskUuidsInString(masked);
     return maskPersonalData(masked);
@@ -179,15 +193,16 @@ QString sanitizeEndpointForDisplay(const QUrl &uri)
     QString path = uri.path();
     if (path.isEmpty())
         path = QStringLiteral("/");
-    QString endpoint = maskUuidsInString(path);
-    if (!uri.hasQuery())
-        return endpoint;
+    const QString endpoint = maskUuidsInString(path);
 
     // One value per name, as a decoded query map keeps it: the name where it first appears, the
     // value it last had.
     QStringList names;
     QHash<QString, QString> values;
     for (const auto &[name, value] : QUrlQuery(uri).queryItems(QUrl::FullyDecoded)) {
+        // "?", "?&" and "?=" carry no parameter.
+        if (name.isEmpty())
+            continue;
         if (!values.contains(name))
             names.append(name);
         values.insert(name, value);
@@ -207,6 +222,8 @@ QString sanitizeEndpointForDisplay(const QUrl &uri)
             shown = maskUuidsInString(value);
         parameters.append(name + QLatin1Char('=') + shown);
     }
+    if (parameters.isEmpty())
+        return endpoint;
     return endpoint + QLatin1Char('?') + parameters.join(QLatin1Char('&'));
 }
 

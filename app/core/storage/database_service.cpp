@@ -22,6 +22,14 @@ constexpr int busyTimeoutMilliseconds = 5000;
 
 const char *const activeAccountKey = "active_account_email";
 
+// A lock held elsewhere or a full disk: the other account's data stays, and so must the refusal.
+DatabaseError notPrepared(const SQLite::Exception &error)
+{
+    return DatabaseError(
+        QStringLiteral("Não foi possível preparar os dados locais para a conta: %1")
+            .arg(QString::fromUtf8(error.what())));
+}
+
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -219,11 +227,16 @@ bool DatabaseService::prepareForAccount(const AccountScope &account, bool forceR
     try {
         return switchDataToAccount(account, forceReset);
     } catch (const SQLite::Exception &error) {
-        // A lock held elsewhere or a full disk: the other account's data stays, and so must the
-        // refusal.
-        throw DatabaseError(
-            QStringLiteral("Não foi possível preparar os dados locais para a conta: %1")
-                .arg(QString::fromUtf8(error.what())));
+        throw notPrepared(error);
+    }
+}
+
+void DatabaseService::refuseResetWhileWorkIsPending(const QString &email)
+{
+    try {
+        refuseWipeWhileWorkIsPending(database(), normalizedEmail(email));
+    } catch (const SQLite::Exception &error) {
+        throw notPrepared(error);
     }
 }
 

@@ -67,6 +67,9 @@ public:
     // else: sales not yet sent, an open cash session, other local accounts not yet sent, products
     // not yet synchronised (see refuseWipeWhileWorkIsPending).
     void resetForNewAccount(const QString &email);
+    // Throws the refusal `resetForNewAccount(email)` would throw, reading only: a caller learns
+    // it before it starts work that the wipe has to follow.
+    void refuseResetWhileWorkIsPending(const QString &email);
     std::optional<QString> getActiveAccountEmail();
     void setActiveAccountEmail(const QString &email);
 

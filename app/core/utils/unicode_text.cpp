@@ -34,4 +34,16 @@ QString leftWithoutSplitting(const QString &text, qsizetype length)
     return text.left(splitsPair ? length - 1 : length);
 }
 
+qsizetype codePointCount(const QString &text)
+{
+    qsizetype count = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --count;
+            ++i;
+        }
+    }
+    return count;
+}
+
 } // namespace pellacorda

@@ -13,4 +13,7 @@ QString withoutLoneSurrogates(const QString &text);
 // surrogate pair.
 QString leftWithoutSplitting(const QString &text, qsizetype length);
 
+// The number of code points: a surrogate pair counts once, as a printer column does.
+qsizetype codePointCount(const QString &text);
+
 } // namespace pellacorda

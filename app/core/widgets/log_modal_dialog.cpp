@@ -152,6 +152,7 @@ LogModalDialog::LogModalDialog(SupportContextReader readContext,
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("f12_log_status_banner"));
+    m_status->setWordWrap(true);
     setTextColor(m_status, statusGreen);
     layout->addWidget(m_status);
 
@@ -251,6 +252,19 @@ void LogModalDialog::refresh()
     m_copyButton->setText(m_copied ? QStringLiteral("Copiado") : QStringLiteral("Copiar logs"));
     m_copyButton->setIcon(appIcon(m_copied ? QStringLiteral("check") : QStringLiteral("copy"),
                                   theme.filledButton.foreground));
+    growToFitTexts();
+}
+
+// A window does not grow by itself for wrapped text: a status line or a longer newest line would
+// otherwise take its height from the boxes above and cut their texts.
+void LogModalDialog::growToFitTexts()
+{
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
 }
 
 } // namespace pellacorda

@@ -51,6 +51,7 @@ public:
 private:
     SupportContext supportContext() const;
     void refresh();
+    void growToFitTexts();
 
     SupportContextReader m_readContext;
     SaveLocationChooser m_chooseSaveLocation;

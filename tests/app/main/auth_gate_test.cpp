@@ -1,12 +1,18 @@
 #include "main/auth_gate.h"
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/log_modal_dialog.h"
+#include "features/updater/application/update_provider.h"
+#include "features/updater/ui/update_dialog.h"
 #include "main/home_page.h"
 #include "support/await_task.h"
 #include "support/diagnostic_payload_reader.h"
+#include "support/fake_updater.h"
 #include "support/operator_session_fixture.h"
+#include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
 
 #include <QApplication>
@@ -21,11 +27,14 @@ namespace {
 // The gate over a signed-out account store and an operator session of its own.
 struct Gate : fixtures::SignInFixture
 {
-    Gate()
+    // `updates`, when given, is published before the gate reads the tree.
+    explicit Gate(UpdateProvider *updates = nullptr)
     {
         storeLocalAccount(account.email, account.password);
         tree.addValue(auth);
         tree.addValue(operators.session);
+        if (updates)
+            tree.addValue(*updates);
         gate = std::make_unique<AuthGate>(tree, AuthGate::ScreensFactory{});
         gate->resize(1024, 700);
         gate->show();
@@ -57,6 +66,68 @@ TEST(AuthGateTest, TheHomeShowsForTheBoundOperatorAndASignOutLeadsBackToTheLogin
     QTest::qWait(10);
     EXPECT_EQ(g.gate->currentView(), AuthGate::View::login);
     EXPECT_EQ(g.operators.session.boundUserId(), std::nullopt);
+}
+
+QList<UpdateDialog *> updateDialogs(QWidget &window)
+{
+    QList<UpdateDialog *> open;
+    for (UpdateDialog *dialog : window.findChildren<UpdateDialog *>()) {
+        if (dialog->isVisible())
+            open << dialog;
+    }
+    return open;
+}
+
+TEST(AuthGateTest, AMandatoryUpdateOpensTheDialogOnceAndTheLoginShowsItsNotices)
+{
+    ApplicationTheme::apply(AppTheme::lightTheme());
+    fixtures::FakeUpdateSource source;
+    fixtures::RecordingInstallerLauncher launcher;
+    source.manifest = fixtures::availableUpdate(true);
+    UpdateProvider updates(source, &launcher, [](int) {});
+    Gate g(&updates);
+    EXPECT_TRUE(updateDialogs(*g.gate).isEmpty()) << "nothing known yet";
+
+    fixtures::awaitTask(updates.checkForUpdates());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updateDialogs(*g.gate).size() == 1; }));
+    QWidget *login = g.gate->currentWidget();
+    EXPECT_TRUE(login->findChild<QWidget *>(QStringLiteral("login_update_pill"))->isVisible());
+    EXPECT_TRUE(login->findChild<QWidget *>(QStringLiteral("login_update_box"))->isVisible());
+    delete updateDialogs(*g.gate).first();
+    EXPECT_TRUE(fixtures::saveScreenshot(*g.gate, QStringLiteral("update_login_notices.png")));
+
+    // Later notifications and screens never open it again in this run.
+    fixtures::awaitTask(updates.checkForUpdates());
+    g.signIn();
+    QTest::qWait(20);
+    EXPECT_TRUE(updateDialogs(*g.gate).isEmpty());
+    ASSERT_EQ(g.gate->currentView(), AuthGate::View::home);
+    auto *badge =
+        g.gate->currentWidget()->findChild<QWidget *>(QStringLiteral("update_indicator_button"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_TRUE(fixtures::saveScreenshot(*g.gate, QStringLiteral("update_home_badge.png")));
+}
+
+TEST(AuthGateTest, ADeclinedOrOptionalUpdateIsNeverPromptedByTheGate)
+{
+    fixtures::FakeUpdateSource source;
+    fixtures::RecordingInstallerLauncher launcher;
+    source.manifest = fixtures::availableUpdate(false);
+    UpdateProvider updates(source, &launcher, [](int) {});
+    Gate g(&updates);
+    fixtures::awaitTask(updates.checkForUpdates());
+    QTest::qWait(20);
+    EXPECT_TRUE(updateDialogs(*g.gate).isEmpty());
+
+    source.manifest = fixtures::availableUpdate(true);
+    updates.dismissUpdate();
+    fixtures::awaitTask(updates.checkForUpdates());
+    QTest::qWait(20);
+    EXPECT_TRUE(updateDialogs(*g.gate).isEmpty());
+    EXPECT_FALSE(g.gate->currentWidget()
+                     ->findChild<QWidget *>(QStringLiteral("login_update_box"))
+                     ->isVisible());
 }
 
 TEST(AuthGateTest, TheDiagnosticsOnF12NameTheSignedInUser)

@@ -169,7 +169,8 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
                                                 QString name,
                                                 AccountPreparation prepare,
                                                 QString password,
-                                                QString phone)
+                                                QString phone,
+                                                AccountCheck refuseUnlessPreparable)
 {
     if (m_loading || m_restoring)
         co_return false;
@@ -199,6 +200,10 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         account.phone = normalizedPhone;
         account.passwordHash = PasswordVerifier::hash(password);
         account.createdAt = toLocalDateTime(now);
+        // An account the backend created but this machine then refused would be of no use
+        // here: the refusal comes first, and nothing is sent.
+        if (refuseUnlessPreparable)
+            refuseUnlessPreparable(email);
         const QString base = baseUrl && !baseUrl->trimmed().isEmpty()
                                  ? baseUrl->trimmed()
                                  : HttpAuthRemoteDataSource::sanitizeUrl(std::nullopt);

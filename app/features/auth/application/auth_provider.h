@@ -33,6 +33,9 @@ public:
     // (none after a registration) and reloads what depends on it. A DatabaseError (the data could
     // not be made that account's) refuses the flow with its message; other failures are ignored.
     using AccountPreparation = std::function<QCoro::Task<>(std::optional<AccountScope> account)>;
+    // Throws a DatabaseError, changing nothing, when the local data cannot be put aside for the
+    // account of the given e-mail; a registration asks it before it asks the backend.
+    using AccountCheck = std::function<void(const QString &email)>;
 
     AuthProvider(RememberedAccessStore &rememberedAccess,
                  HttpAuthRemoteDataSource &remote,
@@ -63,7 +66,8 @@ public:
                                       QString name,
                                       AccountPreparation prepare,
                                       QString password,
-                                      QString phone);
+                                      QString phone,
+                                      AccountCheck refuseUnlessPreparable = {});
     // A StateError "Aguarde a operação atual antes de sair." while a flow runs; a failure to
     // forget the remembered access passes on and keeps the user signed in.
     QCoro::Task<> logout();

@@ -38,7 +38,8 @@ RememberedAccess RememberedAccess::issue(const LocalAccount &account, TimePoint 
 
 bool RememberedAccess::isValidAt(TimePoint now) const
 {
-    static const QRegularExpression stampPattern(QStringLiteral("^[a-f0-9]{64}$"));
+    static const QRegularExpression stampPattern(
+        QRegularExpression::anchoredPattern(u"[a-f0-9]{64}"));
     return !accountId.isEmpty() && !email.isEmpty() &&
            stampPattern.match(credentialStamp).hasMatch() && issuedAt <= now && expiresAt > now &&
            expiresAt > issuedAt && expiresAt - issuedAt <= maxLifetime;

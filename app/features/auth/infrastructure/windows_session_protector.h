@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/domain/errors.h"
+#include "core/network/platform_channel.h"
 #include "features/auth/domain/session_protector.h"
 
 #include <string>
@@ -10,17 +10,6 @@ namespace pellacorda {
 namespace engine {
 class BinaryMessenger;
 }
-
-// The host's refusal on a platform channel; the message is the host's Portuguese text.
-class PlatformChannelError : public PellacordaError
-{
-public:
-    PlatformChannelError(QString code, QString message);
-    const QString &code() const { return m_code; }
-
-private:
-    QString m_code;
-};
 
 // The application's side of the host's `pellacorda/secure_session` channel: the operating
 // system's per-user data protection. Holds nothing between calls.

@@ -17,6 +17,12 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
     co_return switched;
 }
 
+void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &email)
+{
+    if (DatabaseService *database = providers.find<DatabaseService>())
+        database->refuseResetWhileWorkIsPending(email);
+}
+
 QCoro::Task<> reloadAccountStates(ProviderTree &providers)
 {
     if (auto *catalog = providers.find<CatalogProvider>())

@@ -18,6 +18,10 @@ class ProviderTree;
 QCoro::Task<bool>
 prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool forceReset = false);
 
+// Refuses, with the wipe's own DatabaseError and without changing anything, when the local data
+// could not be put aside for a new account of `email`.
+void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &email);
+
 // Reloads the states that show local business data, each that exists, in a fixed order, each
 // load finished before the next starts.
 QCoro::Task<> reloadAccountStates(ProviderTree &providers);

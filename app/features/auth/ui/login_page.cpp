@@ -149,6 +149,7 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     // As wide as this when there is room, narrower in a narrower window instead of cut off.
     content->setMaximumWidth(formWidth);
     auto *contentLayout = new QVBoxLayout(content);
+    m_contentLayout = contentLayout;
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(16);
     contentLayout->addSpacerItem(
@@ -161,8 +162,14 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
     m_views->addWidget(buildFormView());
     m_views->addWidget(buildCardView());
     contentLayout->addWidget(m_views);
+    // Centred between stretches rather than by alignment: an aligned item's wrapped texts would
+    // be measured at the panel's width, not the form's, and cut off.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(content);
+    centred->addStretch(1);
     panelLayout->addStretch(1);
-    panelLayout->addWidget(content, 0, Qt::AlignHCenter);
+    panelLayout->addLayout(centred);
     panelLayout->addStretch(1);
     scroll->setWidget(panel);
     layout->addWidget(scroll, 4);
@@ -177,6 +184,14 @@ LoginPage::LoginPage(ProviderTree &providers, QWidget *parent)
         connect(m_locale, &ChangeNotifier::changed, this, [this] { retranslate(); });
     retranslate();
     refresh();
+    // Typing at once fills in the e-mail, not the language selector above it.
+    setFocus();
+}
+
+void LoginPage::addUpdateNotices(QWidget *besideVersion, QWidget *aboveContent)
+{
+    m_versionRow->insertWidget(1, besideVersion);
+    m_contentLayout->insertWidget(m_contentLayout->indexOf(m_views), aboveContent);
 }
 
 QWidget *LoginPage::buildBrandPanel()
@@ -200,7 +215,11 @@ QWidget *LoginPage::buildBrandPanel()
     version->setObjectName(QStringLiteral("login_version"));
     version->setStyleSheet(
         QStringLiteral("color: rgba(255,255,255,0.7); background: transparent;"));
-    layout->addWidget(version);
+    m_versionRow = new QHBoxLayout;
+    m_versionRow->setSpacing(12);
+    m_versionRow->addWidget(version);
+    m_versionRow->addStretch(1);
+    layout->addLayout(m_versionRow);
     m_tagline = label(QString(), TextRole::titleMedium, panel);
     m_tagline->setObjectName(QStringLiteral("login_tagline"));
     m_tagline->setStyleSheet(
@@ -416,6 +435,7 @@ void LoginPage::refresh()
     const bool busy = m_auth.isLoading();
     const auto &account = m_auth.rememberedAccount();
     m_views->setCurrentIndex(account ? 1 : 0);
+    setFocusProxy(account ? static_cast<QWidget *>(m_continueButton) : m_email);
 
     m_errorBanner->showMessage(m_auth.error() ? ErrorTranslator::translate(texts(), *m_auth.error())
                                               : QString());

@@ -5,6 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,10 @@ public:
     QCoro::Task<> handleUseAnotherAccount();
     QCoro::Task<> changeRememberAccess(bool remember);
 
+    // Places the update hints: one beside the version label, one above the sign-in content.
+    // They show and hide themselves.
+    void addUpdateNotices(QWidget *besideVersion, QWidget *aboveContent);
+
 private:
     QWidget *buildBrandPanel();
     QWidget *buildFormView();
@@ -53,6 +58,8 @@ private:
     LocaleProvider *m_locale;
     bool m_forgetting = false;
 
+    QBoxLayout *m_versionRow = nullptr;
+    QBoxLayout *m_contentLayout = nullptr;
     QLabel *m_tagline = nullptr;
     QToolButton *m_languageSelector = nullptr;
     QStackedWidget *m_views = nullptr;

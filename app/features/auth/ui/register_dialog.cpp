@@ -282,8 +282,11 @@ QCoro::Task<> RegisterDialog::handleRegister()
         const AccountScope newAccount{email, false, std::nullopt};
         co_await prepareLocalDataForAccount(providers, newAccount, true);
     };
-    const bool ok =
-        co_await auth.registerAccount(std::nullopt, email, name, prepare, password, phone);
+    const auto refuseUnlessPreparable = [&providers](const QString &account) {
+        refuseUnlessLocalDataCanBeReset(providers, account);
+    };
+    const bool ok = co_await auth.registerAccount(std::nullopt, email, name, prepare, password,
+                                                  phone, refuseUnlessPreparable);
     if (!self)
         co_return;
     m_busy = false;

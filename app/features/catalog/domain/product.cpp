@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/value_hash.h"
+#include "core/utils/variant_values.h"
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <nlohmann/json.hpp>
@@ -84,21 +85,6 @@ bool isAbsent(const QVariant &value)
 bool isText(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString;
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The plain text of a value: numbers as they are written back, whole reals with ".0".

@@ -1,9 +1,9 @@
 #include "features/catalog/domain/stock_delta.h"
 
 #include "core/domain/errors.h"
+#include "core/utils/decimal_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +26,11 @@ std::string withoutLeadingZeros(std::string digits)
     return first == std::string::npos ? std::string("0") : digits.substr(first);
 }
 
-// The exact value of the double's shortest round-trip text.
+// The exact value of the double's shortest round-trip text. Plain `std::to_chars` would write
+// every digit of the binary value from 2^53 up, not the shortest ones.
 Decimal exactDecimalOf(double value)
 {
-    char text[64];
-    const auto written = std::to_chars(std::begin(text), std::end(text), value);
-    const std::string shortest(text, written.ptr);
+    const std::string shortest = shortestDecimalText(value).toStdString();
 
     Decimal decimal;
     std::size_t position = 0;

@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
+#include "core/widgets/elided_label.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/ui/catalog_styles.h"
 
@@ -178,10 +179,11 @@ void CategorySettingsDialog::rebuildRows()
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
         auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(setting.name, row);
+        auto *name = new ElidedLabel(row);
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
+        name->setFullText(setting.name);
         texts->addWidget(name);
         texts->addWidget(new QLabel(QStringLiteral("Exibir no PDV"), row));
         auto *shown = new QCheckBox(row);
@@ -252,8 +254,10 @@ void CategorySettingsDialog::askRename(const QString &name)
 
 void CategorySettingsDialog::askRemove(const QString &name)
 {
+    // A long name shortened, so the question and its buttons stay inside the screen.
+    const QString shownName = fontMetrics().elidedText(name, Qt::ElideRight, 320);
     QMessageBox confirm(QMessageBox::Question, QStringLiteral("Remover categoria"),
-                        QStringLiteral("Deseja realmente excluir a categoria ") + name +
+                        QStringLiteral("Deseja realmente excluir a categoria ") + shownName +
                             QStringLiteral("?\nOs produtos vinculados serão movidos para Geral."),
                         QMessageBox::NoButton, this);
     confirm.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);

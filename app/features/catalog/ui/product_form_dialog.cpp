@@ -158,6 +158,9 @@ ProductFormDialog::ProductFormDialog(CatalogProvider &catalog,
     m_tabs = new QStackedWidget(this);
     m_tabs->addWidget(buildBasicTab());
     m_tabs->addWidget(buildAdvancedTab());
+    for (QLineEdit *field :
+         {m_code, m_name, m_price, m_wholesalePrice, m_wholesaleMinQuantity, m_stock})
+        recheckWhileShown(field);
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -468,57 +471,74 @@ void ProductFormDialog::showFieldError(QLineEdit *field, const std::optional<QSt
     setFieldError(field, message.has_value());
 }
 
+std::optional<QString> ProductFormDialog::fieldProblem(const QLineEdit *field) const
+{
+    if (field == m_code)
+        return validateProductCode(m_code->text().trimmed().toUpper());
+    if (field == m_name && m_name->text().trimmed().isEmpty())
+        return QStringLiteral("Nome do produto é obrigatório");
+    if (field == m_price) {
+        if (m_price->text().trimmed().isEmpty())
+            return QStringLiteral("Obrigatório");
+        if (CurrencyInputFormatter::parse(m_price->text()) < 0)
+            return QStringLiteral("Não pode ser negativo");
+    }
+    if (field == m_wholesalePrice && wholesalePriceToSave() <= 0)
+        return QStringLiteral("Informe um valor maior que zero");
+    if (field == m_wholesaleMinQuantity) {
+        if (m_wholesaleMinQuantity->text().trimmed().isEmpty())
+            return QStringLiteral("Obrigatório");
+        try {
+            if (wholesaleMinimumToSave() <= 0)
+                return QStringLiteral("Deve ser maior que zero");
+        } catch (const FormatError &error) {
+            return error.message();
+        }
+    }
+    if (field == m_stock) {
+        try {
+            stockQuantity();
+        } catch (const FormatError &error) {
+            return error.message();
+        }
+    }
+    return std::nullopt;
+}
+
+// A message shown under a field follows its text: it goes as soon as the text is valid.
+void ProductFormDialog::recheckWhileShown(QLineEdit *field)
+{
+    connect(field, &QLineEdit::textChanged, this, [this, field] {
+        const auto *label = findChild<QLabel *>(field->objectName() + QStringLiteral("_error"));
+        if (label && !label->isHidden())
+            showFieldError(field, fieldProblem(field));
+    });
+}
+
 bool ProductFormDialog::validateVisibleTab()
 {
     bool valid = true;
-    const auto check = [&](QLineEdit *field, std::optional<QString> message) {
+    const auto check = [&](QLineEdit *field) {
+        const std::optional<QString> message = fieldProblem(field);
         showFieldError(field, message);
         valid &= !message;
     };
     if (m_tab == 0) {
-        check(m_code, validateProductCode(m_code->text().trimmed().toUpper()));
-        check(m_name, m_name->text().trimmed().isEmpty()
-                          ? std::optional<QString>(QStringLiteral("Nome do produto é obrigatório"))
-                          : std::nullopt);
-        std::optional<QString> priceMessage;
-        if (m_price->text().trimmed().isEmpty())
-            priceMessage = QStringLiteral("Obrigatório");
-        else if (CurrencyInputFormatter::parse(m_price->text()) < 0)
-            priceMessage = QStringLiteral("Não pode ser negativo");
-        check(m_price, priceMessage);
+        for (QLineEdit *field : {m_code, m_name, m_price})
+            check(field);
         if (m_wholesaleEnabled) {
-            check(m_wholesalePrice,
-                  wholesalePriceToSave() > 0
-                      ? std::nullopt
-                      : std::optional<QString>(QStringLiteral("Informe um valor maior que zero")));
-            std::optional<QString> quantityMessage;
-            if (m_wholesaleMinQuantity->text().trimmed().isEmpty()) {
-                quantityMessage = QStringLiteral("Obrigatório");
-            } else {
-                try {
-                    if (wholesaleMinimumToSave() <= 0)
-                        quantityMessage = QStringLiteral("Deve ser maior que zero");
-                } catch (const FormatError &error) {
-                    quantityMessage = error.message();
-                }
-            }
-            check(m_wholesaleMinQuantity, quantityMessage);
+            check(m_wholesalePrice);
+            check(m_wholesaleMinQuantity);
         }
         return valid;
     }
-    std::optional<QString> stockMessage;
-    try {
-        stockQuantity();
-    } catch (const FormatError &error) {
-        stockMessage = error.message();
-    }
-    showFieldError(m_stock, stockMessage);
+    check(m_stock);
     const std::optional<QString> taxMessage = m_tax->checkInputs();
     if (taxMessage) {
         m_errorBanner->setText(*taxMessage);
         m_errorBanner->show();
     }
-    return !stockMessage && !taxMessage;
+    return valid && !taxMessage;
 }
 
 double ProductFormDialog::preservedMoney(const QLineEdit *field,

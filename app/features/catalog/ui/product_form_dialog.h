@@ -64,6 +64,8 @@ private:
     void refreshButtons();
     void setWholesaleEnabled(bool enabled);
     bool validateVisibleTab();
+    std::optional<QString> fieldProblem(const QLineEdit *field) const;
+    void recheckWhileShown(QLineEdit *field);
     void showFieldError(QLineEdit *field, const std::optional<QString> &message);
     QCoro::Task<> runSave();
     double preservedMoney(const QLineEdit *field, const QString &initialText, double stored) const;

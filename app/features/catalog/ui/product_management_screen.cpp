@@ -147,8 +147,12 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(34);
-    m_table->horizontalHeader()->resizeSection(ManagementProductModel::nameColumn, 240);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the width left over; the edit column is as wide as its button.
+    QHeaderView *columns = m_table->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(ManagementProductModel::nameColumn, QHeaderView::Stretch);
+    columns->setSectionResizeMode(ManagementProductModel::actionsColumn,
+                                  QHeaderView::ResizeToContents);
     m_empty = new QLabel(text("products_none_found"), m_body);
     m_empty->setObjectName(QStringLiteral("products_empty_message"));
     m_empty->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,12 @@
 #include "features/catalog/ui/product_photo.h"
 
 #include "core/domain/errors.h"
+#include "core/theme/application_theme.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/snack_bar.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 
+#include <QEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QStyle>
@@ -32,7 +35,8 @@ ProductPhoto::ProductPhoto(ProductPhotoStore &store,
         m_select = new QToolButton(this);
         m_select->setObjectName(QStringLiteral("product_photo_select"));
         m_select->setToolTip(QStringLiteral("Selecionar foto do produto"));
-        m_select->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+        m_select->setIconSize(QSize(20, 20));
+        showSelectIcon();
         connect(m_select, &QToolButton::clicked, this, &ProductPhoto::selectPhoto);
     }
     connect(&m_store, &ProductPhotoStore::photoChanged, this, &ProductPhoto::follow);
@@ -65,9 +69,27 @@ void ProductPhoto::showPath(std::optional<QString> path)
 void ProductPhoto::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_select) {
+        // Outside a layout the button keeps a default size far larger than itself, which puts
+        // its icon past the picture's corner.
+        m_select->resize(m_select->sizeHint());
+        m_select->move(width() - m_select->width() - 4, height() - m_select->height() - 4);
+    }
+}
+
+void ProductPhoto::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showSelectIcon();
+}
+
+// Drawn in the theme's text colour, so it shows on a light and on a dark page.
+void ProductPhoto::showSelectIcon()
+{
     if (m_select)
-        m_select->move(width() - m_select->sizeHint().width() - 4,
-                       height() - m_select->sizeHint().height() - 4);
+        m_select->setIcon(
+            appIcon(QStringLiteral("add_photo"), ApplicationTheme::current().textMain));
 }
 
 void ProductPhoto::selectPhoto()

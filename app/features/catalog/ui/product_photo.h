@@ -32,8 +32,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void showSelectIcon();
     void showPath(std::optional<QString> path);
     void follow(const ProductPhotoChange &change);
 

@@ -95,7 +95,7 @@ void CustomerProvider::updateCustomer(const Customer &customer)
         const QString type = customer.registrationType();
         if (!stored->allowsRegistrationType(type))
             throw ArgumentError(QStringLiteral("Não é possível mudar a natureza do cadastro."));
-        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        static const QRegularExpression digits(QRegularExpression::anchoredPattern(u"[0-9]+"));
         if (type == CustomerType::ruralProducer &&
             !digits.match(customer.registration().value(QStringLiteral("inscricao_estadual")))
                  .hasMatch())

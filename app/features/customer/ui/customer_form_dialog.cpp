@@ -370,19 +370,35 @@ void CustomerFormDialog::buildForm()
     footer->addWidget(m_saveButton);
     layout->addLayout(footer);
 
-    // Each checked field checks itself again when it loses the focus.
+    // Each checked field checks itself again when it loses the focus, and while it shows a
+    // message, at every change: the message goes as soon as the text is valid.
     for (QLineEdit *field : {m_nameField, m_documentField, m_emailField, m_ruralIeField}) {
-        connect(field, &QLineEdit::editingFinished, this, [this, field] {
-            if (field == m_nameField)
-                showProblem(m_nameField, m_nameError, nameProblem());
-            else if (field == m_documentField)
-                showProblem(m_documentField, m_documentError, documentProblem());
-            else if (field == m_emailField)
-                showProblem(m_emailField, m_emailError, emailProblem());
-            else
-                showProblem(m_ruralIeField, m_ruralIeError, ruralIeProblem());
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { recheck(field); });
+        connect(field, &QLineEdit::textChanged, this, [this, field] {
+            if (!errorLabelOf(field)->isHidden())
+                recheck(field);
         });
     }
+}
+
+QLabel *CustomerFormDialog::errorLabelOf(const QLineEdit *field) const
+{
+    if (field == m_nameField)
+        return m_nameError;
+    if (field == m_documentField)
+        return m_documentError;
+    if (field == m_emailField)
+        return m_emailError;
+    return m_ruralIeError;
+}
+
+void CustomerFormDialog::recheck(QLineEdit *field)
+{
+    const std::optional<QString> problem = field == m_nameField       ? nameProblem()
+                                           : field == m_documentField ? documentProblem()
+                                           : field == m_emailField    ? emailProblem()
+                                                                      : ruralIeProblem();
+    showProblem(field, errorLabelOf(field), problem);
 }
 
 void CustomerFormDialog::fillFromCustomer()
@@ -584,7 +600,7 @@ std::optional<QString> CustomerFormDialog::documentValue() const
     const QString document = BrazilianDocument::normalize(m_documentField->text());
     if (document.isEmpty())
         return std::nullopt;
-    static const QRegularExpression zeros(QStringLiteral("^0+$"));
+    static const QRegularExpression zeros(QRegularExpression::anchoredPattern(u"0+"));
     if (m_type != CustomerType::company && zeros.match(document).hasMatch())
         return std::nullopt;
     return document;
@@ -607,7 +623,10 @@ std::optional<QString> CustomerFormDialog::documentProblem() const
         return QStringLiteral("Informe o CNPJ.");
     if (!document && m_type == CustomerType::ruralProducer)
         return QStringLiteral("Informe o CPF.");
-    return BrazilianDocument::validationMessage(document.value_or(QString()));
+    // A company is told about its CNPJ alone.
+    return BrazilianDocument::validationMessage(
+        document.value_or(QString()),
+        m_type == CustomerType::company ? std::optional(true) : std::nullopt);
 }
 
 std::optional<QString> CustomerFormDialog::emailProblem() const
@@ -617,7 +636,8 @@ std::optional<QString> CustomerFormDialog::emailProblem() const
         const bool mayStayEmpty = m_customer && m_customer->email().value_or(QString()).isEmpty();
         return mayStayEmpty ? std::nullopt : std::optional(QStringLiteral("Informe o e-mail."));
     }
-    static const QRegularExpression shape(QStringLiteral("^[^\\s@]+@[^\\s@]+$"));
+    static const QRegularExpression shape(
+        QRegularExpression::anchoredPattern(u"[^\\s@]+@[^\\s@]+"));
     if (!shape.match(email).hasMatch())
         return QStringLiteral("Informe um e-mail válido.");
     return std::nullopt;
@@ -818,7 +838,8 @@ QCoro::Task<> CustomerFormDialog::findCompany()
     if (m_companyLookupRunning || m_saving)
         co_return;
     const std::optional<QString> cnpj = documentValue();
-    static const QRegularExpression fourteenDigits(QStringLiteral("^[0-9]{14}$"));
+    static const QRegularExpression fourteenDigits(
+        QRegularExpression::anchoredPattern(u"[0-9]{14}"));
     if (!cnpj || !fourteenDigits.match(*cnpj).hasMatch()) {
         m_notice->show(QStringLiteral("Informe os 14 dígitos do CNPJ para consultar."),
                        NoticeBar::Kind::warning);
@@ -867,6 +888,8 @@ QCoro::Task<> CustomerFormDialog::findCompany()
         }
         if (const auto state = selectedState())
             runDetached(loadCities(*state));
+        // The registry knows this CNPJ: a message left from an earlier attempt goes.
+        showProblem(m_documentField, m_documentError, std::nullopt);
         m_notice->show(QStringLiteral("Dados da empresa preenchidos."), NoticeBar::Kind::success);
     } else if (!company && stillAsked) {
         m_notice->show(QStringLiteral("CNPJ não encontrado ou consulta indisponível. Você pode "

@@ -75,6 +75,8 @@ private:
     // Shows every field's message; the first field that fails, or none.
     QWidget *checkFields();
     void showProblem(QLineEdit *field, QLabel *label, const std::optional<QString> &problem);
+    QLabel *errorLabelOf(const QLineEdit *field) const;
+    void recheck(QLineEdit *field);
     Customer buildCustomer() const;
     void save();
 

@@ -1,7 +1,10 @@
 #include "core/widgets/log_modal_dialog.h"
 
 #include "core/domain/errors.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
 #include "support/await_task.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,32 @@ TEST_F(LogModalDialogTest, CopyPutsTheSupportCodeOnTheClipboard)
     EXPECT_TRUE(shown(dialog, "f12_log_status_banner"));
     EXPECT_EQ(text(dialog, "f12_log_status_banner"),
               QStringLiteral("Código copiado para a área de transferência."));
+}
+
+// The status line that a copy brings takes room of its own: the newest line stays whole.
+TEST_F(LogModalDialogTest, TheCopyStatusLeavesTheNewestLineReadable)
+{
+    AppLogger::instance().info(
+        QStringLiteral("SYNC"),
+        QStringLiteral("Sincronização concluída: 12 produtos, 3 clientes e 45 vendas enviadas; "
+                       "próxima tentativa em 120 segundos, sem pendências de NFC-e nesta filial."));
+    ApplicationTheme::apply(AppTheme::lightTheme());
+    LogModalDialog dialog([] { return shop; });
+    dialog.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("logs-before-copy.png")));
+
+    child<QPushButton>(dialog, "f12_copy_logs_button")->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("logs-after-copy.png")));
+    for (const char *name : {"f12_last_log_line_text", "f12_log_status_banner"}) {
+        SCOPED_TRACE(name);
+        const QLabel *label = child<QLabel>(dialog, name);
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                      : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed);
+        EXPECT_GE(label->width(), label->minimumSizeHint().width());
+    }
 }
 
 TEST_F(LogModalDialogTest, SaveWritesTheExportWhereTheUserChooses)

@@ -68,6 +68,8 @@ TEST(RememberedAccessTest, ValidityBounds)
         {"an upper-case stamp",
          [](RememberedAccess &r) { r.credentialStamp = r.credentialStamp.toUpper(); }, issued,
          false},
+        {"a stamp followed by a line break",
+         [](RememberedAccess &r) { r.credentialStamp += u'\n'; }, issued, false},
         {"a short stamp", [](RememberedAccess &r) { r.credentialStamp.chop(1); }, issued, false},
         {"no account id", [](RememberedAccess &r) { r.accountId.clear(); }, issued, false},
         {"no e-mail", [](RememberedAccess &r) { r.email.clear(); }, issued, false},

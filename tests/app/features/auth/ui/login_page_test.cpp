@@ -169,6 +169,41 @@ TEST(LoginPageTest, TheRememberedAccountCardAndAnotherAccount)
     EXPECT_FALSE(QFile::exists(s.folder.filePath(QStringLiteral("remembered_access.dat"))));
 }
 
+// A person who types at once types into the e-mail field, and a long refusal is read in full, on
+// a large and on a small screen.
+TEST(LoginPageTest, StartsInTheEmailFieldAndShowsAWholeRefusal)
+{
+    for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        LoginScreen s;
+        // Another account's product not yet sent keeps its data on this computer.
+        s.database.database().exec(R"sql(
+            INSERT INTO product (id, sellable_id, sellable_name, sellable_barcode, sellable_price,
+                                 created_date, sync_status)
+            VALUES ('p1', 'p1', 'Arroz', '', 5.0, '2024-01-01T08:00:00.000', 'pending_create');
+            INSERT INTO sellable (id, name) VALUES ('p1', 'Arroz');
+        )sql");
+        s.database.service().setActiveAccountEmail(QStringLiteral("outra@loja.com"));
+        ApplicationTheme::apply(AppTheme::lightTheme());
+        LoginPage &page = s.page();
+        page.resize(size);
+        QTest::qWait(20);
+        EXPECT_EQ(page.focusWidget(), s.find<QLineEdit>("email_field"));
+
+        s.type("email_field", s.account.email);
+        s.type("password_field", s.account.password);
+        s.clickAndSettle("login_button");
+        QTest::qWait(400); // the banner's opening
+        const ErrorBanner *banner = s.find<ErrorBanner>("error_banner");
+        ASSERT_TRUE(banner->message().contains(QStringLiteral("neste computador: 1 produto")))
+            << banner->message().toStdString();
+        const QLabel *text = banner->textLabel();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_TRUE(fixtures::saveScreenshot(
+            page, QStringLiteral("login-refusal-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
+
 TEST(LoginPageTest, InitialsOfANamesFirstAndLastWords)
 {
     const std::pair<const char *, const char *> rows[] = {

@@ -177,20 +177,34 @@ TEST(RegisterDialogTest, RegistersAtTheBackendAndSignsTheOwnerIn)
     EXPECT_TRUE(s.auth.pendingIssuerOnboarding());
 }
 
-// A new owner starts from an empty store; while the earlier shop still has work to send (here an
-// open cash session), its data stays and the new owner is not signed in over it.
+// A new owner starts from an empty store; while the earlier shop still has work to send (an open
+// cash session, a product not yet sent), its data stays, the new owner is not signed in over it,
+// and no account is created at the backend that could not be used here.
 TEST(RegisterDialogTest, TheEarlierShopsDataIsWipedUnlessItStillHasWorkToSend)
 {
-    for (const bool openCashSession : {false, true}) {
-        SCOPED_TRACE(openCashSession ? "open cash session" : "nothing pending");
+    struct Row
+    {
+        const char *name;
+        const char *pendingWork; // SQL that leaves work to send, or none
+        const char *refusal;
+    };
+    const Row rows[] = {
+        {"nothing pending", nullptr, nullptr},
+        {"an open cash session",
+         "INSERT INTO cash_session (id, operator_id, operator_name, opened_at) "
+         "VALUES ('caixa-1', 'op-1', 'Antiga', '2026-12-01T08:00:00')",
+         "1 caixa aberto"},
+        {"a product not yet sent", "UPDATE product SET sync_status = 'pending_create'",
+         "1 produto não sincronizado"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         RegisterScreen s;
         s.database.service().setActiveAccountEmail(QStringLiteral("antiga@loja.com"));
         SqliteCatalogRepository catalog(s.database.service());
         catalog.saveProduct(Product(sampleProductFields()));
-        if (openCashSession)
-            s.database.service().database().exec(
-                "INSERT INTO cash_session (id, operator_id, operator_name, opened_at) "
-                "VALUES ('caixa-1', 'op-1', 'Antiga', '2026-12-01T08:00:00')");
+        if (row.pendingWork)
+            s.database.service().database().exec(row.pendingWork);
 
         s.fill(QStringLiteral("Dona Maria"), QStringLiteral("(91) 99999-9999"), s.account.email,
                s.account.password, s.account.password);
@@ -198,11 +212,12 @@ TEST(RegisterDialogTest, TheEarlierShopsDataIsWipedUnlessItStillHasWorkToSend)
 
         const auto *banner =
             s.dialog.findChild<ErrorBanner *>(QStringLiteral("register_error_banner"));
-        if (openCashSession) {
+        if (row.refusal) {
             EXPECT_NE(s.dialog.result(), QDialog::Accepted);
             EXPECT_EQ(s.auth.user(), std::nullopt);
-            EXPECT_TRUE(banner->message().contains(QStringLiteral("1 caixa aberto")))
+            EXPECT_TRUE(banner->message().contains(QString::fromUtf8(row.refusal)))
                 << banner->message().toStdString();
+            EXPECT_TRUE(s.backend.requests().empty()) << "nothing asked of the backend";
             EXPECT_EQ(catalog.searchByCategory().size(), 1) << "the earlier shop keeps its data";
             EXPECT_EQ(s.accounts.getLocalAccountByEmail(s.account.email), std::nullopt)
                 << "no copy of the new account is left to sign in with";

@@ -35,6 +35,9 @@ TEST(StockDeltaTest, MovesTheBalanceByExactDecimalArithmetic)
         {"a sale larger than the stock leaves a negative balance", -3000, 2.0, -1.0, {}},
         {"a negative balance comes back to zero", 1500, -1.5, 0.0, {}},
         {"whole units stay exact up to 2^52", 1000, 4503599627370496.0, 4503599627370497.0, {}},
+        // 9.87608409810014e+17 is 987608409810013952 in binary: from its shortest digits twenty
+        // units cross the midpoint to the next double, from all its digits they do not.
+        {"the shortest digits from 2^53 up", 20000, 9.87608409810014e+17, 987608409810014080.0, {}},
         {"no change leaves the balance", 0, 5.5, 5.5, {}},
         {"the largest change", std::numeric_limits<qint64>::max(), 0.0, 9223372036854775.807, {}},
         {"the smallest change", std::numeric_limits<qint64>::min(), 0.0, -9223372036854775.808, {}},

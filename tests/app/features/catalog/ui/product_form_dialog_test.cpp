@@ -127,8 +127,12 @@ TEST(ProductFormDialogTest, ANewProductNeedsOnlyANameAndAPrice)
     EXPECT_EQ(fixture.fieldError("product_price_field"), QStringLiteral("Obrigatório"));
     EXPECT_EQ(fixture.form->result(), 0);
 
+    // Each message goes as soon as its field holds a valid value, before any new save.
     fixture.type("product_name_field", QStringLiteral("pao de queijo"));
+    EXPECT_EQ(fixture.fieldError("product_name_field"), QString());
+    EXPECT_EQ(fixture.fieldError("product_price_field"), QStringLiteral("Obrigatório"));
     fixture.type("product_price_field", QStringLiteral("450"));
+    EXPECT_EQ(fixture.fieldError("product_price_field"), QString());
     EXPECT_EQ(fixture.find("product_name_field")->text(), QStringLiteral("PAO DE QUEIJO"));
     EXPECT_EQ(fixture.find("product_price_field")->text(), QStringLiteral("4,50"));
     fixture.save();
@@ -210,6 +214,15 @@ TEST(ProductFormDialogTest, BadFieldsAndTakenBarcodesAreRefusedWithTheirMessages
     wholesale.find<QPushButton>("wholesale_toggle")->click();
     wholesale.save();
     EXPECT_EQ(wholesale.fieldError("wholesale_min_quantity_field"), QStringLiteral("Obrigatório"));
+    wholesale.type("wholesale_min_quantity_field", QStringLiteral("0"));
+    EXPECT_EQ(wholesale.fieldError("wholesale_min_quantity_field"),
+              QStringLiteral("A quantidade deve ser maior que zero."));
+    wholesale.type("wholesale_min_quantity_field", QStringLiteral("6"));
+    EXPECT_EQ(wholesale.fieldError("wholesale_min_quantity_field"), QString());
+    EXPECT_EQ(wholesale.fieldError("wholesale_price_field"),
+              QStringLiteral("Informe um valor maior que zero"));
+    wholesale.type("wholesale_price_field", QStringLiteral("250"));
+    EXPECT_EQ(wholesale.fieldError("wholesale_price_field"), QString());
 }
 
 TEST(ProductFormDialogTest, AFailureWithACodeIsToldInTheOperatorsLanguage)

@@ -1,5 +1,7 @@
 #include "features/catalog/ui/product_management_screen.h"
 
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_management_provider.h"
 #include "features/catalog/ui/category_settings_dialog.h"
@@ -10,11 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace pellacorda {
@@ -166,6 +175,57 @@ TEST(ProductManagementScreenTest, CategorySettingsChangeOneThingAtATime)
     EXPECT_EQ(renames, 1);
 }
 
+// A pasted name of 300 characters: every row keeps its buttons in view, and the removal asks
+// about the name shortened, inside the screen.
+TEST(ProductManagementScreenTest, ALongCategoryNameIsElided)
+{
+    ScreenFixture fixture;
+    const QString longName = QString(300, u'W');
+    awaitTask(fixture.catalog.provider().addCategory(longName));
+    CategorySettingsDialog dialog(fixture.catalog.provider());
+    dialog.show();
+    settle();
+    ASSERT_TRUE(dialog.rows().contains(u'(' + longName + u')'));
+
+    const QWidget *viewport = dialog.findChild<QScrollArea *>()->viewport();
+    QToolButton *removeLong = nullptr;
+    for (QToolButton *button : dialog.findChildren<QToolButton *>()) {
+        if (!button->isVisibleTo(&dialog))
+            continue;
+        SCOPED_TRACE(button->toolTip().left(40).toStdString());
+        const QRect inViewport(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(viewport->rect().contains(inViewport)) << inViewport.x();
+        if (button->toolTip() == QStringLiteral("Remover ") + longName)
+            removeLong = button;
+    }
+    ASSERT_NE(removeLong, nullptr);
+    EXPECT_TRUE(fixtures::saveScreenshot(dialog, QStringLiteral("category_settings_long.png")));
+
+    QString question;
+    QRect confirmation;
+    bool buttonsInside = false;
+    QTimer::singleShot(50, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        question = box->text();
+        confirmation = box->frameGeometry();
+        buttonsInside = true;
+        for (QAbstractButton *button : box->buttons())
+            buttonsInside =
+                buttonsInside &&
+                box->rect().contains(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
+        fixtures::saveScreenshot(*box, QStringLiteral("category_remove_long.png"));
+        box->reject();
+    });
+    removeLong->click();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Deseja realmente excluir a categoria WWW")));
+    EXPECT_TRUE(question.contains(QStringLiteral("…?"))) << question.toStdString();
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(confirmation))
+        << confirmation.width();
+    EXPECT_TRUE(buttonsInside);
+    EXPECT_TRUE(dialog.rows().contains(u'(' + longName + u')')) << "cancelled, nothing removed";
+}
+
 TEST(ProductManagementScreenTest, ADroppedCategoryFilterIsClearedOnReload)
 {
     ScreenFixture fixture;
@@ -191,6 +251,58 @@ TEST(ProductManagementScreenTest, DeletingTheScreenWhileAReloadWaitsIsHarmless)
     // The waiting reloads resume here; one that touched the freed provider fails under the
     // address sanitizer.
     settle();
+}
+
+// On a large and a small screen, in both themes: the name column takes the width, the actions
+// column fits its button, the category list shows its last item whole.
+TEST(ProductManagementScreenTest, TheTableAndTheCategoryListUseTheirRoom)
+{
+    for (const bool dark : {false, true}) {
+        ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        for (const QSize size : {QSize(1920, 1080), QSize(1366, 768)}) {
+            SCOPED_TRACE(size.width());
+            ScreenFixture fixture;
+            for (int i = 1; i <= 12; ++i)
+                awaitTask(
+                    fixture.catalog.provider().addCategory(QStringLiteral("Seção %1").arg(i)));
+            awaitTask(fixture.screen.provider().reload());
+            fixture.screen.resize(size);
+            settle();
+            const QString suffix = QStringLiteral("%1-%2x%3.png")
+                                       .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                       .arg(size.width())
+                                       .arg(size.height());
+            EXPECT_TRUE(
+                fixtures::saveScreenshot(fixture.screen, QStringLiteral("products-") + suffix));
+            auto *table = fixture.screen.findChild<QTableView *>(QStringLiteral("products_table"));
+            const QHeaderView *header = table->horizontalHeader();
+            for (int column = 0; column < header->count(); ++column) {
+                if (column != ManagementProductModel::nameColumn) {
+                    EXPECT_GT(header->sectionSize(ManagementProductModel::nameColumn),
+                              header->sectionSize(column))
+                        << column;
+                }
+            }
+            const int actions = header->sectionSize(ManagementProductModel::actionsColumn);
+            EXPECT_LE(actions, 2 * header->sectionSizeHint(ManagementProductModel::actionsColumn));
+
+            auto *categories =
+                fixture.screen.findChild<QComboBox *>(QStringLiteral("products_category_filter"));
+            categories->showPopup();
+            settle();
+            QAbstractItemView *list = categories->view();
+            const QModelIndex lastItem = list->model()->index(categories->count() - 1, 0);
+            list->scrollTo(lastItem);
+            settle();
+            const QRect last = list->visualRect(lastItem);
+            EXPECT_LE(last.bottom(), list->viewport()->rect().bottom());
+            EXPECT_GE(last.top(), 0);
+            EXPECT_TRUE(fixtures::saveScreenshot(*list->window(),
+                                                 QStringLiteral("products-categories-") + suffix));
+            categories->hidePopup();
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
 }
 
 TEST(ProductManagementScreenTest, Screenshots)

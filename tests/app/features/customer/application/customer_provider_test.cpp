@@ -111,6 +111,13 @@ TEST(CustomerProviderTest, RefusedWritesChangeNothingStoredAndTellWhy)
          QStringLiteral("ArgumentError: Informe a Inscrição Estadual do Produtor Rural."),
          QStringLiteral("Erro ao atualizar cliente: Invalid argument(s): Informe a Inscrição "
                         "Estadual do Produtor Rural.")},
+        {"a rural producer's IE ending in a line break",
+         [](CustomerProvider &p) {
+             p.updateCustomer(rural(QStringLiteral("r1"), QStringLiteral("123\n")));
+         },
+         QStringLiteral("ArgumentError: Informe a Inscrição Estadual do Produtor Rural."),
+         QStringLiteral("Erro ao atualizar cliente: Invalid argument(s): Informe a Inscrição "
+                        "Estadual do Produtor Rural.")},
         {"a rural producer without IE",
          [](CustomerProvider &p) { p.updateCustomer(rural(QStringLiteral("r1"), std::nullopt)); },
          QStringLiteral("ArgumentError: Informe a Inscrição Estadual do Produtor Rural."),

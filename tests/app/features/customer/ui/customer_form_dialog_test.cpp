@@ -237,6 +237,39 @@ TEST(CustomerFormDialogTest, ACompanyAnswerFillsTheFormButKeepsATypedEmail)
         fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer-form-company-lookup.png")));
 }
 
+// A message under a field goes as soon as the field holds a valid value, and a company the
+// registry found has no document message left.
+TEST(CustomerFormDialogTest, MessagesFollowTheirFields)
+{
+    Form form;
+    form.click("customer_save");
+    EXPECT_EQ(form.label("customer_name_error"), QStringLiteral("Informe o nome."));
+    form.type("customer_name", QStringLiteral("A"));
+    EXPECT_EQ(form.label("customer_name_error"), QString());
+
+    const QString wrongDigit = QStringLiteral("11222333000182");
+    form.backend.on(QStringLiteral("GET"), QStringLiteral("/api/cnpj/v1/") + wrongDigit,
+                    FakeResponse::json(200, companyAnswer()));
+    chooseCompany(form, wrongDigit.left(13));
+    form.click("customer_save");
+    const QString cnpjMessage =
+        QStringLiteral("CNPJ inválido. Confira os 14 caracteres e os dígitos verificadores.");
+    EXPECT_EQ(form.label("customer_document_error"), cnpjMessage);
+    form.type("customer_document", QStringLiteral("2"));
+    EXPECT_EQ(form.label("customer_document_error"), cnpjMessage);
+    form.click("customer_find_company");
+    ASSERT_TRUE(form.waitUntil([&] { return form.dialog->cityList().size() == 2; }));
+    EXPECT_EQ(form.notice(), QStringLiteral("Dados da empresa preenchidos."));
+    EXPECT_EQ(form.label("customer_document_error"), QString());
+
+    form.find("customer_document")->clear();
+    form.type("customer_document", QStringLiteral("1122233300018"));
+    form.click("customer_save");
+    EXPECT_EQ(form.label("customer_document_error"), cnpjMessage);
+    form.type("customer_document", QStringLiteral("1"));
+    EXPECT_EQ(form.label("customer_document_error"), QString());
+}
+
 TEST(CustomerFormDialogTest, CompanyLookupRefusalsAndFailures)
 {
     struct Row
