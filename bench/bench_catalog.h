@@ -3,7 +3,10 @@
 // A shop's catalog for the benchmarks: names that mix common words so every word recurs, unique
 // barcodes and codes, one product in 40 inactive. Written straight into the tables, so a catalog
 // of a million products takes seconds.
+#include "core/config/preferences_store.h"
 #include "core/storage/database_service.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/auth/infrastructure/local_access_mode_store.h"
 
 #include <QStringList>
 
@@ -54,6 +57,24 @@ inline QString nameOf(int number)
            u' ' + variants().at(number / 7 % variants().size()) + u' ' +
            sizes().at(number / 3 % sizes().size());
 }
+
+// An administrator's operator session over a preferences file of its own.
+struct AdministratorSession
+{
+    explicit AdministratorSession(const QString &preferencesPath) : preferences(preferencesPath)
+    {
+        session.initialize();
+        session.bindCompany(QStringLiteral("adm-1"), false, QStringLiteral("Ana"));
+    }
+
+    PreferencesStore preferences;
+    LocalAccessModeStore accessMode{preferences};
+    OperatorSessionProvider session{
+        [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
+            co_return std::nullopt;
+        },
+        accessMode};
+};
 
 inline void fillCatalog(DatabaseService &service, int count)
 {

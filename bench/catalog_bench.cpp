@@ -5,9 +5,6 @@
 // rows read bare for the build, the import's statements run bare.
 #include "bench/bench_catalog.h"
 #include "bench/ratio_reporter.h"
-#include "core/config/preferences_store.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/product_value_rules.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
@@ -82,14 +79,8 @@ private:
     Catalog()
         : m_service(m_folder.filePath(QStringLiteral("pellacordadesktop.db")))
         , m_repository(m_service)
-        , m_preferences(m_folder.filePath(QStringLiteral("preferences.ini")))
-        , m_accessMode(m_preferences)
-        , m_session(
-              [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
-                  co_return std::nullopt;
-              },
-              m_accessMode)
-        , m_provider(m_session, m_repository)
+        , m_administrator(m_folder.filePath(QStringLiteral("preferences.ini")))
+        , m_provider(m_administrator.session, m_repository)
     {
         bench::fillCatalog(m_service, catalogSize);
         m_repository.searchProductIds(QStringLiteral("x")); // the first search builds the index
@@ -98,9 +89,7 @@ private:
     QTemporaryDir m_folder;
     DatabaseService m_service;
     SqliteCatalogRepository m_repository;
-    PreferencesStore m_preferences;
-    LocalAccessModeStore m_accessMode;
-    OperatorSessionProvider m_session;
+    bench::AdministratorSession m_administrator;
     CatalogProvider m_provider;
     int m_imports = 0;
 };
@@ -310,10 +299,7 @@ const char *const saveName = "saveProducts 10,000 imported";
 void registerBenchmarks()
 {
     const auto add = [](const std::string &name, auto function, auto... arguments) {
-        return benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        return bench::registerRepeated(name, function, arguments...);
     };
     add(std::string(lookupName) + floorSuffix, checkoutLookupFloor);
     add(lookupName, checkoutLookup);

@@ -4,9 +4,6 @@
 //
 //     catalog_memory_bench [products]      (100,000 by default)
 #include "bench/bench_catalog.h"
-#include "core/config/preferences_store.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_management_provider.h"
 #include "features/catalog/infrastructure/preferences_product_favorites_store.h"
@@ -45,17 +42,9 @@ int measure(const QString &databasePath, int size)
     QTemporaryDir folder;
     DatabaseService service(databasePath);
     SqliteCatalogRepository repository(service);
-    PreferencesStore preferences(folder.filePath(QStringLiteral("preferences.ini")));
-    LocalAccessModeStore accessMode(preferences);
-    OperatorSessionProvider session(
-        [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
-            co_return std::nullopt;
-        },
-        accessMode);
-    session.initialize();
-    session.bindCompany(QStringLiteral("adm-1"), false, QStringLiteral("Ana"));
-    CatalogProvider catalog(session, repository);
-    PreferencesProductFavoritesStore favorites(preferences);
+    bench::AdministratorSession administrator(folder.filePath(QStringLiteral("preferences.ini")));
+    CatalogProvider catalog(administrator.session, repository);
+    PreferencesProductFavoritesStore favorites(administrator.preferences);
     const double before = residentMegabytes("VmRSS:");
 
     QElapsedTimer clock;

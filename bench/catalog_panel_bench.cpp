@@ -5,9 +5,6 @@
 // held in memory.
 #include "bench/bench_catalog.h"
 #include "bench/ratio_reporter.h"
-#include "core/config/preferences_store.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/application/product_management_provider.h"
 #include "features/catalog/domain/product_value_rules.h"
@@ -78,20 +75,12 @@ private:
         : m_size(size)
         , m_service(m_folder.filePath(QStringLiteral("pellacordadesktop.db")))
         , m_repository(m_service)
-        , m_preferences(m_folder.filePath(QStringLiteral("preferences.ini")))
-        , m_accessMode(m_preferences)
-        , m_session(
-              [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
-                  co_return std::nullopt;
-              },
-              m_accessMode)
-        , m_catalog(m_session, m_repository)
-        , m_favorites(m_preferences)
+        , m_administrator(m_folder.filePath(QStringLiteral("preferences.ini")))
+        , m_catalog(m_administrator.session, m_repository)
+        , m_favorites(m_administrator.preferences)
         , m_panel(m_catalog, m_favorites, nullptr, [](const Product &) {})
     {
         bench::fillCatalog(m_service, size);
-        m_session.initialize();
-        m_session.bindCompany(QStringLiteral("adm-1"), false, QStringLiteral("Ana"));
         m_panel.resize(1000, 700);
         m_panel.setPresentation(CatalogPresentation::supermarket);
         m_panel.show();
@@ -102,9 +91,7 @@ private:
     QTemporaryDir m_folder;
     DatabaseService m_service;
     SqliteCatalogRepository m_repository;
-    PreferencesStore m_preferences;
-    LocalAccessModeStore m_accessMode;
-    OperatorSessionProvider m_session;
+    bench::AdministratorSession m_administrator;
     CatalogProvider m_catalog;
     PreferencesProductFavoritesStore m_favorites;
     CatalogView m_panel;
@@ -184,10 +171,7 @@ const char *const tabTypingName = "the products tab, keystrokes in \"Buscar prod
 void registerBenchmarks()
 {
     const auto add = [](const std::string &name, auto function, auto... arguments) {
-        return benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+        return bench::registerRepeated(name, function, arguments...);
     };
     add(std::string(panelName) + floorSuffix, foldedNamesFloor, 100000);
     add(panelName, [](benchmark::State &state) { typeInPanel(state, Shop::ofSize<100000>()); });

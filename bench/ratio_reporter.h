@@ -68,6 +68,17 @@ private:
     std::map<std::string, int> m_order;
 };
 
+// Registers a benchmark in milliseconds, repeated five times for its median.
+template <typename Function, typename... Arguments>
+benchmark::internal::Benchmark *
+registerRepeated(const std::string &name, Function function, Arguments... arguments)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+
 // Runs the registered benchmarks and prints the ratios; the program's exit code.
 inline int runWithRatios(int argc, char **argv, std::map<std::string, int> stepsOf = {})
 {

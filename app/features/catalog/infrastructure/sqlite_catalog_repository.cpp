@@ -29,10 +29,6 @@ namespace {
 const char *const productSelect =
     "SELECT p.*, s.cost AS cost FROM product p LEFT JOIN sellable s ON s.id = p.sellable_id";
 
-// A blank brand is the category Geral.
-const char *const effectiveCategory =
-    "(CASE WHEN TRIM(COALESCE(p.brand, '')) = '' THEN 'Geral' ELSE TRIM(p.brand) END)";
-
 const char *const barcodeTriggerCode = "ERROR_BARCODE_ALREADY_EXISTS";
 
 QString duplicateBarcodeMessage()
@@ -177,13 +173,12 @@ struct ProductQuery
     std::string orderBy{};
     std::optional<int> limit{};
     std::optional<int> offset{}; // only together with a limit
-    std::string joins{};         // further tables after the product and its sellable
 };
 
 // The products of the query's rows.
 QList<Product> readProducts(DatabaseService &database, ProductQuery query)
 {
-    std::string sql = productSelect + query.joins + " WHERE " + query.condition;
+    std::string sql = std::string(productSelect) + " WHERE " + query.condition;
     if (!query.orderBy.empty())
         sql += " ORDER BY " + query.orderBy;
     if (query.limit) {
