@@ -11,6 +11,7 @@
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/infrastructure/windows_session_protector.h"
+#include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
@@ -43,6 +44,7 @@ struct AppServices
     OperatorSessionProvider operatorSession{makeAdministratorVerifier(accounts, authRemote, {}),
                                             accessModeStore};
     SqliteCatalogRepository catalog{database};
+    SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};

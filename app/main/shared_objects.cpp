@@ -21,6 +21,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
     tree->addValue<CatalogRepository>(services.catalog);
+    tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });

@@ -3,13 +3,13 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
+#include "core/storage/sql_row.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <sodium.h>
 
@@ -21,38 +21,6 @@ const char *const accountColumns =
     "created_at, synced_at, access_type, branch_owner_id, protected_password";
 
 const QString wrongCredentials = QStringLiteral("Email ou senha incorretos");
-
-nlohmann::ordered_json jsonOf(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return column.getInt64();
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        return std::string(static_cast<const char *>(column.getBlob()), size_t(column.getBytes()));
-    default:
-        return nullptr;
-    }
-}
-
-void bindJson(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
-{
-    if (value.is_null())
-        statement.bind(index);
-    else if (value.is_number_integer())
-        statement.bind(index, value.get<int64_t>());
-    else
-        statement.bind(index, value.get<std::string>());
-}
-
-void bindRow(SQLite::Statement &statement, const nlohmann::ordered_json &row)
-{
-    int index = 1;
-    for (const auto &[column, value] : row.items())
-        bindJson(statement, index++, value);
-}
 
 QString normalizedEmail(const QString &email)
 {
@@ -72,10 +40,7 @@ std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &qu
 {
     std::vector<LocalAccount> accounts;
     while (query.executeStep()) {
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int i = 0; i < query.getColumnCount(); ++i)
-            row[query.getColumnName(i)] = jsonOf(query.getColumn(i));
-        accounts.push_back(LocalAccount::fromMap(row));
+        accounts.push_back(LocalAccount::fromMap(SqlRow::current(query)));
     }
     return accounts;
 }
@@ -145,10 +110,11 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
                              "UPDATE local_account SET password_hash = ?, raw_password = ?, "
                              "protected_password = ? WHERE id = ?");
     update.bind(1, verifier.toStdString());
-    bindJson(update, 2, rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
-    bindJson(update, 3,
-             protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
-                               : nullptr);
+    SqlRow::bind(update, 2,
+                 rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
+    SqlRow::bind(update, 3,
+                 protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
+                                   : nullptr);
     update.bind(4, account.id.toStdString());
     update.exec();
 }
@@ -164,7 +130,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
         SQLite::Statement insert(database,
                                  std::string("INSERT INTO local_account (") + accountColumns +
                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        bindRow(insert, row);
+        SqlRow::bindAll(insert, row);
         insert.exec();
     } else {
         if (account.status != AccountSyncStatus::synced)
@@ -174,7 +140,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
             assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
         SQLite::Statement update(database, "UPDATE local_account SET " + assignments +
                                                " WHERE LOWER(email) = ?");
-        bindRow(update, row);
+        SqlRow::bindAll(update, row);
         update.bind(int(row.size()) + 1, normalizedEmail(account.email).toStdString());
         update.exec();
     }
