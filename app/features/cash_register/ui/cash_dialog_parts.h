@@ -12,6 +12,7 @@ class QBoxLayout;
 class QDialog;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace pellacorda {
@@ -56,6 +57,9 @@ QBoxLayout *dialogTitleRow(QWidget *parent,
 // A red line for refusals and failures, hidden while it has no text.
 QLabel *errorLine(QWidget *parent, const QString &objectName);
 void showErrorLine(QLabel *line, const std::optional<QString> &text);
+
+// A vertical scroll area over `content` that lets its window's background show through.
+QScrollArea *plainScrollArea(QWidget *content, QWidget *parent);
 
 // A label standing above a field.
 QLabel *fieldLabel(const QString &text, QWidget *parent);

@@ -107,15 +107,11 @@ CashMovementDialog::CashMovementDialog(CashRegisterProvider &cash,
                        accent, title, &m_close));
     connect(m_close, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
+    auto *content = new QWidget;
     auto *fields = new QVBoxLayout(content);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(6);
-    scroll->setWidget(content);
+    QScrollArea *scroll = plainScrollArea(content, this);
 
     auto *amountLabel = new QHBoxLayout;
     auto *wallet = new QLabel(content);

@@ -294,6 +294,7 @@ CashRegisterScreen::CashRegisterScreen(CashRegisterProvider &cash, QWidget *pare
     m_movementList->setFrameShape(QFrame::NoFrame);
     m_movementList->setSelectionMode(QAbstractItemView::NoSelection);
     m_movementList->setUniformItemSizes(true);
+    m_movementList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_movementList->setMouseTracking(true);
     m_movementList->viewport()->setAutoFillBackground(false);
     m_movementBody->addWidget(m_movementList);

@@ -64,16 +64,11 @@ CloseCashDialog::CloseCashDialog(CashRegisterProvider &cash,
                                      QStringLiteral("Fechamento de Caixa"), &close));
     connect(close, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("close_cash_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
+    auto *content = new QWidget;
     auto *middle = new QVBoxLayout(content);
     middle->setContentsMargins(0, 0, 4, 0);
     middle->setSpacing(8);
-    scroll->setWidget(content);
+    QScrollArea *scroll = plainScrollArea(content, this);
 
     auto *box = new QFrame(content);
     box->setObjectName(QStringLiteral("close_cash_summary"));

@@ -112,6 +112,9 @@ ClosedCashHistory::ClosedCashHistory(CashRegisterProvider &cash, QWidget *parent
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QScrollArea#closed_cash_history, "
+                                 "QScrollArea#closed_cash_history > QWidget > QWidget "
+                                 "{ background: transparent; }"));
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +216,7 @@ ClosedCashHistory::ClosedCashHistory(CashRegisterProvider &cash, QWidget *parent
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int) {
         const QString id = m_table->item(row, 0)->data(Qt::UserRole).toString();
@@ -368,12 +371,7 @@ QCoro::Task<> ClosedCashHistory::showDetails(const CashSession &session,
     setTextRole(titleLabel, TextRole::titleLarge);
     layout->addWidget(titleLabel);
 
-    auto *scroll = new QScrollArea(dialog);
-    scroll->setObjectName(QStringLiteral("closing_details_content"));
-    scroll->setFixedSize(700, 500);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget(scroll);
+    auto *content = new QWidget;
     auto *lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 12, 0);
     lines->setSpacing(6);
@@ -411,7 +409,9 @@ QCoro::Task<> ClosedCashHistory::showDetails(const CashSession &session,
                 TextRole::bodySmall);
     }
     lines->addStretch(1);
-    scroll->setWidget(content);
+    QScrollArea *scroll = plainScrollArea(content, dialog);
+    scroll->setObjectName(QStringLiteral("closing_details_content"));
+    scroll->setFixedSize(700, 500);
     layout->addWidget(scroll);
 
     auto *close = new QPushButton(QStringLiteral("Fechar detalhes"), dialog);

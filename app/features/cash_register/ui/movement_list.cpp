@@ -143,7 +143,8 @@ void MovementTileDelegate::paint(QPainter *painter,
 
 QSize MovementTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), std::max(rowHeight, option.fontMetrics.height() * 3));
+    // As wide as the list: the list never scrolls sideways.
+    return QSize(0, std::max(rowHeight, option.fontMetrics.height() * 3));
 }
 
 } // namespace pellacorda

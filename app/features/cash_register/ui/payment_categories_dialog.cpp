@@ -88,11 +88,7 @@ PaymentCategoriesDialog::PaymentCategoriesDialog(CashRegisterProvider &cash, QWi
     m_rows->setObjectName(QStringLiteral("category_rows"));
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(2);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(m_rows);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = plainScrollArea(m_rows, this);
     scroll->setMaximumHeight(300);
     layout->addWidget(scroll);
 

@@ -130,7 +130,7 @@ TEST(OpenCashDialogTest, EnterTwiceWhileOpeningStartsOneOpening)
     EXPECT_EQ(confirm->text(), QStringLiteral("Abrindo..."));
     QTest::mouseClick(confirm, Qt::LeftButton);
 
-    QTRY_VERIFY(outcome->finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }));
     EXPECT_EQ(w.sessionCount(), 1);
     EXPECT_EQ(w.openingPrinter.printedSessions.size(), 1);
 }
@@ -366,7 +366,7 @@ TEST(CashMovementDialogTest, EscapeIsRefusedWhileStoringAndClosesItOtherwise)
     QTest::keyClick(dialog, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
-    QTRY_VERIFY(outcome->finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }));
     EXPECT_EQ(outcome->answer, std::optional(true));
 
     auto dismissed = w.movementDialog(CashMovementType::supply);
