@@ -1,14 +1,16 @@
 #pragma once
 
-// The cash register service over a real database file, signed in as an administrator, with the
-// receipt printers and the readers of other features' data standing in as
+// The cash register service over a real database file holding the shop's company, signed in as
+// an administrator, with the receipt printers and the sales summary standing in as
 // fake_cash_receipt_printers.h describes.
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/fake_cash_receipt_printers.h"
 #include "support/operator_session_fixture.h"
+#include "support/test_database.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -57,7 +59,15 @@ private:
 
 struct CashRegisterProviderFixture
 {
-    CashRegisterProviderFixture() { operators.bindAdministrator(); }
+    CashRegisterProviderFixture()
+    {
+        operators.bindAdministrator();
+        Issuer shop;
+        shop.id = QStringLiteral("loja-1");
+        shop.name = QStringLiteral("Padaria Central Ltda");
+        shop.document = QStringLiteral("11222333000181");
+        issuers.saveIssuer(shop);
+    }
 
     CashSession open(double amount = 100) { return awaitTask(provider.openSession(amount)); }
     QString categoryNamed(const QString &name)
@@ -95,7 +105,7 @@ struct CashRegisterProviderFixture
     SqliteCashRegisterRepository store{database.service()};
     OperatorSessionFixture operators;
     FakeSessionSummaries summaries;
-    FakeIssuerSource issuers;
+    SqliteIssuerRepository issuers{database.service()};
     RecordingOpeningPrinter openingPrinter;
     RecordingMovementPrinter movementPrinter;
     RecordingClosingPrinter closingPrinter;

@@ -3,13 +3,14 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
-#include "core/storage/sql_row.h"
+#include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <sodium.h>
 
@@ -39,10 +40,17 @@ SqliteAuthRepository::SqliteAuthRepository(DatabaseService &database,
 std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &query)
 {
     std::vector<LocalAccount> accounts;
-    while (query.executeStep()) {
-        accounts.push_back(LocalAccount::fromMap(SqlRow::current(query)));
-    }
+    while (query.executeStep())
+        accounts.push_back(LocalAccount::fromMap(rowOf(query)));
     return accounts;
+}
+
+std::optional<LocalAccount> SqliteAuthRepository::firstAccountOf(SQLite::Statement &query)
+{
+    std::vector<LocalAccount> found = accountsOf(query);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
 }
 
 std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const QString &email)
@@ -51,10 +59,17 @@ std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const Q
                             std::string("SELECT ") + accountColumns +
                                 " FROM local_account WHERE LOWER(email) = ? LIMIT 1");
     query.bind(1, normalizedEmail(email).toStdString());
-    std::vector<LocalAccount> found = accountsOf(query);
-    if (found.empty())
-        return std::nullopt;
-    return std::move(found.front());
+    return firstAccountOf(query);
+}
+
+std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByUserId(const QString &userId)
+{
+    SQLite::Statement query(m_database.database(),
+                            std::string("SELECT ") + accountColumns +
+                                " FROM local_account WHERE id = ?1 OR remote_user_id = ?1 "
+                                "ORDER BY id = ?1 DESC LIMIT 1");
+    query.bind(1, userId.toStdString());
+    return firstAccountOf(query);
 }
 
 QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
@@ -84,9 +99,8 @@ QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
     co_return account->toUser();
 }
 
-QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
-                                                       QString password,
-                                                       bool newVerifier)
+QCoro::Task<>
+SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password, bool newVerifier)
 {
     std::optional<QString> rawPassword = account.rawPassword;
     std::optional<QString> protectedPassword = account.protectedPassword;
@@ -100,9 +114,8 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
             rawPassword.reset();
         } catch (const std::exception &error) {
             AppLogger::instance().warning(
-                QStringLiteral("AUTH"),
-                QStringLiteral("Senha da conta pendente não protegida: %1")
-                    .arg(displayTextOf(error)));
+                QStringLiteral("AUTH"), QStringLiteral("Senha da conta pendente não protegida: %1")
+                                            .arg(displayTextOf(error)));
         }
     }
     const QString verifier = newVerifier ? PasswordVerifier::hash(password) : account.passwordHash;
@@ -110,11 +123,11 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
                              "UPDATE local_account SET password_hash = ?, raw_password = ?, "
                              "protected_password = ? WHERE id = ?");
     update.bind(1, verifier.toStdString());
-    SqlRow::bind(update, 2,
-                 rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
-    SqlRow::bind(update, 3,
-                 protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
-                                   : nullptr);
+    bindValue(update, 2,
+              rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
+    bindValue(update, 3,
+              protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
+                                : nullptr);
     update.bind(4, account.id.toStdString());
     update.exec();
 }
@@ -130,7 +143,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
         SQLite::Statement insert(database,
                                  std::string("INSERT INTO local_account (") + accountColumns +
                                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        SqlRow::bindAll(insert, row);
+        bindRow(insert, row);
         insert.exec();
     } else {
         if (account.status != AccountSyncStatus::synced)
@@ -140,7 +153,7 @@ LocalAccount SqliteAuthRepository::registerLocalAccount(const LocalAccount &acco
             assignments += (assignments.empty() ? "" : ", ") + column + " = ?";
         SQLite::Statement update(database, "UPDATE local_account SET " + assignments +
                                                " WHERE LOWER(email) = ?");
-        SqlRow::bindAll(update, row);
+        bindRow(update, row);
         update.bind(int(row.size()) + 1, normalizedEmail(account.email).toStdString());
         update.exec();
     }

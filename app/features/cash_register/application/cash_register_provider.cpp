@@ -3,13 +3,13 @@
 #include "core/domain/errors.h"
 #include "core/utils/money.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/cash_register/domain/active_issuer_source.h"
 #include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/closing_receipt_printer.h"
 #include "features/cash_register/domain/movement_receipt_printer.h"
 #include "features/cash_register/domain/opening_receipt_printer.h"
 #include "features/cash_register/domain/payment_category_repository.h"
 #include "features/cash_register/domain/session_sales_summary_source.h"
+#include "features/issuer/domain/issuer_repository.h"
 
 #include <QUuid>
 
@@ -248,7 +248,7 @@ QCoro::Task<> CashRegisterProvider::loadActiveSession()
 QCoro::Task<CashSession> CashRegisterProvider::openSession(double initialAmount)
 {
     const OperatorIdentity actor = operatorWhoMayOperate();
-    if (!m_with.issuers.hasActiveIssuer())
+    if (!m_with.issuers.getActiveIssuer())
         throw StateError(QStringLiteral("Cadastre sua empresa (filial) antes de abrir o caixa."));
     if (isOpen())
         throw StateError(QStringLiteral("Já existe um turno de caixa aberto."));
@@ -396,7 +396,8 @@ QCoro::Task<> CashRegisterProvider::finishMovement(CashMovement movement, CashSe
 {
     m_lastMovementSession = std::move(session);
     m_lastMovement = std::move(movement);
-    co_await printMovementReceipt(std::nullopt, std::nullopt);
+    QCoro::Task<> printing = printMovementReceipt(std::nullopt, std::nullopt);
+    co_await std::move(printing);
     // Clears the busy flag when it ends.
     co_await loadActiveSession();
 }

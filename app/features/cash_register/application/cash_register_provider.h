@@ -19,8 +19,8 @@
 
 namespace pellacorda {
 
-class ActiveIssuerSource;
 class CashRegisterRepository;
+class IssuerRepository;
 class MovementReceiptPrinter;
 class OpeningReceiptPrinter;
 class OperatorSessionProvider;
@@ -36,7 +36,7 @@ struct CashRegisterCollaborators
     CashRegisterRepository &sessions;
     PaymentCategoryRepository &categories;
     SessionSalesSummarySource &summaries;
-    ActiveIssuerSource &issuers;
+    IssuerRepository &issuers;
     OpeningReceiptPrinter &openingPrinter;
     MovementReceiptPrinter &movementPrinter;
     WidthAwareClosingReceiptPrinter &closingPrinter;

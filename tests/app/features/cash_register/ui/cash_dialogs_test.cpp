@@ -147,7 +147,7 @@ TEST(OpenCashDialogTest, RefusalsStayInTheDialogWithTheTypedFloat)
         {"nobody signed in",
          [](DialogWorld &w) { w.operators.session.bindCompany(std::nullopt, false, std::nullopt); },
          QStringLiteral("Faça login para continuar.")},
-        {"no company", [](DialogWorld &w) { w.issuers.hasIssuer = false; },
+        {"no company", [](DialogWorld &w) { w.issuers.clearAllIssuers(); },
          QStringLiteral("Bad state: Cadastre sua empresa (filial) antes de abrir o caixa.")},
     };
     for (const Row &row : rows) {
@@ -436,13 +436,13 @@ TEST(CloseCashDialogTest, ShowsTheDifferenceOfTheCountAndDeclaresIt)
         SCOPED_TRACE(row.name);
         OpenWorld w;
         const CashSession session = *w.store.getActiveSession();
-        storeMovement(w.database,
+        storeMovement(w.database.service(),
                       cashMovement(QStringLiteral("sale-m"), session.id(), CashMovementType::sale,
                                    30, PaymentMethod::cash, at("2026-03-05T10:00:00.000")));
-        storeMovement(w.database, cashMovement(QStringLiteral("reversal-m"), session.id(),
+        storeMovement(w.database.service(), cashMovement(QStringLiteral("reversal-m"), session.id(),
                                                CashMovementType::saleCancellation, 10.05,
                                                PaymentMethod::cash, at("2026-03-05T11:00:00.000")));
-        storeMovement(w.database,
+        storeMovement(w.database.service(),
                       cashMovement(QStringLiteral("bleed-m"), session.id(), CashMovementType::bleed,
                                    20, PaymentMethod::cash, at("2026-03-05T11:30:00.000")));
         awaitTask(w.provider.loadActiveSession());

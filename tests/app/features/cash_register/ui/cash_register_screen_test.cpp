@@ -91,7 +91,7 @@ struct ScreenWorld : CashRegisterProviderFixture
                         at(qPrintable(day + "T18:00:00.000")), initial)
                 .fields();
         fields.declaredCash = counted;
-        storeSession(database, CashSession(fields));
+        storeSession(database.service(), CashSession(fields));
     }
 
     std::unique_ptr<CashRegisterScreen> screen;
@@ -118,8 +118,8 @@ TEST(CashRegisterScreenTest, WithoutASessionOffersTheOpeningAndAnEmptyHistory)
 TEST(CashRegisterScreenTest, AFailedLoadShowsItsErrorAndOffersNoOpening)
 {
     ScreenWorld w;
-    storeSession(w.database, cashSession(QStringLiteral("s1")));
-    insertRow(w.database, "cash_movement",
+    storeSession(w.database.service(), cashSession(QStringLiteral("s1")));
+    insertRow(w.database.service(), "cash_movement",
               {{"id", "m1"},
                {"session_id", "s1"},
                {"type", "sale"},
@@ -147,7 +147,7 @@ TEST(CashRegisterScreenTest, TheOpenSessionShowsItsCardsAndMovements)
                                {"other", 25.5}},
         .discountTotal = 5,
     };
-    storeSession(w.database, cashSession(QStringLiteral("s1"), CashSessionStatus::open,
+    storeSession(w.database.service(), cashSession(QStringLiteral("s1"), CashSessionStatus::open,
                                          at("2026-03-05T08:05:00.000"), std::nullopt, 50));
     const auto movement = [](const char *id, CashMovementType type, double amount,
                              const char *time) {
@@ -155,7 +155,7 @@ TEST(CashRegisterScreenTest, TheOpenSessionShowsItsCardsAndMovements)
                             PaymentMethod::cash, at(time))
             .fields();
     };
-    insertRow(w.database, "sale_receipt_number", {{"number", 42}, {"sale_id", "sale-42"}});
+    insertRow(w.database.service(), "sale_receipt_number", {{"number", 42}, {"sale_id", "sale-42"}});
     for (int sale = 1; sale <= 7; ++sale) {
         CashMovementFields fields =
             movement("sale", CashMovementType::sale, 10, "2026-03-05T09:00:00.000");
@@ -163,18 +163,18 @@ TEST(CashRegisterScreenTest, TheOpenSessionShowsItsCardsAndMovements)
         fields.referenceId =
             sale == 1 ? QStringLiteral("sale-42") : QStringLiteral("sale-%1").arg(sale);
         fields.createdAt = at(qPrintable(QStringLiteral("2026-03-05T09:0%1:00.000").arg(sale)));
-        storeMovement(w.database, CashMovement(fields));
+        storeMovement(w.database.service(), CashMovement(fields));
     }
     CashMovementFields reversal =
         movement("rev-1", CashMovementType::saleCancellation, 10, "2026-03-05T10:00:00.000");
     reversal.reason = QStringLiteral("Cliente desistiu");
-    storeMovement(w.database, CashMovement(reversal));
+    storeMovement(w.database.service(), CashMovement(reversal));
     CashMovementFields bleed =
         movement("bleed-1", CashMovementType::bleed, 30, "2026-03-05T10:30:00.000");
     bleed.categoryName = QStringLiteral("Fornecedor");
     bleed.reason = QStringLiteral("Gelo");
-    storeMovement(w.database, CashMovement(bleed));
-    storeMovement(w.database, CashMovement(movement("supply-1", CashMovementType::supply, 25,
+    storeMovement(w.database.service(), CashMovement(bleed));
+    storeMovement(w.database.service(), CashMovement(movement("supply-1", CashMovementType::supply, 25,
                                                     "2026-03-05T10:40:00.000")));
     w.show();
 
@@ -366,7 +366,7 @@ TEST(ClosedCashHistoryTest, TheDetailsListEveryMovementOfTheClosing)
     fields.closingNotes = QStringLiteral("Conferido pelo gerente");
     fields.movements = {cashMovement(QStringLiteral("m1"), QStringLiteral("c1"),
                                      CashMovementType::saleCancellation, 5)};
-    storeSession(w.database, CashSession(fields));
+    storeSession(w.database.service(), CashSession(fields));
     w.show();
     w.press(QStringLiteral("closing_details_button"));
     auto *dialog = w.screen->findChild<QDialog *>(QStringLiteral("closing_details_dialog"));
@@ -410,7 +410,7 @@ TEST(CashRegisterScreenshotTest, ScreensAndDialogs)
             w.open(150);
             for (int index = 0; index < 30; ++index) {
                 storeMovement(
-                    w.database,
+                    w.database.service(),
                     cashMovement(QStringLiteral("m%1").arg(index, 2, 10, QLatin1Char('0')),
                                  w.provider.activeSession()->id(),
                                  index % 5 == 0 ? CashMovementType::bleed : CashMovementType::sale,
