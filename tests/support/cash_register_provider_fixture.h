@@ -57,6 +57,17 @@ private:
     RecordingMovementPrinter &m_printer;
 };
 
+// Creates the category through the service and gives its id.
+inline QString createdCategory(CashRegisterProvider &provider, const QString &name)
+{
+    awaitTask(provider.createPaymentCategory(name));
+    for (const PaymentCategory &category : provider.paymentCategories()) {
+        if (category.name == name)
+            return category.id;
+    }
+    return {};
+}
+
 struct CashRegisterProviderFixture
 {
     CashRegisterProviderFixture()
@@ -70,15 +81,7 @@ struct CashRegisterProviderFixture
     }
 
     CashSession open(double amount = 100) { return awaitTask(provider.openSession(amount)); }
-    QString categoryNamed(const QString &name)
-    {
-        awaitTask(provider.createPaymentCategory(name));
-        for (const PaymentCategory &category : provider.paymentCategories()) {
-            if (category.name == name)
-                return category.id;
-        }
-        return {};
-    }
+    QString categoryNamed(const QString &name) { return createdCategory(provider, name); }
     // One text per stored movement of the file, oldest first: "type amount reason category".
     QStringList storedMovements()
     {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QLineEdit>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
@@ -19,6 +20,13 @@ namespace pellacorda {
 
 // The result code of a dialog closed by its own close button.
 inline constexpr int closedByItsButton = 2;
+
+// Where a cash dialog opened from `widget` lives: its window, so that the dialog, and the notices
+// it leaves, outlast a screen the shell builds anew when the session opens or closes.
+inline QWidget *dialogHost(QWidget *widget)
+{
+    return widget ? widget->window() : nullptr;
+}
 
 // Opens `dialog` (window-modal) and completes once it is gone: true when it was accepted, false
 // when its close button closed it, none when it was dismissed otherwise (Escape, the window's

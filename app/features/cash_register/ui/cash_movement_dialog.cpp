@@ -75,7 +75,7 @@ QCoro::Task<std::optional<bool>>
 CashMovementDialog::show(CashRegisterProvider &cash, CashMovementType type, QWidget *parent)
 {
     QCoro::Task<std::optional<bool>> shown =
-        awaitDialogOutcome(new CashMovementDialog(cash, type, parent));
+        awaitDialogOutcome(new CashMovementDialog(cash, type, dialogHost(parent)));
     co_return co_await std::move(shown);
 }
 

@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QListView;

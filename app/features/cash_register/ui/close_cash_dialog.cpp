@@ -35,7 +35,7 @@ QCoro::Task<std::optional<bool>>
 CloseCashDialog::show(CashRegisterProvider &cash, const CashSession &session, QWidget *parent)
 {
     QCoro::Task<std::optional<bool>> shown =
-        awaitDialogOutcome(new CloseCashDialog(cash, session, parent));
+        awaitDialogOutcome(new CloseCashDialog(cash, session, dialogHost(parent)));
     co_return co_await std::move(shown);
 }
 

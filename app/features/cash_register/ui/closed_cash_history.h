@@ -16,7 +16,6 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace pellacorda {
 

@@ -22,7 +22,8 @@ namespace pellacorda {
 
 QCoro::Task<std::optional<bool>> OpenCashDialog::show(CashRegisterProvider &cash, QWidget *parent)
 {
-    QCoro::Task<std::optional<bool>> shown = awaitDialogOutcome(new OpenCashDialog(cash, parent));
+    QCoro::Task<std::optional<bool>> shown =
+        awaitDialogOutcome(new OpenCashDialog(cash, dialogHost(parent)));
     co_return co_await std::move(shown);
 }
 

@@ -41,7 +41,7 @@ QProgressBar *indeterminateBar(QWidget *parent, const QString &objectName)
 
 QCoro::Task<> PaymentCategoriesDialog::show(CashRegisterProvider &cash, QWidget *parent)
 {
-    auto *dialog = new PaymentCategoriesDialog(cash, parent);
+    auto *dialog = new PaymentCategoriesDialog(cash, dialogHost(parent));
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
     co_await untilDestroyed(dialog);
