@@ -135,6 +135,27 @@ TEST(OpenCashDialogTest, EnterTwiceWhileOpeningStartsOneOpening)
     EXPECT_EQ(w.openingPrinter.printedSessions.size(), 1);
 }
 
+TEST(OpenCashDialogTest, TabReachesTheConfirmButtonAndSpacePressesIt)
+{
+    DialogWorld w;
+    auto outcome = startDialog(OpenCashDialog::show(w.provider, &w.screen));
+    auto *dialog = w.screen.findChild<OpenCashDialog *>();
+    QApplication::setActiveWindow(dialog);
+    auto *field = w.find<QLineEdit>(QStringLiteral("open_cash_amount_input"));
+    field->setFocus();
+    QTest::keyClicks(field, "2500");
+    QTest::keyClick(field, Qt::Key_Tab);
+    auto *confirm = w.find<QPushButton>(QStringLiteral("confirm_open_cash_button"));
+    ASSERT_EQ(QApplication::focusWidget(), confirm);
+    // No button answers Enter for the dialog: only the field's Enter and the focused button's
+    // Space confirm.
+    EXPECT_FALSE(confirm->isDefault() || confirm->autoDefault());
+    QTest::keyClick(confirm, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(outcome->finished);
+    EXPECT_EQ(w.store.getActiveSession()->initialAmount(), 25);
+}
+
 TEST(OpenCashDialogTest, RefusalsStayInTheDialogWithTheTypedFloat)
 {
     struct Row
@@ -439,9 +460,10 @@ TEST(CloseCashDialogTest, ShowsTheDifferenceOfTheCountAndDeclaresIt)
         storeMovement(w.database.service(),
                       cashMovement(QStringLiteral("sale-m"), session.id(), CashMovementType::sale,
                                    30, PaymentMethod::cash, at("2026-03-05T10:00:00.000")));
-        storeMovement(w.database.service(), cashMovement(QStringLiteral("reversal-m"), session.id(),
-                                               CashMovementType::saleCancellation, 10.05,
-                                               PaymentMethod::cash, at("2026-03-05T11:00:00.000")));
+        storeMovement(w.database.service(),
+                      cashMovement(QStringLiteral("reversal-m"), session.id(),
+                                   CashMovementType::saleCancellation, 10.05, PaymentMethod::cash,
+                                   at("2026-03-05T11:00:00.000")));
         storeMovement(w.database.service(),
                       cashMovement(QStringLiteral("bleed-m"), session.id(), CashMovementType::bleed,
                                    20, PaymentMethod::cash, at("2026-03-05T11:30:00.000")));
