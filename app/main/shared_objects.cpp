@@ -6,6 +6,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
+#include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
@@ -80,6 +81,10 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        {HomeTab::cashRegister,
+         [&providers]() -> QWidget * {
+             return new CashRegisterScreen(providers.read<CashRegisterProvider>());
+         }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
