@@ -10,13 +10,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QList<PaymentMethod> defaultOrder = {
-    PaymentMethod::cash,        PaymentMethod::pix,     PaymentMethod::debitCard,
-    PaymentMethod::creditCard,  PaymentMethod::foodVoucher, PaymentMethod::voucher,
-    PaymentMethod::app};
-const QList<PaymentMethod> defaultActive = {PaymentMethod::cash, PaymentMethod::pix,
-                                            PaymentMethod::debitCard, PaymentMethod::creditCard};
-const QList<int> defaultParts = {2, 3};
 constexpr double defaultMinimum = 10.0;
 
 // The member as a list; missing or null is none, another kind a FormatError.
@@ -67,7 +60,7 @@ QList<int> partsOf(const Json &object)
 {
     const std::optional<Json> list = listMember(object, "parts");
     if (!list)
-        return defaultParts;
+        return PaymentSettings::defaults().parts();
     QList<int> parts;
     for (const Json &element : *list) {
         if (!element.is_number_integer())
@@ -115,10 +108,17 @@ PaymentSettings::PaymentSettings(PaymentSettingsFields fields)
 
 const PaymentSettings &PaymentSettings::defaults()
 {
-    static const PaymentSettings value({.order = defaultOrder,
-                                        .active = defaultActive,
+    // Built on first use, so other files' constants may start from it.
+    static const PaymentSettings value({.order = {PaymentMethod::cash, PaymentMethod::pix,
+                                                  PaymentMethod::debitCard,
+                                                  PaymentMethod::creditCard,
+                                                  PaymentMethod::foodVoucher,
+                                                  PaymentMethod::voucher, PaymentMethod::app},
+                                        .active = {PaymentMethod::cash, PaymentMethod::pix,
+                                                   PaymentMethod::debitCard,
+                                                   PaymentMethod::creditCard},
                                         .installments = false,
-                                        .parts = defaultParts,
+                                        .parts = {2, 3},
                                         .minimum = defaultMinimum,
                                         .extras = {}});
     return value;
@@ -131,10 +131,10 @@ PaymentSettings PaymentSettings::fromJson(const Json &object)
         return m != PaymentMethod::app;
     });
     if (!offersMethod)
-        active = defaultActive;
+        active = defaults().active();
     const double minimum = minimumOf(object);
     QList<PaymentMethod> order = methodsOf(object, "order");
-    for (PaymentMethod method : defaultOrder) {
+    for (PaymentMethod method : defaults().order()) {
         if (!order.contains(method))
             order.append(method);
     }
