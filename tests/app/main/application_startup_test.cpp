@@ -110,8 +110,9 @@ TEST(ApplicationStartupTest, ThePdvSettingsLoadAsSoonAsTheyAreFirstRead)
 TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)
 {
     ProviderTree empty;
-    EXPECT_TRUE(failureOf([&] { fixtures::awaitTask(afterSaleRefresh(empty)()); })
-                    .startsWith(QStringLiteral("StateError: Nenhum objeto compartilhado")));
+    EXPECT_TRUE(failureOf([&] {
+                    fixtures::awaitTask(afterSaleRefresh(empty)());
+                }).startsWith(QStringLiteral("StateError: Nenhum objeto compartilhado")));
 }
 
 TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScreen)

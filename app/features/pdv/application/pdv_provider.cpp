@@ -55,9 +55,7 @@ std::optional<QString> pdfNotice(const ReceiptOutputInfo &output)
 } // namespace
 
 PdvProvider::PdvProvider(PdvCollaborators collaborators, Clock clock, QObject *parent)
-    : ChangeNotifier(parent)
-    , m_with(collaborators)
-    , m_clock(std::move(clock))
+    : ChangeNotifier(parent), m_with(collaborators), m_clock(std::move(clock))
 {
 }
 
@@ -218,14 +216,14 @@ PdvProvider::CheckedSale PdvProvider::checkSale(const CheckoutInput &input)
     checked.actor = *actor;
     if (input.discount > 0)
         checked.authorization = m_with.operatorSession.validateAuthorization(
-            AuthorizationAction::discount, discountTarget(input.discount),
-            m_discountAuthorization);
+            AuthorizationAction::discount, discountTarget(input.discount), m_discountAuthorization);
     if (!std::isfinite(input.surcharge) || input.surcharge < 0)
         throw ArgumentError(QStringLiteral("Acréscimo inválido."));
     const double net = round2(std::max(0.0, checked.total - input.discount + input.surcharge));
     const bool paysCash =
-        std::any_of(input.payments.cbegin(), input.payments.cend(),
-                    [](const SalePayment &payment) { return payment.method() == PaymentMethod::cash; });
+        std::any_of(input.payments.cbegin(), input.payments.cend(), [](const SalePayment &payment) {
+            return payment.method() == PaymentMethod::cash;
+        });
     for (const SalePayment &payment : input.payments)
         checked.paid += payment.value();
     checked.change = paysCash ? round2(std::max(0.0, checked.paid - net)) : 0;
@@ -253,10 +251,8 @@ Sale PdvProvider::buildSale(const CheckoutInput &input, const CheckedSale &check
         .operatorId = checked.actor.userId,
         .operatorName = checked.actor.userName,
         .userId = input.userId,
-        .discountAuthorizedBy =
-            consent ? std::optional(consent->authorizerId) : std::nullopt,
-        .discountAuthorizedByName =
-            consent ? std::optional(consent->authorizerName) : std::nullopt,
+        .discountAuthorizedBy = consent ? std::optional(consent->authorizerId) : std::nullopt,
+        .discountAuthorizedByName = consent ? std::optional(consent->authorizerName) : std::nullopt,
         .discountAuthorizedAt = consent ? std::optional(consent->issuedAt) : std::nullopt,
         .items = lines,
         .totalAmount = checked.total,
@@ -267,9 +263,9 @@ Sale PdvProvider::buildSale(const CheckoutInput &input, const CheckedSale &check
         .changeAmount = checked.change,
         .customerId = input.customerId,
         .customerName = input.customerName,
-        .customerDocument = input.customerDocument
-                                ? std::optional(BrazilianDocument::normalize(*input.customerDocument))
-                                : std::nullopt,
+        .customerDocument = input.customerDocument ? std::optional(BrazilianDocument::normalize(
+                                                         *input.customerDocument))
+                                                   : std::nullopt,
         .customerPhone = input.customerPhone,
         .branchOwnerId = input.branchOwnerId,
         .status = SaleStatus::pendingSync,

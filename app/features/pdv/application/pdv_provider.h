@@ -53,7 +53,7 @@ struct CheckoutInput
     // session's acting operator, never this.
     QString userId{};
     QString origin = SaleOrigin::store;
-    QList<SalePayment> payments{}; // with their own ids, not bound to a sale yet
+    QList<SalePayment> payments{};  // with their own ids, not bound to a sale yet
     std::optional<QString> notes{}; // for the kitchen ticket
 };
 

@@ -36,8 +36,7 @@ double CartItem::totalPrice() const
     return round2(unitPrice() * m_quantity);
 }
 
-CartItem CartItem::copyWith(std::optional<double> quantity,
-                            std::optional<double> customPrice) const
+CartItem CartItem::copyWith(std::optional<double> quantity, std::optional<double> customPrice) const
 {
     return CartItem(m_product, quantity.value_or(m_quantity),
                     customPrice ? customPrice : m_customPrice);

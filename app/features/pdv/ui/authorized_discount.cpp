@@ -23,10 +23,8 @@ QCoro::Task<bool> applyAuthorizedDiscount(QWidget *context,
         if (operatorSession.canAdminister() || !screen)
             throw;
     }
-    const std::optional<OperationAuthorization> consent =
-        co_await showAdministratorAuthorization(screen, operatorSession,
-                                                AuthorizationAction::discount,
-                                                pdv.discountTarget(discount));
+    const std::optional<OperationAuthorization> consent = co_await showAdministratorAuthorization(
+        screen, operatorSession, AuthorizationAction::discount, pdv.discountTarget(discount));
     if (!consent)
         co_return false;
     pdv.applyCartDiscount(discount, consent);

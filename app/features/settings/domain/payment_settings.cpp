@@ -101,35 +101,29 @@ Json methodNames(const QList<PaymentMethod> &methods)
 
 } // namespace
 
-PaymentSettings::PaymentSettings(PaymentSettingsFields fields)
-    : m_fields(std::move(fields))
-{
-}
+PaymentSettings::PaymentSettings(PaymentSettingsFields fields) : m_fields(std::move(fields)) {}
 
 const PaymentSettings &PaymentSettings::defaults()
 {
     // Built on first use, so other files' constants may start from it.
-    static const PaymentSettings value({.order = {PaymentMethod::cash, PaymentMethod::pix,
-                                                  PaymentMethod::debitCard,
-                                                  PaymentMethod::creditCard,
-                                                  PaymentMethod::foodVoucher,
-                                                  PaymentMethod::voucher, PaymentMethod::app},
-                                        .active = {PaymentMethod::cash, PaymentMethod::pix,
-                                                   PaymentMethod::debitCard,
-                                                   PaymentMethod::creditCard},
-                                        .installments = false,
-                                        .parts = {2, 3},
-                                        .minimum = defaultMinimum,
-                                        .extras = {}});
+    static const PaymentSettings value(
+        {.order = {PaymentMethod::cash, PaymentMethod::pix, PaymentMethod::debitCard,
+                   PaymentMethod::creditCard, PaymentMethod::foodVoucher, PaymentMethod::voucher,
+                   PaymentMethod::app},
+         .active = {PaymentMethod::cash, PaymentMethod::pix, PaymentMethod::debitCard,
+                    PaymentMethod::creditCard},
+         .installments = false,
+         .parts = {2, 3},
+         .minimum = defaultMinimum,
+         .extras = {}});
     return value;
 }
 
 PaymentSettings PaymentSettings::fromJson(const Json &object)
 {
     QList<PaymentMethod> active = methodsOf(object, "active");
-    const bool offersMethod = std::any_of(active.cbegin(), active.cend(), [](PaymentMethod m) {
-        return m != PaymentMethod::app;
-    });
+    const bool offersMethod = std::any_of(active.cbegin(), active.cend(),
+                                          [](PaymentMethod m) { return m != PaymentMethod::app; });
     if (!offersMethod)
         active = defaults().active();
     const double minimum = minimumOf(object);
@@ -142,8 +136,8 @@ PaymentSettings PaymentSettings::fromJson(const Json &object)
     return PaymentSettings({
         .order = order,
         .active = active,
-        .installments = installments != object.end() && installments->is_boolean() &&
-                        installments->get<bool>(),
+        .installments =
+            installments != object.end() && installments->is_boolean() && installments->get<bool>(),
         .parts = partsOf(object),
         .minimum = minimum,
         .extras = extrasOf(object),
@@ -159,12 +153,9 @@ Json PaymentSettings::toJson() const
     for (const QString &extra : m_fields.extras)
         extras.push_back(extra.toStdString());
     return Json{
-        {"order", methodNames(m_fields.order)},
-        {"active", methodNames(m_fields.active)},
-        {"installments", m_fields.installments},
-        {"parts", std::move(parts)},
-        {"minimum", m_fields.minimum},
-        {"extras", std::move(extras)},
+        {"order", methodNames(m_fields.order)},  {"active", methodNames(m_fields.active)},
+        {"installments", m_fields.installments}, {"parts", std::move(parts)},
+        {"minimum", m_fields.minimum},           {"extras", std::move(extras)},
     };
 }
 

@@ -46,8 +46,7 @@ QCoro::Task<PaymentSettings> LocalPdvSettingsStore::loadPaymentSettings()
     const std::optional<QString> stored = m_preferences.getString(paymentsKey);
     if (!stored)
         co_return PaymentSettings::defaults();
-    const std::optional<nlohmann::ordered_json> object =
-        JsonValues::parseObject(stored->toUtf8());
+    const std::optional<nlohmann::ordered_json> object = JsonValues::parseObject(stored->toUtf8());
     if (!object)
         throw FormatError(QStringLiteral("Configuração de pagamentos ilegível."));
     co_return PaymentSettings::fromJson(*object);

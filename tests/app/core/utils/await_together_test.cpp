@@ -33,8 +33,8 @@ TEST(AwaitTogether, runsSideBySideAndRaisesTheFirstFailureOnceAllHaveEnded)
 
     EXPECT_EQ(failureOf([&] { fixtures::awaitTask(awaitTogether(std::move(tasks))); }),
               QStringLiteral("StateError: caixa falhou"));
-    EXPECT_EQ(log, QStringList({"caixa started", "catálogo started", "extra started",
-                                "caixa ended", "extra ended", "catálogo ended"}));
+    EXPECT_EQ(log, QStringList({"caixa started", "catálogo started", "extra started", "caixa ended",
+                                "extra ended", "catálogo ended"}));
 }
 
 TEST(AwaitTogether, endsWhenEveryTaskSucceeded)

@@ -84,15 +84,15 @@ TEST(PdvCheckout, refusesBeforeWritingAnythingAndKeepsTheCart)
          [](Checkout &, CheckoutInput &in) { in.notes = QString(501, QLatin1Char('a')); },
          QStringLiteral("Invalid argument(s): Dados de produção excedem o limite de 500 "
                         "caracteres.")},
-        {"paid short",
-         [](Checkout &f, CheckoutInput &in) { in = f.cashInput(42.29); },
+        {"paid short", [](Checkout &f, CheckoutInput &in) { in = f.cashInput(42.29); },
          QStringLiteral("Invalid argument(s): ERROR_SALE_PAID_INSUFFICIENT")},
         {"a card paid over the total",
          [](Checkout &, CheckoutInput &in) {
              in.payments = {salePaymentOf(QStringLiteral("pay-1"), PaymentMethod::creditCard, 50)};
          },
          QStringLiteral("Invalid argument(s): ERROR_SALE_CHANGE_INVALID_FOR_ELECTRONIC")},
-        {"till closed", [](Checkout &f, CheckoutInput &) { f.database().exec("DELETE FROM cash_session"); },
+        {"till closed",
+         [](Checkout &f, CheckoutInput &) { f.database().exec("DELETE FROM cash_session"); },
          QStringLiteral("Bad state: Caixa fechado. Abra o caixa antes de registrar vendas.")},
     };
     for (const Row &row : rows) {
@@ -181,8 +181,7 @@ TEST(PdvCheckout, holdsTheCartWhileTheSaleIsFinishedAndRefusesASecondCheckout)
              << failureTextOf([&] { f.pdv.addItem(fixtures::cartProduct("p2", 1)); })
              << failureTextOf([&] { f.pdv.updateQuantity(QStringLiteral("p1"), 1); })
              << failureTextOf([&] { f.pdv.setCartDiscount(1); })
-             << failureTextOf([&] { f.pdv.clearCart(); })
-             << failureTextOf([&] { f.checkout(); })
+             << failureTextOf([&] { f.pdv.clearCart(); }) << failureTextOf([&] { f.checkout(); })
              << QString::number(f.sales.getAllSales().size());
         co_return;
     });
@@ -198,9 +197,10 @@ TEST(PdvCheckout, aSalespersonsDiscountNeedsItsConsentToMatchTheCartAtCheckout)
 {
     Checkout f;
     f.operatorSession.bindSalesperson();
-    const OperationAuthorization consent = awaitTask(f.operatorSession.session.authorizeAdministrator(
-        AuthorizationAction::discount, QStringLiteral("gerente@loja.com"), QStringLiteral("certa"),
-        f.pdv.discountTarget(2.3), std::nullopt));
+    const OperationAuthorization consent =
+        awaitTask(f.operatorSession.session.authorizeAdministrator(
+            AuthorizationAction::discount, QStringLiteral("gerente@loja.com"),
+            QStringLiteral("certa"), f.pdv.discountTarget(2.3), std::nullopt));
     f.pdv.applyCartDiscount(2.3, consent);
     CheckoutInput input = f.cashInput(40);
     input.discount = 2.3;
@@ -242,17 +242,30 @@ TEST(PdvCheckout, reportsEachAfterSaleOutcomeInItsOwnTextAndKeepsTheSale)
                                             "contingência salvo em: /docs/Comanda_Producao.pdf.");
     const Row rows[] = {
         {"printed", [](Checkout &) {}, {}, {}, {}, {}, {}},
-        {"a failing printer", [](Checkout &f) { f.receipts.fails = true; }, {}, kPrintFailure, {},
-         {}, {}},
-        {"a PDF saved", [&](Checkout &f) { f.receipts.pdfPath = pdf; }, {}, {},
-         QStringLiteral("PDF salvo em: ") + pdf, {}, {}},
+        {"a failing printer",
+         [](Checkout &f) { f.receipts.fails = true; },
+         {},
+         kPrintFailure,
+         {},
+         {},
+         {}},
+        {"a PDF saved",
+         [&](Checkout &f) { f.receipts.pdfPath = pdf; },
+         {},
+         {},
+         QStringLiteral("PDF salvo em: ") + pdf,
+         {},
+         {}},
         {"a PDF saved and not opened",
          [&](Checkout &f) {
              f.receipts.pdfPath = pdf;
              f.receipts.pdfOpenFails = true;
          },
-         {}, {}, QStringLiteral("PDF salvo, mas não foi possível abrir automaticamente em: ") + pdf,
-         {}, {}},
+         {},
+         {},
+         QStringLiteral("PDF salvo, mas não foi possível abrir automaticamente em: ") + pdf,
+         {},
+         {}},
         {"a failing refresh",
          [](Checkout &f) {
              f.pdv.setOnSaleCompleted([]() -> QCoro::Task<> {
@@ -260,24 +273,40 @@ TEST(PdvCheckout, reportsEachAfterSaleOutcomeInItsOwnTextAndKeepsTheSale)
                  co_return;
              });
          },
-         kRefreshWarning, {}, {}, {}, {}},
+         kRefreshWarning,
+         {},
+         {},
+         {},
+         {}},
         {"a refresh that cannot start",
          [](Checkout &f) {
              f.pdv.setOnSaleCompleted(
                  []() -> QCoro::Task<> { throw StateError(QStringLiteral("sem caixa")); });
          },
-         kRefreshWarning, {}, {}, {}, {}},
+         kRefreshWarning,
+         {},
+         {},
+         {},
+         {}},
         {"a kitchen ticket sent",
          [](Checkout &f) { f.database().exec("UPDATE product SET print_production_order = 1"); },
-         {}, {}, {}, QStringLiteral("Comanda de produção enviada à fila de impressão. Confira a saída na "
-                        "impressora."), {}},
+         {},
+         {},
+         {},
+         QStringLiteral("Comanda de produção enviada à fila de impressão. Confira a saída na "
+                        "impressora."),
+         {}},
         {"a kitchen ticket saved as PDF",
          [&](Checkout &f) {
              f.database().exec("UPDATE product SET print_production_order = 1");
              f.kitchen.result = {QStringLiteral("pdf_saved"), pdfSaved,
                                  QStringLiteral("/docs/Comanda_Producao.pdf")};
          },
-         {}, {}, {}, {}, pdfSaved},
+         {},
+         {},
+         {},
+         {},
+         pdfSaved},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -22,15 +22,11 @@ using fixtures::awaitTask;
 class AuthorizedDiscount : public fixtures::PdvFixture
 {
 public:
-    AuthorizedDiscount()
-    {
-        pdv.addItem(fixtures::cartProduct(QStringLiteral("p1"), 20));
-    }
+    AuthorizedDiscount() { pdv.addItem(fixtures::cartProduct(QStringLiteral("p1"), 20)); }
 
     bool apply(double discount, QWidget *context)
     {
-        return awaitTask(
-            applyAuthorizedDiscount(context, pdv, operatorSession.session, discount));
+        return awaitTask(applyAuthorizedDiscount(context, pdv, operatorSession.session, discount));
     }
 
     // Answers the administrator's dialog once it shows: with these credentials, or cancelled.

@@ -48,15 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
         FromJsonCase{"unknownActiveFallsBack", R"({"active":["cheque","Cash",1]})",
                      [](PaymentSettingsFields &) {}},
         FromJsonCase{"activeKeepsItsOrderWithoutRepeats", R"({"active":["pix","app","pix"]})",
-                     [](PaymentSettingsFields &f) { f.active = {M::pix, M::app}; }},
-        FromJsonCase{"orderCompletedInTheDefaultOrder", R"({"order":["app","cash","cheque","cash"]})",
+                     [](PaymentSettingsFields &f) {
+                         f.active = {M::pix, M::app};
+                     }},
+        FromJsonCase{"orderCompletedInTheDefaultOrder",
+                     R"({"order":["app","cash","cheque","cash"]})",
                      [](PaymentSettingsFields &f) {
                          f.order = {M::app,        M::cash,        M::pix,    M::debitCard,
                                     M::creditCard, M::foodVoucher, M::voucher};
                      }},
         FromJsonCase{"partsKeepOnlyCountsFromTwoToNinetyNine",
                      R"({"parts":[1,2,2,100,"3",99,2.5,18446744073709551615]})",
-                     [](PaymentSettingsFields &f) { f.parts = {2, 99}; }},
+                     [](PaymentSettingsFields &f) {
+                         f.parts = {2, 99};
+                     }},
         FromJsonCase{"emptyPartsStayEmpty", R"({"parts":[]})",
                      [](PaymentSettingsFields &f) { f.parts = {}; }},
         FromJsonCase{"negativeMinimumIsTen", R"({"minimum":-5})", [](PaymentSettingsFields &) {}},
@@ -95,14 +100,14 @@ TEST(PaymentSettings, writesTheDefaultsExactly)
 
 TEST(PaymentSettings, readsBackWhatItWrites)
 {
-    const PaymentSettings written({.order = {M::voucher, M::app, M::cash, M::pix, M::debitCard,
-                                             M::creditCard, M::foodVoucher},
-                                   .active = {M::voucher, M::cash},
-                                   .installments = true,
-                                   .parts = {6, 2, 12},
-                                   .minimum = 25.5,
-                                   .extras = {QStringLiteral("surcharge"),
-                                              QStringLiteral("customer")}});
+    const PaymentSettings written(
+        {.order = {M::voucher, M::app, M::cash, M::pix, M::debitCard, M::creditCard,
+                   M::foodVoucher},
+         .active = {M::voucher, M::cash},
+         .installments = true,
+         .parts = {6, 2, 12},
+         .minimum = 25.5,
+         .extras = {QStringLiteral("surcharge"), QStringLiteral("customer")}});
     EXPECT_EQ(PaymentSettings::fromJson(Json::parse(written.toJson().dump())), written);
 }
 
