@@ -14,6 +14,7 @@
 #include "features/customer/ui/customer_management_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/modules/pdv_module.h"
 
 namespace pellacorda {
 
@@ -75,6 +76,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(updates->checkForUpdates());
         return updates;
     });
+    registerPdvModule(*tree, services);
     return tree;
 }
 
