@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
@@ -21,6 +22,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     auto tree = std::make_unique<ProviderTree>();
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
+    tree->addCreated<AdministratorConsentPrompt>([&services](ProviderTree &) {
+        return std::make_unique<DialogAdministratorConsentPrompt>(services.operatorSession);
+    });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
