@@ -16,6 +16,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
 
@@ -44,6 +45,7 @@ struct AppServices
                                             accessModeStore};
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
+    SqliteDashboardRepository dashboard{database};
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

@@ -10,8 +10,13 @@
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/dashboard/application/dashboard_provider.h"
+#include "features/dashboard/ui/dashboard_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/home_page.h"
+
+#include <QPointer>
 
 namespace pellacorda {
 
@@ -43,6 +48,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         customers->loadCustomers();
         return customers;
     });
+    tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
+        return std::make_unique<DashboardProvider>(services.dashboard);
+    });
     // Checks the release site once, when the gate first reads it.
     tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
         auto updates = std::make_unique<UpdateProvider>(services.updateSource,
@@ -56,6 +64,26 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        {HomeTab::dashboard,
+         [&providers]() -> QWidget * {
+             // The screen leads into the shell it stands in, known once it is shown there.
+             auto screen = std::make_shared<QPointer<QWidget>>();
+             const auto openTab = [screen](HomeTab tab) {
+                 return [screen, tab] {
+                     if (HomePage *home = HomePage::containing(*screen))
+                         home->selectTab(int(tab));
+                 };
+             };
+             // No sync panel exists yet, so the sync pill leads nowhere.
+             *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                           &providers.read<LocaleProvider>(),
+                                           {openTab(HomeTab::pdv),
+                                            openTab(HomeTab::salesHistory),
+                                            openTab(HomeTab::cashRegister),
+                                            openTab(HomeTab::products),
+                                            {}});
+             return *screen;
+         }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
