@@ -49,6 +49,9 @@ QComboBox *compactDropdown(const QString &name)
     auto *box = new QComboBox;
     box->setObjectName(name);
     box->setFixedHeight(30);
+    // Compact: the theme's field padding is for full-height fields.
+    box->setStyleSheet(QStringLiteral("QComboBox { padding: 0 6px; font-size: 13px; } "
+                                      "QComboBox:focus { padding: 0 5px; }"));
     return box;
 }
 

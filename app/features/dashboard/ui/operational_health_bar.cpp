@@ -3,6 +3,7 @@
 #include "core/theme/application_theme.h"
 #include "core/widgets/app_icon.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -163,33 +164,47 @@ void OperationalHealthBar::setHealth(const OperationalHealth &health)
     relayout();
 }
 
+bool OperationalHealthBar::event(QEvent *event)
+{
+    // A pill whose texts or font changed asks for room again.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::event(event);
+}
+
 void OperationalHealthBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayout();
 }
 
-// The three pills side by side with the button after them, wrapping onto more lines when the
-// bar is narrow.
+// The three pills side by side with the button after them, sharing the line's width; when they do
+// not fit, they flow onto more lines at their own widths.
 void OperationalHealthBar::relayout()
 {
     const QList<QWidget *> items = {m_cash, m_sync, m_stock, m_salesHistory};
     const int available = std::max(width(), 1);
-    const int pillWidth =
-        std::max({m_cash->minimumSizeHint().width(), (available - 3 * gap - 180) / 3, 0});
+    QList<int> widths;
+    int total = gap * int(items.size() - 1);
+    for (QWidget *item : items) {
+        widths.append(std::min(item->sizeHint().width(), available));
+        total += widths.last();
+    }
+    if (total <= available) {
+        const int extra = (available - total) / 3;
+        for (int i = 0; i < 3; ++i)
+            widths[i] += extra;
+    }
     int x = 0;
     int y = 0;
-    for (QWidget *item : items) {
-        const bool pill = item != m_salesHistory;
-        const int itemWidth =
-            pill ? std::min(pillWidth, available) : std::max(item->sizeHint().width(), 160);
-        const int itemHeight = pill ? pillHeight : 40;
-        if (x > 0 && x + itemWidth > available) {
+    for (int i = 0; i < items.size(); ++i) {
+        const int itemHeight = items[i] == m_salesHistory ? 40 : pillHeight;
+        if (x > 0 && x + widths[i] > available) {
             x = 0;
             y += pillHeight + gap;
         }
-        item->setGeometry(x, y + (pillHeight - itemHeight) / 2, itemWidth, itemHeight);
-        x += itemWidth + gap;
+        items[i]->setGeometry(x, y + (pillHeight - itemHeight) / 2, widths[i], itemHeight);
+        x += widths[i] + gap;
     }
     setFixedHeight(y + pillHeight);
 }

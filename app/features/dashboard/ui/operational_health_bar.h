@@ -55,6 +55,7 @@ public:
     void setHealth(const OperationalHealth &health);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,64 +1,18 @@
 #include "features/dashboard/application/dashboard_provider.h"
 
-#include "core/domain/errors.h"
-#include "features/dashboard/domain/dashboard_repository.h"
 #include "support/await_task.h"
-
-#include <qcoro/qcorotimer.h>
-
-#include <QTest>
+#include "support/fake_dashboard_repository.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace pellacorda {
 namespace {
 
-// Answers each load after the delay queued for it, with the period it was asked for, or fails.
-class FakeDashboardRepository : public DashboardRepository
-{
-public:
-    struct Answer
-    {
-        std::chrono::milliseconds delay{0};
-        bool fails = false;
-        QList<TopProductMetric> products{};
-    };
-
-    QCoro::Task<DashboardData> loadDashboard(int year, int month, TimePoint) override
-    {
-        Answer answer = answers.empty() ? Answer{} : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        ++calls;
-        if (answer.delay.count() > 0)
-            co_await QCoro::sleepFor(answer.delay);
-        if (answer.fails)
-            throw StateError(QStringLiteral("disco cheio"));
-        DashboardData data;
-        data.selectedYear = year;
-        data.selectedMonth = month;
-        data.availableYears = {2025, 2024};
-        data.topProducts = answer.products;
-        co_return data;
-    }
-
-    std::deque<Answer> answers;
-    int calls = 0;
-};
-
-Clock fixedClock(const char *localTime)
-{
-    const TimePoint time = *parseIsoTimestamp(QString::fromLatin1(localTime));
-    return [time] { return time; };
-}
-
 class DashboardProviderTest : public ::testing::Test
 {
 protected:
-    FakeDashboardRepository repository;
-    DashboardProvider provider{repository, fixedClock("2025-03-15T12:00:00")};
+    fixtures::FakeDashboardRepository repository;
+    DashboardProvider provider{repository, fixtures::fixedClock("2025-03-15T12:00:00")};
 };
 
 TEST_F(DashboardProviderTest, StartsOnTheClocksMonthAndLoadsTheSelection)
@@ -113,12 +67,9 @@ TEST_F(DashboardProviderTest, AFailedReloadKeepsTheEarlierFiguresAndItsText)
 
 TEST_F(DashboardProviderTest, SortsTopProductsByTheChosenMeasureAndKeepsFive)
 {
-    repository.answers = {{.products = {{"b", 2, 50},
-                                        {"A", 2, 50},
-                                        {"c", 9, 10},
-                                        {"d", 1, 80},
-                                        {"e", 3, 5},
-                                        {"f", 2, 1}}}};
+    repository.answers = {
+        {.products = {
+             {"b", 2, 50}, {"A", 2, 50}, {"c", 9, 10}, {"d", 1, 80}, {"e", 3, 5}, {"f", 2, 1}}}};
     fixtures::awaitTask(provider.load());
     const auto names = [this] {
         QStringList list;

@@ -50,9 +50,8 @@ TEST(DashboardFormattersTest, WritesTheExactTexts)
 TEST(ChartGeometryTest, NiceCeilingPicksTheNextStepOfItsPowerOfTen)
 {
     const std::vector<std::pair<double, double>> rows = {
-        {0, 100},      {-5, 100},      {100, 120},    {121, 200},   {950, 1000},
-        {1500, 2000},  {2600, 3000},   {4200, 5000},  {7000, 8000}, {8100, 10000},
-        {0.5, 0.5},
+        {0, 100},     {-5, 100},    {100, 120},   {121, 200},    {950, 1000}, {1500, 2000},
+        {2600, 3000}, {4200, 5000}, {7000, 8000}, {8100, 10000}, {0.5, 0.5},
     };
     for (const auto &[value, expected] : rows)
         EXPECT_NEAR(niceCeiling(value), expected, 1e-9) << value;
