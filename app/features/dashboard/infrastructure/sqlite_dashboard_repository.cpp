@@ -291,23 +291,21 @@ private:
         return slot ? std::optional<int>(slot->date.year()) : std::nullopt;
     }
 
-    // One read over the previous year, the previous month and yesterday at once, summed by the
-    // database per local hour for the zone-less texts the program writes; any other text comes
-    // back whole ("~" in front) and is read here.
+    // One read over the previous year, the previous month and yesterday at once. The zone-less
+    // texts the program writes come back as their local hour ("2025-03-15T12"), read once per
+    // run of equal hours; any other text comes back whole ("~" in front) and is read here.
     void readPeriodSums()
     {
         constexpr auto sql = R"sql(
             SELECT CASE
-                       WHEN created_date GLOB :seconds OR created_date GLOB :millis
+                       WHEN created_date GLOB :millis OR created_date GLOB :seconds
                             OR created_date GLOB :micros THEN substr(created_date, 1, 13)
                        ELSE '~' || created_date
                    END AS slot,
-                   COUNT(*) AS sales,
-                   SUM(CAST(ROUND((IFNULL(total_amount, 0) - IFNULL(discount_value, 0)
-                                   + IFNULL(surcharge_value, 0)) * 100) AS INTEGER)) AS cents
+                   CAST(ROUND((IFNULL(total_amount, 0) - IFNULL(discount_value, 0)
+                               + IFNULL(surcharge_value, 0)) * 100) AS INTEGER) AS cents
             FROM sale
-            WHERE +status = :status AND created_date >= :from AND created_date < :to
-            GROUP BY slot)sql";
+            WHERE +status = :status AND created_date >= :from AND created_date < :to)sql";
         const QDate from = std::min(
             {m_previousYearRange.start, m_previousMonthRange.start, m_yesterdayRange.start});
         const QDate to = std::max({m_yearRange.end, m_monthRange.end, m_todayRange.end});
@@ -322,12 +320,18 @@ private:
         query->bind(":status", confirmedStatus);
         query->bind(":from", windowText(from.addDays(-1)).toStdString());
         query->bind(":to", windowText(to.addDays(1)).toStdString());
+        std::string lastKey;
+        std::optional<LocalSlot> lastSlot;
         while (query->executeStep()) {
-            const char *slotText = query->getColumn(0).getText();
-            const auto slot =
-                slotText[0] == '~' ? m_times.read(slotText + 1) : m_times.readHourKey(slotText);
-            if (slot)
-                addSales(*slot, query->getColumn(1).getInt(), query->getColumn(2).getInt64());
+            const SQLite::Column key = query->getColumn(0);
+            const std::string_view text(key.getText(), size_t(key.getBytes()));
+            if (text != lastKey) {
+                lastKey = text;
+                lastSlot = text.starts_with('~') ? m_times.read(lastKey.c_str() + 1)
+                                                 : m_times.readHourKey(lastKey.c_str());
+            }
+            if (lastSlot)
+                addSales(*lastSlot, 1, query->getColumn(1).getInt64());
         }
     }
 

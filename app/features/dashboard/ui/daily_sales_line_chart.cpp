@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -19,7 +18,7 @@ namespace pellacorda {
 using namespace ChartGeometry;
 using namespace ChartPainting;
 
-DailySalesCanvas::DailySalesCanvas(QWidget *parent) : QWidget(parent)
+DailySalesCanvas::DailySalesCanvas(QWidget *parent) : InspectableCanvas(parent)
 {
     setObjectName(QStringLiteral("daily_sales_canvas"));
     setFixedHeight(230);
@@ -43,7 +42,7 @@ std::optional<int> DailySalesCanvas::hoveredIndex() const
     return std::nullopt;
 }
 
-void DailySalesCanvas::updateHover(QPointF position)
+void DailySalesCanvas::inspect(QPointF position)
 {
     const auto index = dailyHoverIndex(position.x(), width(), int(m_points.size()));
     if (!index || index == m_hoveredIndex)
@@ -52,17 +51,7 @@ void DailySalesCanvas::updateHover(QPointF position)
     update();
 }
 
-void DailySalesCanvas::mouseMoveEvent(QMouseEvent *event)
-{
-    updateHover(event->position());
-}
-
-void DailySalesCanvas::mousePressEvent(QMouseEvent *event)
-{
-    updateHover(event->position());
-}
-
-void DailySalesCanvas::leaveEvent(QEvent *)
+void DailySalesCanvas::clearInspection()
 {
     if (!m_hoveredIndex)
         return;

@@ -2,6 +2,7 @@
 
 #include "features/dashboard/domain/dashboard_data.h"
 #include "features/dashboard/ui/dashboard_card_shell.h"
+#include "features/dashboard/ui/inspectable_canvas.h"
 
 #include <optional>
 
@@ -13,7 +14,7 @@ class DashboardEmptyState;
 
 // The drawing area of the daily chart: the month's net sales per day as a smooth line over a
 // shaded area, inspected by pointer or press.
-class DailySalesCanvas : public QWidget
+class DailySalesCanvas : public InspectableCanvas
 {
     Q_OBJECT
 public:
@@ -24,13 +25,12 @@ public:
                    const QString &localeCode);
     // The inspected point; an index beyond the points is none.
     std::optional<int> hoveredIndex() const;
-    void updateHover(QPointF position);
+    // The nearest point; beyond the plot's ends the first or the last.
+    void inspect(QPointF position) override;
+    void clearInspection() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QList<DailySalesPoint> m_points;

@@ -10,7 +10,6 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 
@@ -88,7 +87,7 @@ private:
 
 } // namespace
 
-DonutCanvas::DonutCanvas(QWidget *parent) : QWidget(parent)
+DonutCanvas::DonutCanvas(QWidget *parent) : InspectableCanvas(parent)
 {
     setObjectName(QStringLiteral("payment_donut"));
     setMouseTracking(true);
@@ -140,21 +139,10 @@ QStringList DonutCanvas::centreLines() const
             DashboardFormatters::percent(slice.percent)};
 }
 
-void DonutCanvas::mouseMoveEvent(QMouseEvent *event)
+void DonutCanvas::inspect(QPointF position)
 {
-    if (m_slices.isEmpty())
-        return;
-    select(ChartGeometry::ringSelection(event->position(), width(), m_slices, m_selected));
-}
-
-void DonutCanvas::mousePressEvent(QMouseEvent *event)
-{
-    mouseMoveEvent(event);
-}
-
-void DonutCanvas::leaveEvent(QEvent *)
-{
-    select(std::nullopt);
+    if (!m_slices.isEmpty())
+        select(ChartGeometry::ringSelection(position, width(), m_slices, m_selected));
 }
 
 void DonutCanvas::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "features/dashboard/domain/dashboard_data.h"
 #include "features/dashboard/ui/dashboard_card_shell.h"
+#include "features/dashboard/ui/inspectable_canvas.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +14,7 @@ class QVBoxLayout;
 namespace pellacorda {
 
 // The ring of the payment card with the chosen slice's (or the total's) figures in its hole.
-class DonutCanvas : public QWidget
+class DonutCanvas : public InspectableCanvas
 {
     Q_OBJECT
 public:
@@ -28,14 +29,14 @@ public:
     void select(std::optional<int> index);
     // What the hole reads: the label, the amount and, for a chosen slice, its share.
     QStringList centreLines() const;
+    // The slice under the pointer; the hole and the outside clear the choice.
+    void inspect(QPointF position) override;
+    void clearInspection() override { select(std::nullopt); }
 
     std::function<void()> onSelectionChanged;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QList<PaymentBreakdownSlice> m_slices;

@@ -7,7 +7,6 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -41,7 +40,7 @@ QPainterPath barPath(const QRectF &bar)
 
 } // namespace
 
-PeakHoursCanvas::PeakHoursCanvas(QWidget *parent) : QWidget(parent)
+PeakHoursCanvas::PeakHoursCanvas(QWidget *parent) : InspectableCanvas(parent)
 {
     setObjectName(QStringLiteral("peak_hours_canvas"));
     setFixedHeight(230);
@@ -67,7 +66,7 @@ std::optional<int> PeakHoursCanvas::hoveredIndex() const
     return std::nullopt;
 }
 
-void PeakHoursCanvas::updateHover(QPointF position)
+void PeakHoursCanvas::inspect(QPointF position)
 {
     if (m_buckets.isEmpty())
         return;
@@ -87,17 +86,7 @@ QString PeakHoursCanvas::tooltipTitle() const
     return QStringLiteral("Faixa ") + hourText(hour) + QStringLiteral(" – ") + hourText(hour + 1);
 }
 
-void PeakHoursCanvas::mouseMoveEvent(QMouseEvent *event)
-{
-    updateHover(event->position());
-}
-
-void PeakHoursCanvas::mousePressEvent(QMouseEvent *event)
-{
-    updateHover(event->position());
-}
-
-void PeakHoursCanvas::leaveEvent(QEvent *)
+void PeakHoursCanvas::clearInspection()
 {
     if (!m_hoveredIndex)
         return;

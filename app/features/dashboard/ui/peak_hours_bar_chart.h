@@ -2,6 +2,7 @@
 
 #include "features/dashboard/domain/dashboard_data.h"
 #include "features/dashboard/ui/dashboard_card_shell.h"
+#include "features/dashboard/ui/inspectable_canvas.h"
 
 #include <optional>
 
@@ -12,7 +13,7 @@ namespace pellacorda {
 
 // The drawing area of the peak-hours chart: the month's net sales per local hour as bars, the
 // peak hour in gold, inspected by pointer or press.
-class PeakHoursCanvas : public QWidget
+class PeakHoursCanvas : public InspectableCanvas
 {
     Q_OBJECT
 public:
@@ -25,15 +26,14 @@ public:
                     const QString &localeCode);
     const QList<HourlySalesBucket> &buckets() const { return m_buckets; }
     std::optional<int> hoveredIndex() const;
-    void updateHover(QPointF position);
+    // The bar under the pointer; beside the plot none.
+    void inspect(QPointF position) override;
+    void clearInspection() override;
     // "Faixa 23h – 00h" for the inspected bar; empty without one.
     QString tooltipTitle() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     QList<HourlySalesBucket> m_buckets;
