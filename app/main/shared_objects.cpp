@@ -26,6 +26,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
     tree->addValue<CatalogRepository>(services.catalog);
+    tree->addValue<IssuerRepository>(services.issuers);
+    tree->addValue<PreSaleRepository>(services.preSales);
+    tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });

@@ -3,6 +3,8 @@
 #include "core/config/preferences_store.h"
 #include "core/domain/errors.h"
 #include "core/network/platform_channel.h"
+#include "features/issuer/domain/issuer_repository.h"
+#include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/styled_receipt_esc_pos.h"
 #include "features/printer/domain/thermal_esc_pos.h"
 #include "features/printer/domain/thermal_print_config.h"
@@ -15,8 +17,13 @@ const QString channelMissing = QStringLiteral("Canal de impressão indisponível
 } // namespace
 
 WindowsPrinterGateway::WindowsPrinterGateway(engine::BinaryMessenger &messenger,
-                                             PreferencesStore &preferences)
-    : m_messenger(messenger), m_preferences(preferences)
+                                             PreferencesStore &preferences,
+                                             IssuerRepository *issuers,
+                                             std::optional<PdfReceiptWriter> writer)
+    : m_messenger(messenger)
+    , m_preferences(preferences)
+    , m_issuers(issuers)
+    , m_writer(std::move(writer))
 {
 }
 
@@ -46,9 +53,20 @@ std::optional<QString> WindowsPrinterGateway::loadSelection() const
 
 void WindowsPrinterGateway::saveSelection(const QString &value)
 {
+    const std::optional<QString> previous = m_preferences.getString(selectionKey);
     try {
         m_preferences.setString(selectionKey, value);
     } catch (const StateError &) {
+        // The store keeps an unwritten value for the rest of the run: put the old choice back, so
+        // receipts never go to a printer the screen says was not saved. That write cannot reach
+        // the file either, but the file still holds the old choice.
+        try {
+            if (previous)
+                m_preferences.setString(selectionKey, *previous);
+            else
+                m_preferences.remove(selectionKey);
+        } catch (const StateError &) {
+        }
         throw StateError(QStringLiteral("Não foi possível salvar a impressora."));
     }
 }
@@ -66,6 +84,32 @@ QCoro::Task<> WindowsPrinterGateway::printStyledReceipt(QString printerName,
                                                         StyledReceiptDocument document)
 {
     co_await sendReceipt(std::move(printerName), 80, StyledReceiptEscPos::encode(document));
+}
+
+IssuerReceiptHeader WindowsPrinterGateway::testHeader() const
+{
+    return IssuerReceiptHeader(m_issuers ? m_issuers->getActiveIssuer() : std::nullopt);
+}
+
+QString WindowsPrinterGateway::testText(const IssuerReceiptHeader &header) const
+{
+    QStringList lines = header.centeredLines(40);
+    lines << QStringLiteral("          TESTE DE IMPRESSAO") << QString(40, QLatin1Char('-'))
+          << QStringLiteral("     DOCUMENTO SEM VALOR FISCAL");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QCoro::Task<> WindowsPrinterGateway::printTest(QString printerName)
+{
+    co_await printReceipt(std::move(printerName), testText(testHeader()), 80);
+}
+
+QString WindowsPrinterGateway::printTestPdf()
+{
+    if (!m_writer)
+        throw StateError(QStringLiteral("Gerador de PDF indisponível."));
+    const IssuerReceiptHeader header = testHeader();
+    return m_writer->save(testText(header), header, QStringLiteral("Teste"), 80);
 }
 
 QCoro::Task<>

@@ -1,77 +1,27 @@
 #include "features/printer/infrastructure/windows_printer_gateway.h"
 
-#include "core/config/preferences_store.h"
 #include "core/network/platform_channel.h"
-#include "engine/local_binary_messenger.h"
 #include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/receipt_formatter.h"
 #include "features/printer/domain/thermal_esc_pos.h"
-#include "host/code_page_850.h"
-#include "host/platform/linux/cups_print_spooler.h"
-#include "host/printer_channel.h"
 #include "support/await_task.h"
 #include "support/counter_sale_fixture.h"
 #include "support/esc_pos_lines.h"
-#include "support/hex_bytes.h"
-#include "support/preference_files.h"
-#include "support/private_cups_server.h"
-
-#include <QTemporaryDir>
+#include "support/printing_spooler.h"
 
 #include <gtest/gtest.h>
 
 namespace pellacorda {
 namespace {
 
-QByteArray bytesOf(const engine::ByteBuffer &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
-
-// The gateway over the host's own printer channel and spooler: a private CUPS scheduler with a
-// raw queue to a receipt printer played by the test.
-struct SpoolerPrintingTest : ::testing::Test
+// The gateway over the host's own printer channel and spooler.
+struct SpoolerPrintingTest : ::testing::Test, fixtures::PrintingSpooler
 {
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_NE(printer.port(), 0);
-        const QString failure = cups.start(queue, printer.port());
+        const QString failure = start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }
-
-    // What the printer must receive for `text` on a roll of `paperWidthMm`: the host's framing
-    // around the prepared text in code page 850.
-    static QByteArray expectedJob(const QString &text, int paperWidthMm)
-    {
-        const auto body =
-            host::encodeCodePage850(ThermalEscPos::prepare(text, paperWidthMm).toStdString());
-        EXPECT_TRUE(body.has_value());
-        const char *setUp = paperWidthMm == 58
-                                ? "1b 40 1b 74 02 1d 50 cb cb 1d 4c 18 00 1d 57 a0 01 1b 4a 20"
-                                : "1b 40 1b 74 02 1d 50 cb cb 1d 4c 20 00 1d 57 3f 02 1b 4a 20";
-        return bytesOf(fixtures::join(
-            {fixtures::hex(setUp), body.value_or(engine::ByteBuffer{}),
-             fixtures::hex("1b 21 00 1d 21 00 1b 61 00 0a 1d 50 cb cb 1b 4a 90 1d 56 42 00")}));
-    }
-
-    // The one job the printer got, whole.
-    QByteArray onlyJob()
-    {
-        EXPECT_TRUE(printer.waitForJobs(1)) << cups.errorLog().toStdString();
-        EXPECT_EQ(printer.jobs().size(), 1);
-        return printer.jobs().value(0);
-    }
-
-    const QString queue = QStringLiteral("Termica_Caixa");
-    QTemporaryDir folder;
-    fixtures::RawCaptureServer printer;
-    fixtures::PrivateCupsServer cups{folder.filePath(QStringLiteral("cups"))};
-    engine::LocalBinaryMessenger messenger;
-    host::PrinterChannel channel{messenger, std::make_shared<host::CupsPrintSpooler>()};
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences{files.newPath()};
-    WindowsPrinterGateway gateway{messenger, preferences};
 };
 
 TEST_F(SpoolerPrintingTest, ListsTheSpoolersQueue)

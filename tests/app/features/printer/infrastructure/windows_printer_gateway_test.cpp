@@ -10,6 +10,7 @@
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/preference_files.h"
+#include "support/recording_printer_host.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,11 @@ using engine::EncodableList;
 using engine::EncodableMap;
 using engine::EncodableValue;
 
-// The host's printer channel as a recorder: every call is kept, and answered as the test says.
-struct RecordingHost
-{
-    RecordingHost()
-    {
-        engine::MethodChannel(messenger, WindowsPrinterGateway::channelName)
-            .setMethodCallHandler(
-                [this](const engine::MethodCall &call, engine::MethodResult result) {
-                    calls.push_back(call);
-                    answer(call, result);
-                });
-    }
-
-    engine::LocalBinaryMessenger messenger;
-    std::vector<engine::MethodCall> calls;
-    std::function<void(const engine::MethodCall &, const engine::MethodResult &)> answer =
-        [](const engine::MethodCall &, const engine::MethodResult &result) { result.success(); };
-};
-
 struct WindowsPrinterGatewayTest : ::testing::Test
 {
     fixtures::PreferenceFiles files;
     PreferencesStore preferences{files.newPath()};
-    RecordingHost host;
+    fixtures::RecordingPrinterHost host;
     WindowsPrinterGateway gateway{host.messenger, preferences};
 };
 
@@ -172,6 +154,8 @@ TEST_F(WindowsPrinterGatewayTest, SelectionIsKeptInThePreferences)
     WindowsPrinterGateway failing(host.messenger, unwritable);
     EXPECT_EQ(failureOf([&] { failing.saveSelection(PrinterDestination::pdfChoice); }),
               QStringLiteral("StateError: Não foi possível salvar a impressora."));
+    // The refused choice is not kept for the rest of the run either.
+    EXPECT_EQ(failing.loadSelection(), std::nullopt);
 }
 
 TEST(PrinterDestinationTest, PdfChoicesAreNeverPrintedTo)
