@@ -64,29 +64,33 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     return tree;
 }
 
+HomeTabScreen dashboardTab(ProviderTree &providers)
+{
+    return {HomeTab::dashboard, [&providers]() -> QWidget * {
+                // The screen leads into the shell it stands in, known once it is shown there.
+                auto screen = std::make_shared<QPointer<QWidget>>();
+                const auto openTab = [screen](HomeTab tab) {
+                    return [screen, tab] {
+                        if (HomePage *home = HomePage::containing(*screen))
+                            home->selectTab(int(tab));
+                    };
+                };
+                // No sync panel exists yet, so the sync pill leads nowhere.
+                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                              providers.find<LocaleProvider>(),
+                                              {openTab(HomeTab::pdv),
+                                               openTab(HomeTab::salesHistory),
+                                               openTab(HomeTab::cashRegister),
+                                               openTab(HomeTab::products),
+                                               {}});
+                return *screen;
+            }};
+}
+
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
-        {HomeTab::dashboard,
-         [&providers]() -> QWidget * {
-             // The screen leads into the shell it stands in, known once it is shown there.
-             auto screen = std::make_shared<QPointer<QWidget>>();
-             const auto openTab = [screen](HomeTab tab) {
-                 return [screen, tab] {
-                     if (HomePage *home = HomePage::containing(*screen))
-                         home->selectTab(int(tab));
-                 };
-             };
-             // No sync panel exists yet, so the sync pill leads nowhere.
-             *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
-                                           &providers.read<LocaleProvider>(),
-                                           {openTab(HomeTab::pdv),
-                                            openTab(HomeTab::salesHistory),
-                                            openTab(HomeTab::cashRegister),
-                                            openTab(HomeTab::products),
-                                            {}});
-             return *screen;
-         }},
+        dashboardTab(providers),
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
