@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace pellacorda {
@@ -43,15 +44,6 @@ public:
             return std::nullopt;
         const QDateTime local = toLocalDateTime(*time);
         return LocalSlot{local.date(), local.time().hour()};
-    }
-
-    // "yyyy-MM-ddTHH" (or a space for the T): a zone-less local hour.
-    std::optional<LocalSlot> readHourKey(const char *text)
-    {
-        const std::optional<WallClockHour> digits = hourDigits(text);
-        if (!digits || text[13] != '\0')
-            return std::nullopt;
-        return resolve(*digits);
     }
 
 private:
@@ -291,47 +283,24 @@ private:
         return slot ? std::optional<int>(slot->date.year()) : std::nullopt;
     }
 
-    // One read over the previous year, the previous month and yesterday at once. The zone-less
-    // texts the program writes come back as their local hour ("2025-03-15T12"), read once per
-    // run of equal hours; any other text comes back whole ("~" in front) and is read here.
+    // One read over the previous year, the previous month and yesterday at once, each row placed
+    // by its own local time.
     void readPeriodSums()
     {
         constexpr auto sql = R"sql(
-            SELECT CASE
-                       WHEN created_date GLOB :millis OR created_date GLOB :seconds
-                            OR created_date GLOB :micros THEN substr(created_date, 1, 13)
-                       ELSE '~' || created_date
-                   END AS slot,
+            SELECT created_date,
                    CAST(ROUND((IFNULL(total_amount, 0) - IFNULL(discount_value, 0)
                                + IFNULL(surcharge_value, 0)) * 100) AS INTEGER) AS cents
             FROM sale
-            WHERE +status = :status AND created_date >= :from AND created_date < :to)sql";
+            WHERE +status = ? AND created_date >= ? AND created_date < ?)sql";
         const QDate from = std::min(
             {m_previousYearRange.start, m_previousMonthRange.start, m_yesterdayRange.start});
         const QDate to = std::max({m_yearRange.end, m_monthRange.end, m_todayRange.end});
         StatementLease query = m_database.statement(sql);
-        static const std::string seconds =
-            "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][T ][0-9][0-9]:[0-5][0-9]:[0-5][0-9]";
-        static const std::string millis = seconds + ".[0-9][0-9][0-9]";
-        static const std::string micros = millis + "[0-9][0-9][0-9]";
-        query->bind(":seconds", seconds);
-        query->bind(":millis", millis);
-        query->bind(":micros", micros);
-        query->bind(":status", confirmedStatus);
-        query->bind(":from", windowText(from.addDays(-1)).toStdString());
-        query->bind(":to", windowText(to.addDays(1)).toStdString());
-        std::string lastKey;
-        std::optional<LocalSlot> lastSlot;
+        bindWindow(*query, {from, to});
         while (query->executeStep()) {
-            const SQLite::Column key = query->getColumn(0);
-            const std::string_view text(key.getText(), size_t(key.getBytes()));
-            if (text != lastKey) {
-                lastKey = text;
-                lastSlot = text.starts_with('~') ? m_times.read(lastKey.c_str() + 1)
-                                                 : m_times.readHourKey(lastKey.c_str());
-            }
-            if (lastSlot)
-                addSales(*lastSlot, 1, query->getColumn(1).getInt64());
+            if (const auto slot = m_times.read(query->getColumn(0).getText()))
+                addSales(*slot, 1, query->getColumn(1).getInt64());
         }
     }
 
@@ -449,48 +418,59 @@ private:
         return slices;
     }
 
+    // Every line of the month's sales, summed per product. A product is named as in its latest
+    // sale (by stored time, then sale id), the smallest name of that sale's lines.
     QList<TopProductMetric> topProducts()
     {
         constexpr auto sql = R"sql(
-            SELECT v.created_date, i.product_id, MIN(i.product_name) AS name,
-                   SUM(i.quantity) AS quantity,
-                   SUM(CAST(ROUND(i.total_price * 100) AS INTEGER)) AS cents
+            SELECT v.created_date, v.id, i.product_id, i.product_name, i.quantity,
+                   CAST(ROUND(i.total_price * 100) AS INTEGER) AS cents
             FROM sale v
             JOIN sale_item i ON i.sale_id = v.id
-            WHERE +v.status = ? AND v.created_date >= ? AND v.created_date < ?
-            GROUP BY v.id, i.product_id
-            ORDER BY v.created_date DESC, v.id DESC)sql";
+            WHERE +v.status = ? AND v.created_date >= ? AND v.created_date < ?)sql";
         struct Accumulator
         {
-            QString name;
+            bool seen = false;
+            std::string latestTime;
+            std::string latestSale;
+            std::optional<std::string> name;
             double quantity = 0;
             qint64 cents = 0;
         };
-        QHash<QString, int> productIndex;
-        std::vector<Accumulator> products;
+        std::unordered_map<std::string, Accumulator> products;
         StatementLease query = m_database.statement(sql);
         bindWindow(*query, m_monthRange);
         while (query->executeStep()) {
-            const auto slot = m_times.read(query->getColumn(0).getText());
+            const char *time = query->getColumn(0).getText();
+            const auto slot = m_times.read(time);
             if (!slot || !m_monthRange.contains(slot->date))
                 continue;
-            const QString productId = QString::fromUtf8(query->getColumn(1).getText());
-            auto known = productIndex.constFind(productId);
-            if (known == productIndex.constEnd()) {
-                // The first row is the product's latest sale: its name is the one shown.
-                const auto name = optionalText(query->getColumn(2));
-                known = productIndex.insert(productId, int(products.size()));
-                products.push_back({name.value_or(QStringLiteral("Produto")).trimmed()});
+            Accumulator &product = products[query->getColumn(2).getString()];
+            product.quantity += query->getColumn(4).getDouble();
+            product.cents += query->getColumn(5).getInt64();
+            const std::string sale = query->getColumn(1).getString();
+            const SQLite::Column nameColumn = query->getColumn(3);
+            const std::optional<std::string> name =
+                nameColumn.isNull() ? std::nullopt : std::optional(nameColumn.getString());
+            const int order = std::string_view(time).compare(product.latestTime);
+            if (!product.seen || order > 0 || (order == 0 && sale > product.latestSale)) {
+                product.seen = true;
+                product.latestTime = time;
+                product.latestSale = sale;
+                product.name = name;
+            } else if (order == 0 && sale == product.latestSale && name &&
+                       (!product.name || *name < *product.name)) {
+                product.name = name; // as MIN over the sale's lines, in byte order
             }
-            Accumulator &product = products[size_t(*known)];
-            product.quantity += query->getColumn(3).getDouble();
-            product.cents += query->getColumn(4).getInt64();
         }
 
         QList<TopProductMetric> metrics;
-        for (const Accumulator &product : products)
-            metrics.append({product.name.isEmpty() ? QStringLiteral("Produto") : product.name,
-                            product.quantity, reais(product.cents)});
+        for (const auto &[id, product] : products) {
+            const QString name =
+                product.name ? QString::fromStdString(*product.name).trimmed() : QString();
+            metrics.append({name.isEmpty() ? QStringLiteral("Produto") : name, product.quantity,
+                            reais(product.cents)});
+        }
         std::sort(metrics.begin(), metrics.end(), [](const auto &a, const auto &b) {
             if (a.revenue != b.revenue)
                 return a.revenue > b.revenue;

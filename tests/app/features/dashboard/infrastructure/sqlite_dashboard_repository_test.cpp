@@ -63,22 +63,25 @@ TEST_F(DashboardRepositoryTest, PlacesEachSaleByItsLocalTimeInHalfOpenPeriods)
     shop.database().exec("UPDATE sale SET status = 3 WHERE id = 'cancelled'");
     // 02:30 UTC is 23:30 of the day before in São Paulo.
     addRaw("zoned", "2025-03-10T02:30:00Z", 7);
+    addRaw("spaced", "2025-03-12 08:15", 1);
+    addRaw("comma-fraction", "2025-03-12T09:00:00,5", 2);
     addRaw("blank", "", 300);
     addRaw("unreadable", "ontem à tarde", 300);
     addRaw("impossible-day", "2025-03-32T10:00:00", 300);
 
     const DashboardData data = load(2025, 3, "2025-05-20T10:00:00");
 
-    EXPECT_EQ(data.monthKpi.salesCount, 3);
-    EXPECT_DOUBLE_EQ(data.monthKpi.value, 22);
+    EXPECT_EQ(data.monthKpi.salesCount, 5);
+    EXPECT_DOUBLE_EQ(data.monthKpi.value, 25);
     EXPECT_DOUBLE_EQ(data.monthKpi.previousValue, 20);
-    EXPECT_EQ(data.yearKpi.salesCount, 5);
-    EXPECT_DOUBLE_EQ(data.yearKpi.value, 1042);
+    EXPECT_EQ(data.yearKpi.salesCount, 7);
+    EXPECT_DOUBLE_EQ(data.yearKpi.value, 1045);
     EXPECT_DOUBLE_EQ(data.yearKpi.previousValue, 40.5);
     ASSERT_EQ(data.dailySales.size(), 31);
     EXPECT_DOUBLE_EQ(data.dailySales[0].value, 10);
     EXPECT_EQ(data.dailySales[0].date, QDate(2025, 3, 1));
     EXPECT_DOUBLE_EQ(data.dailySales[8].value, 7);
+    EXPECT_DOUBLE_EQ(data.dailySales[11].value, 3);
     EXPECT_DOUBLE_EQ(data.dailySales[30].value, 5);
     EXPECT_EQ(hour(data, 0).salesCount, 1);
     EXPECT_EQ(hour(data, 23).salesCount, 2);
