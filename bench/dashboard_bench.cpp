@@ -52,13 +52,13 @@ public:
         m_service = std::make_unique<DatabaseService>(m_folder.filePath("shop.db"));
         SQLite::Database &database = m_service->database();
         TransactionGuard transaction(database);
-        SQLite::Statement sale(database,
-                               "INSERT INTO sale (id, created_date, status, total_amount, "
-                               "discount_value, surcharge_value, paid_value, change, "
-                               "payment_method, sync_status) VALUES (?, ?, 2, ?, ?, 0, ?, ?, ?, ?)");
-        SQLite::Statement item(database,
-                               "INSERT INTO sale_item (id, sale_id, product_id, product_name, "
-                               "quantity, item_sale_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement sale(
+            database, "INSERT INTO sale (id, created_date, status, total_amount, "
+                      "discount_value, surcharge_value, paid_value, change, "
+                      "payment_method, sync_status) VALUES (?, ?, 2, ?, ?, 0, ?, ?, ?, ?)");
+        SQLite::Statement item(
+            database, "INSERT INTO sale_item (id, sale_id, product_id, product_name, "
+                      "quantity, item_sale_price, total_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
         SQLite::Statement payment(database,
                                   "INSERT INTO payment (id, sale_id, payment_method_id, value, "
                                   "created_date) VALUES (?, ?, ?, ?, ?)");
@@ -67,10 +67,9 @@ public:
         const char *methods[] = {"pix", "cash", "creditCard", "debitCard"};
         for (int i = 0; i < saleCount; ++i) {
             const std::string id = numbered("s", i);
-            const std::string created =
-                start.addSecs(span * i / saleCount)
-                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                    .toStdString();
+            const std::string created = start.addSecs(span * i / saleCount)
+                                            .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                            .toStdString();
             const double first = 5 + (i % 97) * 0.35;
             const double second = 2 + (i % 13) * 1.1;
             const double total = first + second;
