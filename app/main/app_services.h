@@ -23,8 +23,10 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
+#include "main/document_printers.h"
 
 namespace pellacorda {
 
@@ -61,6 +63,9 @@ struct AppServices
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
+    // The report figures; the cash register, its closing receipt and the reports screen share it.
+    SqliteReportRepository reports{database};
+    DocumentPrinters documentPrinters;
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

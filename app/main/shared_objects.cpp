@@ -5,6 +5,8 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/cash_register/application/cash_register_provider.h"
+#include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
@@ -29,6 +31,11 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
     tree->addValue<CashRegisterRepository>(services.cashRegister);
+    tree->addValue<SessionSalesSummarySource>(services.reports);
+    tree->addValue<OpeningReceiptPrinter>(services.documentPrinters.opening);
+    tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);
+    tree->addValue<WidthAwareClosingReceiptPrinter>(services.documentPrinters.closing);
+    tree->addValue<CancellationReceiptOutput>(services.documentPrinters.cancellation);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
@@ -50,6 +57,21 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
             std::make_unique<CustomerProvider>(services.operatorSession, services.customers);
         customers->loadCustomers();
         return customers;
+    });
+    // Loads the open shift at once; the sale tab, the cash tab and the after-sale refresh read it.
+    tree->addCreated<CashRegisterProvider>([&services](ProviderTree &) {
+        auto cashRegister = std::make_unique<CashRegisterProvider>(CashRegisterCollaborators{
+            .operatorSession = services.operatorSession,
+            .sessions = services.cashRegister,
+            .categories = services.cashRegister,
+            .summaries = services.reports,
+            .issuers = services.issuers,
+            .openingPrinter = services.documentPrinters.opening,
+            .movementPrinter = services.documentPrinters.movement,
+            .closingPrinter = services.documentPrinters.closing,
+        });
+        runDetached(cashRegister->loadActiveSession());
+        return cashRegister;
     });
     tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
         return std::make_unique<DashboardProvider>(services.dashboard);
@@ -91,6 +113,10 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
 {
     return {
         dashboardTab(providers),
+        {HomeTab::cashRegister,
+         [&providers]() -> QWidget * {
+             return new CashRegisterScreen(providers.read<CashRegisterProvider>());
+         }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
