@@ -12,8 +12,13 @@
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/dashboard/application/dashboard_provider.h"
+#include "features/dashboard/ui/dashboard_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/home_page.h"
+
+#include <QPointer>
 
 namespace pellacorda {
 
@@ -68,6 +73,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(cashRegister->loadActiveSession());
         return cashRegister;
     });
+    tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
+        return std::make_unique<DashboardProvider>(services.dashboard);
+    });
     // Checks the release site once, when the gate first reads it.
     tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
         auto updates = std::make_unique<UpdateProvider>(services.updateSource,
@@ -78,9 +86,33 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     return tree;
 }
 
+HomeTabScreen dashboardTab(ProviderTree &providers)
+{
+    return {HomeTab::dashboard, [&providers]() -> QWidget * {
+                // The screen leads into the shell it stands in, known once it is shown there.
+                auto screen = std::make_shared<QPointer<QWidget>>();
+                const auto openTab = [screen](HomeTab tab) {
+                    return [screen, tab] {
+                        if (HomePage *home = HomePage::containing(*screen))
+                            home->selectTab(int(tab));
+                    };
+                };
+                // No sync panel exists yet, so the sync pill leads nowhere.
+                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                              providers.find<LocaleProvider>(),
+                                              {openTab(HomeTab::pdv),
+                                               openTab(HomeTab::salesHistory),
+                                               openTab(HomeTab::cashRegister),
+                                               openTab(HomeTab::products),
+                                               {}});
+                return *screen;
+            }};
+}
+
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        dashboardTab(providers),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {
              return new CashRegisterScreen(providers.read<CashRegisterProvider>());
