@@ -5,6 +5,7 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
 #include "support/cash_register_fixture.h"
+#include "support/cash_register_provider_fixture.h"
 #include "support/failure_of.h"
 #include "support/fake_cash_receipt_printers.h"
 #include "support/notification_log.h"
@@ -50,15 +51,7 @@ struct CashRegisterWorld : SaleStoreFixture
     {
         return awaitTask(provider.closeSession(std::move(notes), counted));
     }
-    QString categoryNamed(const QString &name)
-    {
-        awaitTask(provider.createPaymentCategory(name));
-        for (const PaymentCategory &category : provider.paymentCategories()) {
-            if (category.name == name)
-                return category.id;
-        }
-        return {};
-    }
+    QString categoryNamed(const QString &name) { return createdCategory(provider, name); }
     int movementCount()
     {
         return database().execAndGet("SELECT COUNT(*) FROM cash_movement").getInt();
