@@ -107,6 +107,9 @@ TEST(ApplicationStartupTest, ThePdvSettingsLoadAsSoonAsTheyAreFirstRead)
     EXPECT_EQ(settings.mode(), PdvMode::supermarket);
     EXPECT_FALSE(settings.isLoading());
     EXPECT_EQ(settings.paymentSettings(), PaymentSettings::defaults());
+    // The after-sale refresh finds both holders it reloads.
+    EXPECT_EQ(failureOf([&] { fixtures::awaitTask(afterSaleRefresh(providers)()); }), QString());
+    EXPECT_TRUE(providers.read<CashRegisterProvider>().isSessionKnown());
 }
 
 TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)

@@ -1,8 +1,8 @@
 #include "features/pdv/ui/authorized_discount.h"
 
+#include "features/auth/application/administrator_consent_prompt.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
-#include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/pdv/application/pdv_provider.h"
 
 #include <QPointer>
@@ -13,6 +13,7 @@ namespace pellacorda {
 QCoro::Task<bool> applyAuthorizedDiscount(QWidget *context,
                                           PdvProvider &pdv,
                                           OperatorSessionProvider &operatorSession,
+                                          AdministratorConsentPrompt &prompt,
                                           double discount)
 {
     const QPointer<QWidget> screen(context);
@@ -23,8 +24,8 @@ QCoro::Task<bool> applyAuthorizedDiscount(QWidget *context,
         if (operatorSession.canAdminister() || !screen)
             throw;
     }
-    const std::optional<OperationAuthorization> consent = co_await showAdministratorAuthorization(
-        screen, operatorSession, AuthorizationAction::discount, pdv.discountTarget(discount));
+    const std::optional<OperationAuthorization> consent = co_await prompt.requestConsent(
+        screen, AuthorizationAction::discount, pdv.discountTarget(discount));
     if (!consent)
         co_return false;
     pdv.applyCartDiscount(discount, consent);

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace pellacorda {
 
+class AdministratorConsentPrompt;
 class OperatorSessionProvider;
 class PdvProvider;
 
@@ -16,6 +17,7 @@ class PdvProvider;
 QCoro::Task<bool> applyAuthorizedDiscount(QWidget *context,
                                           PdvProvider &pdv,
                                           OperatorSessionProvider &operatorSession,
+                                          AdministratorConsentPrompt &prompt,
                                           double discount);
 
 } // namespace pellacorda

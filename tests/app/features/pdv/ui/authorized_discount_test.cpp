@@ -26,7 +26,8 @@ public:
 
     bool apply(double discount, QWidget *context)
     {
-        return awaitTask(applyAuthorizedDiscount(context, pdv, operatorSession.session, discount));
+        return awaitTask(
+            applyAuthorizedDiscount(context, pdv, operatorSession.session, prompt, discount));
     }
 
     // Answers the administrator's dialog once it shows: with these credentials, or cancelled.
@@ -51,6 +52,7 @@ public:
         });
     }
 
+    DialogAdministratorConsentPrompt prompt{operatorSession.session};
     QWidget screen;
 };
 
