@@ -12,6 +12,7 @@
 #include "core/widgets/dialog_outcome.h"
 #include "core/widgets/money_field.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/application/administrator_consent_prompt.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/pdv/application/pdv_provider.h"
@@ -148,6 +149,7 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
+            .consent = tree.read<AdministratorConsentPrompt>(),
             .settings = settings ? std::optional(settings->paymentSettings()) : std::nullopt,
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
@@ -594,7 +596,7 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
     if (m_discountValue > 0 || m_discountValue != pdv.cartDiscount()) {
         try {
             const bool applied = co_await applyAuthorizedDiscount(this, pdv, m_with.operatorSession,
-                                                                  m_discountValue);
+                                                                  m_with.consent, m_discountValue);
             if (!self || !applied)
                 co_return false;
         } catch (const std::exception &failure) {

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace pellacorda {
 
+class AdministratorConsentPrompt;
 class BusyButton;
 class MoneyField;
 class OperatorSessionProvider;
@@ -32,6 +33,7 @@ struct CheckoutServices
 {
     PdvProvider &pdv;
     OperatorSessionProvider &operatorSession;
+    AdministratorConsentPrompt &consent; // asked for a discount the operator may not grant
     // This computer's payment options as they stand when the dialog opens; none where no settings
     // are kept (the default options then).
     std::optional<PaymentSettings> settings{};

@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_fixture.h"
@@ -50,6 +51,7 @@ public:
         outcome =
             fixtures::startDialog(CheckoutDialog::show({.pdv = pdv,
                                                         .operatorSession = operatorSession.session,
+                                                        .consent = consent,
                                                         .settings = settings,
                                                         .signedInUser = [this] { return user; }},
                                                        &screen));
@@ -128,6 +130,7 @@ public:
         fields.active = fields.order;
         return PaymentSettings(fields);
     }();
+    DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
     CheckoutDialog *dialog = nullptr;
