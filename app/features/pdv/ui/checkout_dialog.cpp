@@ -1,6 +1,7 @@
 #include "features/pdv/ui/checkout_dialog.h"
 
 #include "core/domain/errors.h"
+#include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
 #include "core/theme/theme_roles.h"
@@ -15,8 +16,10 @@
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/ui/authorized_discount.h"
+#include "features/pdv/ui/checkout_sale_options.h"
 #include "features/settings/application/pdv_settings_provider.h"
 
 #include <QGridLayout>
@@ -151,6 +154,7 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
             .settings = settings ? std::optional(settings->paymentSettings()) : std::nullopt,
+            .customers = tree.find<CustomerProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
             }};
@@ -250,6 +254,19 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     auto *middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(8);
+
+    if (!m_settings.extras().isEmpty()) {
+        m_options =
+            new CheckoutSaleOptions(m_settings.extras(), m_with.customers, m_discountValue, middle);
+        connect(m_options, &CheckoutSaleOptions::adjustmentsEdited, this, [this] {
+            m_discountValue = m_options->discount();
+            m_surchargeValue = m_options->surcharge();
+            setError(std::nullopt);
+            refillAmount();
+            redraw();
+        });
+        middleLayout->addWidget(m_options);
+    }
 
     auto *amountRow = new QGridLayout;
     amountRow->addWidget(m_amountLabel, 0, 0);
@@ -502,6 +519,8 @@ void CheckoutDialog::redraw()
     m_splitSection->setVisible(m_isSplit);
     m_remaining->setText(QStringLiteral("Restante: ") + money(remainingCents() / 100.0));
     m_addPayment->setEnabled(idle && remainingCents() > 0);
+    if (m_options)
+        m_options->setAccepting(idle, m_isSplit);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
     m_confirm->setBusy(!idle);
@@ -638,6 +657,10 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
                         .surcharge = m_surchargeValue,
                         .userId = user->userId,
                         .payments = m_payments};
+    if (m_options && !m_options->notes().isEmpty())
+        input.notes = m_options->notes();
+    if (!resolveCustomer(input))
+        co_return false;
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;
     try {
@@ -656,6 +679,37 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
             setError(displayTextOf(failure));
         co_return false;
     }
+}
+
+bool CheckoutDialog::resolveCustomer(CheckoutInput &input)
+{
+    if (!m_options)
+        return true;
+    const QString text = m_options->customerText();
+    const std::optional<Customer> &selected = m_options->selectedCustomer();
+    const bool typedDocument = isDocumentInput(text);
+    const QString document = BrazilianDocument::normalize(
+        typedDocument ? text : (selected ? selected->cpfCnpj().value_or(QString()) : QString()));
+    if (const std::optional<QString> refusal = BrazilianDocument::validationMessage(document)) {
+        setError(*refusal);
+        return false;
+    }
+    std::optional<Customer> customer = selected;
+    if (typedDocument)
+        customer =
+            m_with.customers ? findCustomerByDocument(*m_with.customers, document) : std::nullopt;
+    if (!document.isEmpty())
+        input.customerDocument = document;
+    if (customer) {
+        input.customerId = customer->id();
+        input.customerName = customer->name();
+        input.customerPhone = customer->phone();
+    } else if (typedDocument) {
+        input.customerName = QStringLiteral("Consumidor Final");
+    } else if (!text.isEmpty()) {
+        input.customerName = text;
+    }
+    return true;
 }
 
 void CheckoutDialog::postAfterSaleNotices(QWidget *area, const Sale &sale) const

@@ -22,11 +22,14 @@ namespace pellacorda {
 
 class AdministratorConsentPrompt;
 class BusyButton;
+class CheckoutSaleOptions;
+class CustomerProvider;
 class MoneyField;
 class OperatorSessionProvider;
 class PdvProvider;
 class ProviderTree;
 class Sale;
+struct CheckoutInput;
 
 // What the checkout works with. Only the sale controller and the operator session are required.
 struct CheckoutServices
@@ -37,6 +40,7 @@ struct CheckoutServices
     // This computer's payment options as they stand when the dialog opens; none where no settings
     // are kept (the default options then).
     std::optional<PaymentSettings> settings{};
+    CustomerProvider *customers = nullptr; // offers the sale's customer
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
 
@@ -91,6 +95,9 @@ private:
     void redraw();
     void rebuildPaymentRows();
     SalePayment paymentOf(PaymentMethod method, double value) const;
+    // The sale's customer from the customer field, into `input`; false with the error line set
+    // when the typed document is refused.
+    bool resolveCustomer(CheckoutInput &input);
 
     CheckoutServices m_with;
     PaymentSettings m_settings;
@@ -106,6 +113,7 @@ private:
     QLabel *m_total;
     QLabel *m_adjustments;
     QMap<PaymentMethod, QPushButton *> m_cards;
+    CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
     QLabel *m_amountLabel;
     MoneyField *m_amount;
     QLabel *m_change;

@@ -2,14 +2,21 @@
 #include "core/theme/application_theme.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
+#include "support/customer_provider_fixture.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_fixture.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -53,6 +60,7 @@ public:
                                                         .operatorSession = operatorSession.session,
                                                         .consent = consent,
                                                         .settings = settings,
+                                                        .customers = &customers.provider,
                                                         .signedInUser = [this] { return user; }},
                                                        &screen));
         dialog = screen.findChild<CheckoutDialog *>();
@@ -130,6 +138,7 @@ public:
         fields.active = fields.order;
         return PaymentSettings(fields);
     }();
+    fixtures::CustomerProviderFixture customers;
     DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
@@ -386,6 +395,156 @@ TEST(CheckoutDialogTest, aReceiptThatFailsLeavesItsRetryOnTheWindow)
     retry();
     EXPECT_EQ(f.notice(QStringLiteral("receipt_error")), QString());
     EXPECT_EQ(f.receipts.printed.size(), 3u);
+}
+
+// The shop offers every option; two customers are registered.
+class CheckoutWithOptions : public Checkout
+{
+public:
+    CheckoutWithOptions()
+    {
+        PaymentSettingsFields fields = settings->fields();
+        fields.extras = {QStringLiteral("customer"), QStringLiteral("discount"),
+                         QStringLiteral("surcharge"), QStringLiteral("notes")};
+        settings = PaymentSettings(fields);
+        customers.provider.createCustomer(fixtures::sampleCustomer(
+            QStringLiteral("c-1"), QStringLiteral("Márcia Lima"), [](CustomerFields &c) {
+                c.cpfCnpj = QStringLiteral("52998224725");
+                c.phone = QStringLiteral("(11) 98888-7777");
+            }));
+        customers.provider.createCustomer(
+            fixtures::sampleCustomer(QStringLiteral("c-2"), QStringLiteral("Marcos Dias")));
+    }
+
+    void openOptions()
+    {
+        open();
+        QTest::mouseClick(find<QAbstractButton>(QStringLiteral("checkout_options_header")),
+                          Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(customer()->isVisible());
+    }
+    QLineEdit *customer() { return find<QLineEdit>(QStringLiteral("checkout_customer_input")); }
+    std::string saleColumn(const char *column)
+    {
+        SQLite::Statement query(database(), std::string("SELECT ") + column + " FROM sale");
+        if (!query.executeStep() || query.getColumn(0).isNull())
+            return "<none>";
+        return query.getColumn(0).getString();
+    }
+};
+
+TEST(CheckoutDialogTest, theCustomerFieldDecidesWhomTheSaleNames)
+{
+    struct Row
+    {
+        const char *name;
+        QString typed;
+        std::string id, customerName, document;
+    };
+    const Row rows[] = {
+        {"a registered CPF", "52998224725", "c-1", "Márcia Lima", "52998224725"},
+        {"an unregistered CPF", "11122233344", "<none>", "Consumidor Final", "11122233344"},
+        {"a name without a choice", "Joana", "<none>", "Joana", "<none>"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CheckoutWithOptions f;
+        f.openOptions();
+        QTest::keyClicks(f.customer(), row.typed);
+        settle();
+        f.key(Qt::Key_F12);
+        ASSERT_TRUE(f.outcome->finished);
+        EXPECT_EQ(f.saleColumn("client_id"), row.id);
+        EXPECT_EQ(f.saleColumn("client_name"), row.customerName);
+        EXPECT_EQ(f.saleColumn("cpf_cnpj"), row.document);
+    }
+}
+
+TEST(CheckoutDialogTest, aTypedCpfShowsWhoseItIsAndAnInvalidOneIsRefused)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTest::keyClicks(f.customer(), QStringLiteral("52998224725"));
+    settle();
+    EXPECT_EQ(f.customer()->text(), QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_customer_match")),
+              QStringLiteral("Márcia Lima — 529.982.247-25"));
+    f.customer()->clear();
+    QTest::keyClicks(f.customer(), QStringLiteral("123456"));
+    settle();
+    f.key(Qt::Key_F12);
+    EXPECT_FALSE(f.outcome->finished);
+    EXPECT_EQ(f.error(), QStringLiteral("Informe um CPF com 11 números ou um CNPJ válido."));
+    EXPECT_EQ(f.storedSales(), 0);
+}
+
+TEST(CheckoutDialogTest, aSuggestionPickedWithTheArrowsBecomesTheCustomer)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTest::keyClicks(f.customer(), QStringLiteral("Mar"));
+    settle();
+    auto *popup = f.customer()->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_suggestions.png")));
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.customer()->text(), QStringLiteral("Marcos Dias"));
+    EXPECT_FALSE(f.outcome->finished);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("client_id"), "c-2");
+}
+
+TEST(CheckoutDialogTest, adjustmentsRefillTheAmountAndReachTheSale)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    auto *surcharge = f.find<QLineEdit>(QStringLiteral("checkout_surcharge_input"));
+    QTest::keyClicks(surcharge, QStringLiteral("270"));
+    settle();
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("45,00"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_adjustments_text")),
+              QStringLiteral("Subtotal: R$ 42,30 • Acréscimo: +R$ 2,70"));
+    auto *discount = f.find<QLineEdit>(QStringLiteral("checkout_discount_input"));
+    QTest::keyClicks(discount, QStringLiteral("1050"));
+    settle();
+    EXPECT_EQ(discount->text(), QStringLiteral("10,50"));
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("34,50"));
+    f.key(Qt::Key_F10);
+    EXPECT_FALSE(discount->isEnabled());
+    EXPECT_TRUE(f.find<QWidget>(QStringLiteral("checkout_notes_button"))->isEnabled());
+    f.key(Qt::Key_F10);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("discount_value"), "10.5");
+    EXPECT_EQ(f.saleColumn("surcharge_value"), "2.7");
+    EXPECT_NE(f.notice(QStringLiteral("snack_bar")).size(), 0);
+}
+
+TEST(CheckoutDialogTest, aSavedNoteGoesToTheSaleTrimmed)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTimer::singleShot(0, [&f] {
+        auto *editor = f.dialog->findChild<QDialog *>(QStringLiteral("checkout_notes_dialog"));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->findChild<QPlainTextEdit *>(), QStringLiteral("  Sem cebola "));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("checkout_notes_save")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("checkout_notes_button")),
+                      Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("checkout_notes_button"))
+                    ->text()
+                    .endsWith(QStringLiteral("Editar observação")));
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("production_notes"), "Sem cebola");
 }
 
 } // namespace
