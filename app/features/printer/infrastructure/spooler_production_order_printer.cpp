@@ -1,7 +1,6 @@
 #include "features/printer/infrastructure/spooler_production_order_printer.h"
 
 #include "core/utils/app_paths.h"
-#include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/domain/printer_destination.h"
 #include "features/printer/domain/production_order_formatter.h"
 #include "features/printer/infrastructure/desktop_pdf_viewer.h"

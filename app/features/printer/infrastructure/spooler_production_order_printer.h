@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/domain/production_order_printer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
 
@@ -8,7 +9,6 @@
 
 namespace pellacorda {
 
-class PdfViewer;
 class StyledReceiptDocument;
 class WindowsPrinterGateway;
 
