@@ -12,17 +12,21 @@
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/infrastructure/windows_session_protector.h"
+#include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
+#include "main/document_printers.h"
 #include "main/modules/production_ticket_module.h"
 
 namespace pellacorda {
@@ -56,10 +60,15 @@ struct AppServices
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
+    SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
+    SqliteDashboardRepository dashboard{database};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
+    // The report figures; the cash register, its closing receipt and the reports screen share it.
+    SqliteReportRepository reports{database};
+    DocumentPrinters documentPrinters;
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

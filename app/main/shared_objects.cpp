@@ -5,13 +5,20 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/cash_register/application/cash_register_provider.h"
+#include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/dashboard/application/dashboard_provider.h"
+#include "features/dashboard/ui/dashboard_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/home_page.h"
+
+#include <QPointer>
 
 namespace pellacorda {
 
@@ -23,6 +30,12 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
+    tree->addValue<CashRegisterRepository>(services.cashRegister);
+    tree->addValue<SessionSalesSummarySource>(services.reports);
+    tree->addValue<OpeningReceiptPrinter>(services.documentPrinters.opening);
+    tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);
+    tree->addValue<WidthAwareClosingReceiptPrinter>(services.documentPrinters.closing);
+    tree->addValue<CancellationReceiptOutput>(services.documentPrinters.cancellation);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
@@ -45,6 +58,24 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         customers->loadCustomers();
         return customers;
     });
+    // Loads the open shift at once; the sale tab, the cash tab and the after-sale refresh read it.
+    tree->addCreated<CashRegisterProvider>([&services](ProviderTree &) {
+        auto cashRegister = std::make_unique<CashRegisterProvider>(CashRegisterCollaborators{
+            .operatorSession = services.operatorSession,
+            .sessions = services.cashRegister,
+            .categories = services.cashRegister,
+            .summaries = services.reports,
+            .issuers = services.issuers,
+            .openingPrinter = services.documentPrinters.opening,
+            .movementPrinter = services.documentPrinters.movement,
+            .closingPrinter = services.documentPrinters.closing,
+        });
+        runDetached(cashRegister->loadActiveSession());
+        return cashRegister;
+    });
+    tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
+        return std::make_unique<DashboardProvider>(services.dashboard);
+    });
     // Checks the release site once, when the gate first reads it.
     tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
         auto updates = std::make_unique<UpdateProvider>(services.updateSource,
@@ -55,9 +86,37 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     return tree;
 }
 
+HomeTabScreen dashboardTab(ProviderTree &providers)
+{
+    return {HomeTab::dashboard, [&providers]() -> QWidget * {
+                // The screen leads into the shell it stands in, known once it is shown there.
+                auto screen = std::make_shared<QPointer<QWidget>>();
+                const auto openTab = [screen](HomeTab tab) {
+                    return [screen, tab] {
+                        if (HomePage *home = HomePage::containing(*screen))
+                            home->selectTab(int(tab));
+                    };
+                };
+                // No sync panel exists yet, so the sync pill leads nowhere.
+                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                              providers.find<LocaleProvider>(),
+                                              {openTab(HomeTab::pdv),
+                                               openTab(HomeTab::salesHistory),
+                                               openTab(HomeTab::cashRegister),
+                                               openTab(HomeTab::products),
+                                               {}});
+                return *screen;
+            }};
+}
+
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        dashboardTab(providers),
+        {HomeTab::cashRegister,
+         [&providers]() -> QWidget * {
+             return new CashRegisterScreen(providers.read<CashRegisterProvider>());
+         }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
