@@ -205,6 +205,7 @@ TEST_F(SpoolerReceiptPrinterTest, ASaleCancelledSinceItWasLoadedPrintsAsCancelle
     const QString saved = fixtures::awaitTask(receipts.outputSale(Sale(loaded), 80, false));
     const QString prefix = QStringLiteral("Comprovante salvo em: ");
     ASSERT_TRUE(saved.startsWith(prefix)) << saved.toStdString();
+    fixtures::keepPdfSample(saved.mid(prefix.size()), QStringLiteral("venda_cancelada.pdf"));
     EXPECT_TRUE(fixtures::pdfPageTexts(saved.mid(prefix.size()))
                     .join(QString())
                     .contains(QStringLiteral("VENDA CANCELADA")));
