@@ -33,6 +33,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellacorda {
@@ -146,6 +147,21 @@ void showPrintError(QPointer<QWidget> area, PdvProvider &pdv, Sale sale, QString
 
 } // namespace
 
+int installmentsFor(const PaymentSettings &settings,
+                    bool configured,
+                    PaymentMethod method,
+                    double value,
+                    int selected)
+{
+    if (method != PaymentMethod::creditCard)
+        return 1;
+    if (!configured)
+        return selected;
+    if (!settings.installments() || value < settings.minimum())
+        return 1;
+    return settings.parts().contains(selected) ? selected : 1;
+}
+
 CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
@@ -176,6 +192,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     , m_close(new QToolButton(this))
     , m_total(new QLabel(this))
     , m_adjustments(new QLabel(this))
+    , m_installments(new QWidget(this))
     , m_amountLabel(new QLabel(this))
     , m_amount(new MoneyField(this))
     , m_change(new QLabel(this))
@@ -255,12 +272,16 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     middleLayout->setContentsMargins(0, 0, 0, 0);
     middleLayout->setSpacing(8);
 
+    m_installments->setObjectName(QStringLiteral("installments_dropdown"));
+    new QGridLayout(m_installments);
+    middleLayout->addWidget(m_installments);
     if (!m_settings.extras().isEmpty()) {
         m_options =
             new CheckoutSaleOptions(m_settings.extras(), m_with.customers, m_discountValue, middle);
         connect(m_options, &CheckoutSaleOptions::adjustmentsEdited, this, [this] {
             m_discountValue = m_options->discount();
             m_surchargeValue = m_options->surcharge();
+            m_selectedInstallments = 1;
             setError(std::nullopt);
             refillAmount();
             redraw();
@@ -394,7 +415,10 @@ SalePayment CheckoutDialog::paymentOf(PaymentMethod method, double value) const
     return SalePayment(
         {.id = QStringLiteral("pay-") + QUuid::createUuid().toString(QUuid::WithoutBraces),
          .method = method,
-         .value = value});
+         .value = value,
+         // Counted on the amount typed, which is the split payment's value too.
+         .installments = installmentsFor(m_settings, m_with.settings.has_value(), method,
+                                         received(), m_selectedInstallments)});
 }
 
 void CheckoutDialog::selectMethod(PaymentMethod method)
@@ -405,8 +429,12 @@ void CheckoutDialog::selectMethod(PaymentMethod method)
         return;
     const bool changed = method != m_selectedMethod;
     m_selectedMethod = method;
-    if (changed && !m_isSplit)
-        refillAmount();
+    if (changed) {
+        if (!m_isSplit)
+            refillAmount();
+        m_selectedInstallments = 1;
+        m_showMoreInstallments = false;
+    }
     setError(std::nullopt);
     redraw();
     if (method == PaymentMethod::cash) {
@@ -448,6 +476,7 @@ void CheckoutDialog::addPayment()
         return;
     }
     m_payments.append(paymentOf(m_selectedMethod, amount));
+    m_selectedInstallments = 1;
     setError(std::nullopt);
     refillAmount();
     rebuildPaymentRows();
@@ -521,9 +550,79 @@ void CheckoutDialog::redraw()
     m_addPayment->setEnabled(idle && remainingCents() > 0);
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
+    redrawInstallments();
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
     m_confirm->setBusy(!idle);
+}
+
+void CheckoutDialog::redrawInstallments()
+{
+    const double base = received();
+    const bool shown = m_selectedMethod == PaymentMethod::creditCard && m_settings.installments() &&
+                       netTotal() >= m_settings.minimum();
+    QList<int> counts = {1};
+    if (base >= m_settings.minimum()) {
+        QList<int> parts = m_settings.parts();
+        std::sort(parts.begin(), parts.end());
+        counts += parts;
+    }
+    const int highlighted = base >= m_settings.minimum() ? m_selectedInstallments : 1;
+    const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                  .arg(shown)
+                                  .arg(fixedTwoDecimals(base))
+                                  .arg(highlighted)
+                                  .arg(m_showMoreInstallments)
+                                  .arg(isIdle())
+                                  .arg(counts.size());
+    m_installments->setVisible(shown);
+    if (!shown || signature == m_installmentsShown)
+        return;
+    m_installmentsShown = signature;
+    auto *grid = static_cast<QGridLayout *>(m_installments->layout());
+    while (QLayoutItem *item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto addCard = [&](int count, int row, int column, int span) {
+        const QString label =
+            count == 1 ? QStringLiteral("À vista") : QStringLiteral("%1x").arg(count);
+        auto *card = new QPushButton((count == highlighted ? QStringLiteral("✓ ") : QString()) +
+                                         label + QStringLiteral("\n") + money(round2(base / count)),
+                                     m_installments);
+        card->setObjectName(QStringLiteral("configured_installment_%1").arg(count));
+        setButtonKind(card, ButtonKind::segmented);
+        card->setChecked(count == highlighted);
+        card->setAutoDefault(false);
+        card->setEnabled(isIdle());
+        card->setMinimumHeight(48);
+        connect(card, &QPushButton::clicked, this, [this, count] {
+            m_selectedInstallments = count;
+            redraw();
+        });
+        grid->addWidget(card, row, column, 1, span);
+    };
+    addCard(counts.at(0), 0, 0, 3);
+    if (counts.size() > 1)
+        addCard(counts.at(1), 0, 3, 3);
+    if (counts.size() > 2) {
+        auto *more = new QPushButton(m_showMoreInstallments ? QStringLiteral("Mais parcelas ▲")
+                                                            : QStringLiteral("Mais parcelas ▼"),
+                                     m_installments);
+        more->setObjectName(QStringLiteral("installments_more_button"));
+        setButtonKind(more, ButtonKind::outlined);
+        more->setAutoDefault(false);
+        more->setEnabled(isIdle());
+        connect(more, &QPushButton::clicked, this, [this] {
+            m_showMoreInstallments = !m_showMoreInstallments;
+            redraw();
+        });
+        grid->addWidget(more, 0, 6, 1, 2);
+        if (m_showMoreInstallments)
+            for (qsizetype i = 2; i < counts.size(); ++i)
+                addCard(counts.at(i), 1 + int(i - 2) / 3, int(i - 2) % 3 * 2, 2);
+    }
 }
 
 void CheckoutDialog::keyPressEvent(QKeyEvent *event)

@@ -32,6 +32,14 @@ class Sale;
 struct CheckoutInput;
 
 // What the checkout works with. Only the sale controller and the operator session are required.
+// The instalment count a payment of `value` carries: the chosen count for a credit card when the
+// settings offer it for that value, else 1. Without stored settings the choice stands as it is.
+int installmentsFor(const PaymentSettings &settings,
+                    bool configured,
+                    PaymentMethod method,
+                    double value,
+                    int selected);
+
 struct CheckoutServices
 {
     PdvProvider &pdv;
@@ -94,6 +102,8 @@ private:
     void setError(std::optional<QString> text);
     void redraw();
     void rebuildPaymentRows();
+    // The credit card's instalment cards, rebuilt only when what they show changes.
+    void redrawInstallments();
     SalePayment paymentOf(PaymentMethod method, double value) const;
     // The sale's customer from the customer field, into `input`; false with the error line set
     // when the typed document is refused.
@@ -107,6 +117,8 @@ private:
     double m_discountValue = 0;
     double m_surchargeValue = 0;
     bool m_isSubmitting = false;
+    int m_selectedInstallments = 1;
+    bool m_showMoreInstallments = false;
     std::optional<QString> m_error;
 
     QToolButton *m_close;
@@ -114,6 +126,8 @@ private:
     QLabel *m_adjustments;
     QMap<PaymentMethod, QPushButton *> m_cards;
     CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
+    QWidget *m_installments;
+    QString m_installmentsShown; // what the cards were last built for
     QLabel *m_amountLabel;
     MoneyField *m_amount;
     QLabel *m_change;

@@ -397,6 +397,49 @@ TEST(CheckoutDialogTest, aReceiptThatFailsLeavesItsRetryOnTheWindow)
     EXPECT_EQ(f.receipts.printed.size(), 3u);
 }
 
+TEST(CheckoutDialogTest, creditInstalmentsFollowTheSettingsAndTheAmount)
+{
+    Checkout f;
+    PaymentSettingsFields fields = f.settings->fields();
+    fields.installments = true;
+    fields.parts = {3, 2, 6};
+    f.settings = PaymentSettings(fields);
+    f.open();
+    auto *section = f.find<QWidget>(QStringLiteral("installments_dropdown"));
+    EXPECT_FALSE(section->isVisible());
+    f.key(Qt::Key_F5);
+    ASSERT_TRUE(section->isVisible());
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_2"))
+                    ->text()
+                    .endsWith(QStringLiteral("R$ 21,15")));
+    EXPECT_EQ(f.dialog->findChild<QWidget *>(QStringLiteral("configured_installment_3")), nullptr);
+    f.press(QStringLiteral("installments_more_button"));
+    f.press(QStringLiteral("configured_installment_3"));
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_3"))->isChecked());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_installments.png")));
+    f.key(Qt::Key_Return);
+    ASSERT_TRUE(f.outcome->finished);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].method, QStringLiteral("creditCard"));
+    EXPECT_EQ(payments[0].installments, 3);
+}
+
+TEST(CheckoutDialogTest, instalmentsOnlyForACreditCardAtOrAboveTheMinimum)
+{
+    PaymentSettingsFields fields = PaymentSettings::defaults().fields();
+    fields.installments = true;
+    const PaymentSettings on(fields);
+    fields.installments = false;
+    const PaymentSettings off(fields);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 30, 3), 3);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 9.99, 3), 1);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 30, 4), 1);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::debitCard, 30, 3), 1);
+    EXPECT_EQ(installmentsFor(off, true, PaymentMethod::creditCard, 30, 3), 1);
+    EXPECT_EQ(installmentsFor(off, false, PaymentMethod::creditCard, 30, 15), 15);
+}
+
 // The shop offers every option; two customers are registered.
 class CheckoutWithOptions : public Checkout
 {
