@@ -14,6 +14,7 @@
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_cloud.h"
+#include "support/local_account_fixture.h"
 #include "support/sale_store_fixture.h"
 
 #include <QTest>
@@ -266,6 +267,37 @@ TEST(SyncProvider, RunWithoutSessionEndsUnconfigured)
     EXPECT_EQ(result.error, "ERROR_SERVER_UNCONFIGURED");
     EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
     EXPECT_TRUE(fixture.backend.requestsTo("/api/v1/sales/").empty());
+}
+
+TEST(SyncProvider, PendingAccountsAreRegisteredAndLendTheirSessionOnlyWhenThereIsNone)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "a session exists" : "no session");
+        SyncFixture fixture;
+        if (signedIn)
+            fixture.signIn();
+        else
+            fixture.provider().updateConfig(fixture.base());
+        LocalAccount account = fixtures::syncedLocalAccount("local-9", "Dona Maria",
+                                                            fixture.cloud.account().email, "x");
+        account.status = AccountSyncStatus::pendingSync;
+        fixture.accounts.registerLocalAccount(account);
+        // A row of an earlier version, holding the registration password until upload.
+        SQLite::Statement keepPassword(fixture.database(),
+                                       "UPDATE local_account SET raw_password = ? WHERE id = ?");
+        keepPassword.bind(1, fixture.cloud.account().password.toStdString());
+        keepPassword.bind(2, "local-9");
+        keepPassword.exec();
+        const int changesBefore = fixture.configChanges;
+
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+        EXPECT_TRUE(result.isSuccess) << result.error.value_or("").toStdString();
+        EXPECT_EQ(fixture.provider().pendingAccountsCount(), 0);
+        EXPECT_EQ(fixture.accounts.getPendingSyncAccounts().size(), 0u);
+        EXPECT_EQ(fixture.configChanges - changesBefore, signedIn ? 0 : 1);
+        EXPECT_EQ(fixture.provider().config().authToken(), fixture.cloud.account().accessToken);
+    }
 }
 
 TEST(SyncProvider, SaleCustomersAreCreatedOrMatchedOnTheBackendFirst)
