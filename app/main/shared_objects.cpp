@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
@@ -12,8 +13,14 @@
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/dashboard/application/dashboard_provider.h"
+#include "features/dashboard/ui/dashboard_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/home_page.h"
+#include "main/modules/pdv_module.h"
+
+#include <QPointer>
 
 namespace pellacorda {
 
@@ -22,6 +29,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     auto tree = std::make_unique<ProviderTree>();
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
+    tree->addCreated<AdministratorConsentPrompt>([&services](ProviderTree &) {
+        return std::make_unique<DialogAdministratorConsentPrompt>(services.operatorSession);
+    });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
@@ -68,6 +78,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(cashRegister->loadActiveSession());
         return cashRegister;
     });
+    tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
+        return std::make_unique<DashboardProvider>(services.dashboard);
+    });
     // Checks the release site once, when the gate first reads it.
     tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
         auto updates = std::make_unique<UpdateProvider>(services.updateSource,
@@ -75,12 +88,37 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(updates->checkForUpdates());
         return updates;
     });
+    registerPdvModule(*tree, services);
     return tree;
+}
+
+HomeTabScreen dashboardTab(ProviderTree &providers)
+{
+    return {HomeTab::dashboard, [&providers]() -> QWidget * {
+                // The screen leads into the shell it stands in, known once it is shown there.
+                auto screen = std::make_shared<QPointer<QWidget>>();
+                const auto openTab = [screen](HomeTab tab) {
+                    return [screen, tab] {
+                        if (HomePage *home = HomePage::containing(*screen))
+                            home->selectTab(int(tab));
+                    };
+                };
+                // No sync panel exists yet, so the sync pill leads nowhere.
+                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                              providers.find<LocaleProvider>(),
+                                              {openTab(HomeTab::pdv),
+                                               openTab(HomeTab::salesHistory),
+                                               openTab(HomeTab::cashRegister),
+                                               openTab(HomeTab::products),
+                                               {}});
+                return *screen;
+            }};
 }
 
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        dashboardTab(providers),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {
              return new CashRegisterScreen(providers.read<CashRegisterProvider>());
