@@ -4,9 +4,9 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/json_values.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/auth/domain/account_backend.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/operator_failure.h"
-#include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/catalog/domain/catalog_repository.h"
 #include "features/customer/domain/customer_repository.h"
 #include "features/issuer/domain/issuer_repository.h"
@@ -177,12 +177,16 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
         co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(*failure));
     }
-    if (blocked)
+    if (blocked) {
+        co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(remoteSyncBlockedText));
+    }
 
     co_await syncPendingAccounts();
-    if (!m_config.isConfigured())
+    if (!m_config.isConfigured()) {
+        co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(QStringLiteral("ERROR_SERVER_UNCONFIGURED")));
+    }
 
     try {
         const QMap<QString, QString> productIds = co_await uploadProducts();

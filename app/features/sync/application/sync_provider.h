@@ -21,11 +21,11 @@
 namespace pellacorda {
 
 struct AuthCredentials;
+class AccountBackend;
 class AuthRepository;
 class BranchDirectory;
 class CatalogRepository;
 class CustomerRepository;
-class HttpAuthRemoteDataSource;
 class IssuerRepositoryMultiBranchExtension;
 class MultiBranchSyncRemoteDataSource;
 class OperatorSessionProvider;
@@ -37,7 +37,7 @@ class SyncSessionStore;
 struct SyncProviderDependencies
 {
     OperatorSessionProvider &operatorSession;
-    HttpAuthRemoteDataSource &auth;
+    AccountBackend &auth;
     AuthRepository &accounts;
     CatalogRepository &catalog;
     CustomerRepository &customers;

@@ -266,6 +266,7 @@ TEST(SyncProvider, RunWithoutSessionEndsUnconfigured)
 
     EXPECT_EQ(result.error, "ERROR_SERVER_UNCONFIGURED");
     EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
+    EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
     EXPECT_TRUE(fixture.backend.requestsTo("/api/v1/sales/").empty());
 }
 
@@ -509,8 +510,9 @@ TEST(SyncProvider, ServerAddressChanges)
     EXPECT_EQ(provider.config().baseUrl(), fixture.base());
     EXPECT_TRUE(provider.canSyncWithCloud()) << "same server: the session stays";
 
-    EXPECT_EQ(failureOf([&] { provider.updateConfig("http://api.loja.com.br"); }).left(6),
-              "other:");
+    EXPECT_TRUE(failureOf([&] {
+                    provider.updateConfig("http://api.loja.com.br");
+                }).contains("Conexão sem criptografia recusada"));
     EXPECT_EQ(provider.config().baseUrl(), fixture.base());
 
     provider.updateConfig("api.loja.com.br");
