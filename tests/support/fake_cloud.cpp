@@ -63,6 +63,8 @@ FakeCloud::FakeCloud(FakeBackend &backend, FakeAccount account)
               const std::string externalId = sale.value("external_id", "");
               if (externalId.empty())
                   return FakeResponse::json(400, {{"external_id", "required"}});
+              if (const auto refused = refusedSales.find(externalId); refused != refusedSales.end())
+                  return FakeResponse::json(refused->second, {{"detail", "refused"}});
               sales.try_emplace(externalId, sale);
               return FakeResponse::json(201, {{"id", externalId}});
           });

@@ -63,6 +63,8 @@ public:
     // POST /api/v1/sales/: stored once per `external_id`; a repeated upload is answered 201 again
     // and stores nothing.
     std::map<std::string, Json> sales;
+    // Uploads of these `external_id`s are answered with the status and store nothing.
+    std::map<std::string, int> refusedSales;
 
     // The fault of `method` on `path` (exact; a product's own path is "/api/v1/products/<id>/").
     void setFault(const QString &method, const QString &path, RouteFault fault);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/errors.h"
+#include "features/auth/domain/account_backend.h"
 #include "features/auth/domain/local_account.h"
 
 #include <QString>
@@ -19,12 +20,6 @@ namespace pellacorda {
 
 struct HttpRequest;
 struct HttpResponse;
-
-struct AuthTokens
-{
-    QString access;
-    QString refresh; // empty when the backend gave none
-};
 
 // What a backend sign-in learned about the account.
 struct BackendSignIn
@@ -46,7 +41,7 @@ struct BackendSignIn
 // a session. Backends of different generations serve them under different paths, so every
 // operation tries its paths in a fixed order. Holds nothing between calls. Failures are
 // GeneralError whose message is the Portuguese text shown to the user.
-class HttpAuthRemoteDataSource
+class HttpAuthRemoteDataSource : public AccountBackend
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{10000};
@@ -60,16 +55,15 @@ public:
     // Blank: the default backend; else the address as `normalizeBaseUrl` gives it.
     static QString sanitizeUrl(const std::optional<QString> &baseUrl);
 
-    QCoro::Task<AuthTokens> obtainToken(QString email, QString password, QString baseUrl);
+    QCoro::Task<AuthTokens> obtainToken(QString email, QString password, QString baseUrl) override;
     QCoro::Task<BackendSignIn>
     loginWithApi(QString email, QString password, std::optional<QString> baseUrl = std::nullopt);
-    // Answers the created user as the backend sent it; the caller reads its "id".
     QCoro::Task<nlohmann::ordered_json>
-    registerUser(LocalAccount account, QString plainPassword, QString baseUrl);
-    // None when the refresh token is refused or no path answers; never fails.
-    QCoro::Task<std::optional<QString>> refreshAccessToken(QString refreshToken, QString baseUrl);
-    // The first branch's id, or none; never fails.
-    QCoro::Task<std::optional<QString>> fetchBranchOwnerId(QString accessToken, QString baseUrl);
+    registerUser(LocalAccount account, QString plainPassword, QString baseUrl) override;
+    QCoro::Task<std::optional<QString>> refreshAccessToken(QString refreshToken,
+                                                           QString baseUrl) override;
+    QCoro::Task<std::optional<QString>> fetchBranchOwnerId(QString accessToken,
+                                                           QString baseUrl) override;
 
     static bool isTlsHandshakeError(const std::exception &error);
 

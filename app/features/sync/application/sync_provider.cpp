@@ -1,0 +1,643 @@
+#include "features/sync/application/sync_provider.h"
+
+#include "core/network/http_exchange.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/json_values.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/auth/domain/account_backend.h"
+#include "features/auth/domain/auth_repository.h"
+#include "features/auth/domain/operator_failure.h"
+#include "features/catalog/domain/catalog_repository.h"
+#include "features/customer/domain/customer_repository.h"
+#include "features/issuer/domain/issuer_repository.h"
+#include "features/pdv/domain/sale_repository.h"
+#include "features/sync/domain/auth_credentials.h"
+#include "features/sync/domain/branch_directory.h"
+#include "features/sync/domain/sync_remote_data_source.h"
+#include "features/sync/domain/sync_session_store.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+namespace pellacorda {
+
+namespace {
+
+const QString connectingText = QStringLiteral("Conectando ao Pellacorda...");
+
+// A run's failure as the user reads it; a lost connection says the sales are safe here.
+QString runFailureText(const std::exception &error)
+{
+    if (const auto *transport = dynamic_cast<const HttpTransportError *>(&error)) {
+        if (transport->kind() == HttpTransportError::Kind::connection ||
+            transport->kind() == HttpTransportError::Kind::timeout)
+            return SyncProvider::offlineText;
+    }
+    const QString text = displayTextOf(error);
+    static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
+    return QString(text).remove(leadingException);
+}
+
+// Upper case without ".", "/", "-" or blanks, so a CPF or CNPJ matches however it was typed.
+QString normalizedDocument(const QString &document)
+{
+    static const QRegularExpression separators(QStringLiteral("[./\\-\\s]"));
+    return document.toUpper().remove(separators);
+}
+
+QString customerNotOnWebText(const QString &name)
+{
+    return QStringLiteral("Cliente da venda (") + name +
+           QStringLiteral(") ainda não está criado no Pellacorda Web. Cadastre ou sincronize o "
+                          "cliente antes de enviar a venda.");
+}
+
+// A customer known only by what the sale recorded.
+Customer customerOfSale(const Sale &sale, const QString &id)
+{
+    return Customer({.id = id,
+                     .name = sale.customerName().value_or(QString()).trimmed(),
+                     .cpfCnpj = sale.customerDocument(),
+                     .phone = sale.customerPhone()});
+}
+
+bool isEligibleForUpload(const Sale &sale)
+{
+    return sale.surchargeValue() == 0 && sale.saleStatus() != SaleState::cancelled &&
+           !saleNeedsPaymentMapping(sale);
+}
+
+QString trimmedLower(const QString &text)
+{
+    return text.trimmed().toLower();
+}
+
+bool hasText(const std::optional<QString> &text)
+{
+    return text && !text->trimmed().isEmpty();
+}
+
+} // namespace
+
+SyncProvider::SyncProvider(SyncProviderDependencies dependencies, QObject *parent)
+    : ChangeNotifier(parent), m_deps(std::move(dependencies)), m_config(m_deps.defaultBaseUrl)
+{
+    m_autoSyncTimer.setInterval(m_deps.autoSyncInterval);
+    connect(&m_autoSyncTimer, &QTimer::timeout, this, [this] {
+        if (m_disposed) {
+            m_autoSyncTimer.stop();
+            return;
+        }
+        if (canSyncWithCloud() && m_status != SyncStatusState::inProgress)
+            requestBackgroundSync();
+    });
+}
+
+bool SyncProvider::isConnecting() const
+{
+    if (m_restoringSession)
+        return true;
+    if (m_status != SyncStatusState::inProgress)
+        return false;
+    if (!m_config.isConfigured())
+        return true;
+    return m_progressMessage && m_progressMessage->toLower().contains(QStringLiteral("conectando"));
+}
+
+std::optional<QString> SyncProvider::paymentMappingWarning() const
+{
+    if (m_paymentMappingPendingCount == 0)
+        return std::nullopt;
+    return QString::number(m_paymentMappingPendingCount) +
+           QStringLiteral(" venda(s) por aplicativo ou forma adicional aguardam integração para "
+                          "sincronização.");
+}
+
+void SyncProvider::notify()
+{
+    if (!m_disposed)
+        notifyListeners();
+}
+
+void SyncProvider::setConfig(SyncConfig config)
+{
+    m_config = std::move(config);
+    if (m_deps.onConfigChanged)
+        m_deps.onConfigChanged(m_config);
+}
+
+void SyncProvider::setProgress(const QString &message)
+{
+    m_progressMessage = message;
+    notify();
+}
+
+QCoro::Task<SyncResult> SyncProvider::syncAll(bool allowOperator, bool isLoginBootstrap)
+{
+    if (!isLoginBootstrap)
+        m_deps.operatorSession.requirePermission(
+            allowOperator ? OperatorPermission::operate : OperatorPermission::administration);
+    if (m_status == SyncStatusState::inProgress) {
+        m_syncRequested = true;
+        co_return SyncResult::failure(runInProgressText);
+    }
+    m_status = SyncStatusState::inProgress;
+    m_progressMessage = connectingText;
+    m_lastError.reset();
+    notify();
+
+    SyncResult result = co_await runSteps();
+    m_progressMessage.reset();
+    if (m_syncRequested && !m_backgroundSyncRunning && !m_disposed)
+        requestBackgroundSync();
+    co_return result;
+}
+
+SyncResult SyncProvider::endRun(SyncResult result)
+{
+    m_lastResult = result;
+    m_lastError = result.isSuccess ? std::nullopt : result.error;
+    m_status = result.isSuccess ? SyncStatusState::success : SyncStatusState::failure;
+    m_progressMessage.reset();
+    notify();
+    return result;
+}
+
+QCoro::Task<SyncResult> SyncProvider::runSteps()
+{
+    std::optional<QString> failure;
+    bool blocked = false;
+    try {
+        blocked = m_deps.catalog.isRemoteSyncBlocked();
+    } catch (const std::exception &error) {
+        failure = runFailureText(error);
+    }
+    if (failure) {
+        co_await refreshPendingSalesCount();
+        co_return endRun(SyncResult::failure(*failure));
+    }
+    if (blocked) {
+        co_await refreshPendingSalesCount();
+        co_return endRun(SyncResult::failure(remoteSyncBlockedText));
+    }
+
+    co_await syncPendingAccounts();
+    if (!m_config.isConfigured()) {
+        co_await refreshPendingSalesCount();
+        co_return endRun(SyncResult::failure(QStringLiteral("ERROR_SERVER_UNCONFIGURED")));
+    }
+
+    try {
+        const QMap<QString, QString> productIds = co_await uploadProducts();
+        co_await downloadCatalog();
+        const QList<Customer> backendCustomers = co_await downloadCustomers();
+        co_await uploadSales(productIds, backendCustomers);
+    } catch (const std::exception &error) {
+        failure = runFailureText(error);
+    }
+    if (failure) {
+        m_lastResult = SyncResult::failure(*failure);
+        m_lastError = failure;
+        m_status = SyncStatusState::failure;
+        m_progressMessage.reset();
+        co_await refreshPendingSalesCount();
+        notify();
+        co_return *m_lastResult;
+    }
+
+    m_config = m_config.copyWith({.lastSyncAt = m_deps.clock()});
+    co_await refreshPendingSalesCount();
+    co_return endRun(
+        SyncResult::success(paymentMappingWarning().value_or(QStringLiteral("SUCCESS_SYNC"))));
+}
+
+QCoro::Task<> SyncProvider::syncPendingAccounts()
+{
+    try {
+        for (const LocalAccount &account : m_deps.accounts.getPendingSyncAccounts()) {
+            const QString password = co_await m_deps.accounts.pendingUploadPassword(account);
+            std::optional<QString> remoteId;
+            try {
+                const auto created =
+                    co_await m_deps.auth.registerUser(account, password, m_config.baseUrl());
+                if (created.is_object())
+                    remoteId = JsonValues::text(created, "id");
+            } catch (const std::exception &) {
+            }
+            bool authenticated = false;
+            if (!password.isEmpty()) {
+                try {
+                    const AuthTokens tokens = co_await m_deps.auth.obtainToken(
+                        account.email, password, m_config.baseUrl());
+                    authenticated = true;
+                    // Another account's session is never replaced: the sales of this shop would
+                    // go to the account just registered.
+                    if (!tokens.access.isEmpty() && !m_config.isConfigured()) {
+                        const std::optional<QString> owner =
+                            co_await m_deps.auth.fetchBranchOwnerId(tokens.access,
+                                                                    m_config.baseUrl());
+                        SyncConfigChanges changes{.authToken = tokens.access,
+                                                  .branchOwnerId =
+                                                      owner ? owner : m_config.branchOwnerId()};
+                        if (!tokens.refresh.isEmpty())
+                            changes.refreshToken = tokens.refresh;
+                        setConfig(m_config.copyWith(changes));
+                    }
+                } catch (const std::exception &) {
+                }
+            }
+            if (!remoteId && !authenticated)
+                continue;
+            m_deps.accounts.markAccountSynced(account.id, remoteId.value_or(account.id));
+        }
+    } catch (const std::exception &) {
+        // The accounts wait for the next run; the sales must not.
+    }
+}
+
+QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
+{
+    setProgress(QStringLiteral("Enviando produtos alterados..."));
+    const QList<Product> pending = m_deps.catalog.getPendingSyncProducts();
+    if (pending.isEmpty())
+        co_return {};
+    const QMap<QString, QString> ids = co_await m_deps.remote.pushProducts(
+        m_config.baseUrl(), m_config.branchOwnerId(), pending, m_config.authToken().value_or(""));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        m_deps.catalog.markProductSynced(it.key(), it.value());
+    co_return ids;
+}
+
+QCoro::Task<> SyncProvider::downloadCatalog()
+{
+    setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
+    const QList<Product> products = co_await m_deps.remote.fetchProducts(m_config.baseUrl());
+    if (!products.isEmpty())
+        m_deps.catalog.saveProducts(products);
+}
+
+QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
+{
+    setProgress(QStringLiteral("Atualizando clientes..."));
+    QList<Customer> customers;
+    try {
+        customers = co_await m_deps.remote.fetchCustomers(m_config.baseUrl());
+    } catch (const std::exception &) {
+        co_return {};
+    }
+    if (!customers.isEmpty()) {
+        try {
+            m_deps.customers.saveAll(customers);
+        } catch (const std::exception &) {
+        }
+    }
+    co_return customers;
+}
+
+QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds,
+                                        const QList<Customer> &backendCustomers)
+{
+    setProgress(QStringLiteral("Enviando vendas pendentes..."));
+    QList<Sale> eligible;
+    for (const Sale &sale : m_deps.sales.getPendingSales()) {
+        if (isEligibleForUpload(sale))
+            eligible.append(sale);
+    }
+
+    QSet<QString> backendIds;
+    QMap<QString, QString> idByDocument;
+    for (const Customer &customer : backendCustomers) {
+        backendIds.insert(customer.id());
+        const QString document = normalizedDocument(customer.cpfCnpj().value_or(QString()));
+        if (!document.isEmpty())
+            idByDocument.insert(document, customer.id());
+    }
+
+    QMap<QString, QString> customerIds;
+    for (const Sale &sale : eligible) {
+        const QString localId = sale.customerId().value_or(QString()).trimmed();
+        if (localId.isEmpty() || customerIds.contains(localId))
+            continue;
+        if (backendIds.contains(localId)) {
+            customerIds.insert(localId, localId);
+            continue;
+        }
+        const QString document = normalizedDocument(sale.customerDocument().value_or(QString()));
+        if (!document.isEmpty() && idByDocument.contains(document)) {
+            customerIds.insert(localId, idByDocument.value(document));
+            continue;
+        }
+        std::optional<Customer> customer = m_deps.customers.getCustomerById(localId);
+        if (!customer && hasText(sale.customerName()))
+            customer = customerOfSale(sale, localId);
+        if (!customer)
+            continue;
+        QList<Customer> toCreate;
+        toCreate.append(*customer);
+        const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
+            m_config.baseUrl(),
+            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
+            toCreate, m_config.authToken().value_or(QString()));
+        const QString backendId = created.value(localId).trimmed();
+        if (backendId.isEmpty())
+            throw StateError(customerNotOnWebText(customer->name()));
+        customerIds.insert(localId, backendId);
+        backendIds.insert(backendId);
+    }
+
+    for (const Sale &sale : eligible) {
+        const QString localCustomer = sale.customerId().value_or(QString()).trimmed();
+        SaleChanges changes;
+        if (customerIds.contains(localCustomer))
+            changes.customerId = customerIds.value(localCustomer);
+        if (!productIds.isEmpty()) {
+            QList<SaleItem> lines;
+            for (const SaleItem &line : sale.items())
+                lines.append(productIds.contains(line.productId())
+                                 ? line.copyWith(productIds.value(line.productId()))
+                                 : line);
+            changes.items = lines;
+        }
+        QList<Sale> toSend;
+        toSend.append(sale.copyWith(changes));
+        const int accepted = co_await m_deps.remote.pushSales(
+            m_config.baseUrl(),
+            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
+            toSend);
+        if (accepted != 1)
+            throw StateError(saleNotConfirmedText);
+        m_deps.sales.markSalesAsSynced(QStringList{sale.id()});
+    }
+}
+
+QCoro::Task<> SyncProvider::refreshPendingSalesCount()
+{
+    try {
+        const QList<Sale> pending = m_deps.sales.getPendingSales();
+        m_pendingSalesCount = int(pending.size());
+        m_paymentMappingPendingCount =
+            int(std::count_if(pending.cbegin(), pending.cend(), saleNeedsPaymentMapping));
+        m_cancellationPendingCount =
+            int(std::count_if(pending.cbegin(), pending.cend(), [](const Sale &sale) {
+                return sale.saleStatus() == SaleState::cancelled;
+            }));
+        m_surchargePendingCount =
+            int(std::count_if(pending.cbegin(), pending.cend(),
+                              [](const Sale &sale) { return sale.surchargeValue() > 0; }));
+        m_pendingAccountsCount = int(m_deps.accounts.getPendingSyncAccounts().size());
+    } catch (const std::exception &) {
+        // The counters keep what was read before the failure.
+    }
+    notify();
+    co_return;
+}
+
+void SyncProvider::requestBackgroundSync()
+{
+    if (m_disposed)
+        return;
+    m_syncRequested = true;
+    if (m_backgroundSyncRunning || m_status == SyncStatusState::inProgress)
+        return;
+    m_backgroundSyncRunning = true;
+    runDetached(flushBackgroundSync());
+}
+
+QCoro::Task<> SyncProvider::flushBackgroundSync()
+{
+    try {
+        do {
+            m_syncRequested = false;
+            co_await refreshPendingSalesCount();
+            if (m_disposed || !canSyncWithCloud())
+                break;
+            if (m_status == SyncStatusState::inProgress) {
+                m_syncRequested = true;
+                break;
+            }
+            co_await syncAll(true);
+        } while (m_syncRequested && !m_disposed);
+    } catch (...) {
+        m_backgroundSyncRunning = false;
+        throw;
+    }
+    m_backgroundSyncRunning = false;
+}
+
+void SyncProvider::startAutoSync()
+{
+    if (m_disposed || !canSyncWithCloud())
+        return;
+    m_autoSyncTimer.start();
+}
+
+void SyncProvider::stopAutoSync()
+{
+    m_autoSyncTimer.stop();
+}
+
+void SyncProvider::dispose()
+{
+    m_disposed = true;
+    m_autoSyncTimer.stop();
+    disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
+}
+
+QCoro::Task<std::optional<QString>>
+SyncProvider::bindLoginBranches(const AuthCredentials &credentials)
+{
+    std::optional<QString> owner = credentials.branchOwnerId;
+    if (m_deps.catalog.isRemoteSyncBlocked())
+        co_return owner;
+    std::optional<QList<Issuer>> branches;
+    if (credentials.accessType == 2 && credentials.branchOwner)
+        branches = QList<Issuer>{*credentials.branchOwner};
+    else
+        branches =
+            co_await m_deps.branches.fetchBranches(m_config.baseUrl(), credentials.accessToken);
+    // A failed exchange says nothing about the account: the local copies stay.
+    if (!branches)
+        co_return owner;
+    if (branches->isEmpty()) {
+        m_availableBranches.clear();
+        const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
+        if (active && active->syncStatus == IssuerSyncStatus::synced)
+            m_deps.issuers.clearAllIssuers();
+        co_return owner;
+    }
+    m_availableBranches = *branches;
+    QString bound;
+    if (credentials.accessType == 2 && credentials.branchOwner) {
+        bound = branches->first().id;
+    } else {
+        const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
+        const auto listed = [&branches](const QString &id) {
+            return std::any_of(branches->cbegin(), branches->cend(),
+                               [&id](const Issuer &branch) { return branch.id == id; });
+        };
+        if (active && listed(active->id))
+            bound = active->id;
+        else if (hasText(owner))
+            bound = *owner;
+        else
+            bound = branches->first().id;
+    }
+    m_deps.issuers.saveBranches(*branches, bound);
+    co_return bound;
+}
+
+QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
+{
+    m_connectedEmail.reset();
+    m_lastLoginEmail.reset();
+    m_status = SyncStatusState::inProgress;
+    m_progressMessage = connectingText;
+    m_lastError.reset();
+    notify();
+
+    std::optional<QString> failure;
+    try {
+        const AuthCredentials credentials =
+            co_await m_deps.remote.fetchCredentials(email, password, m_config.baseUrl());
+        std::optional<QString> owner = credentials.branchOwnerId;
+        try {
+            owner = co_await bindLoginBranches(credentials);
+        } catch (const std::exception &) {
+            // The branches are learned again at the next login or refresh.
+        }
+        SyncConfigChanges changes{.authToken = credentials.accessToken, .branchOwnerId = owner};
+        if (!credentials.refreshToken.isEmpty())
+            changes.refreshToken = credentials.refreshToken;
+        const QString account = trimmedLower(email);
+        m_lastLoginEmail = account;
+        if (hasText(owner))
+            m_connectedEmail = account;
+        setConfig(m_config.copyWith(changes));
+        if (!credentials.refreshToken.isEmpty())
+            runDetached(m_deps.sessionStore.write({.email = account,
+                                                   .refreshToken = credentials.refreshToken,
+                                                   .branchOwnerId = m_config.branchOwnerId(),
+                                                   .baseUrl = m_config.baseUrl()}));
+        if (canSyncWithCloud())
+            startAutoSync();
+        else
+            stopAutoSync();
+    } catch (const std::exception &error) {
+        failure = runFailureText(error);
+    }
+    m_progressMessage.reset();
+    if (failure) {
+        m_lastError = failure;
+        m_status = SyncStatusState::failure;
+        notify();
+        co_return false;
+    }
+    m_status = SyncStatusState::idle;
+    notify();
+    co_return true;
+}
+
+QCoro::Task<bool> SyncProvider::tryRestoreSession(QString email)
+{
+    // Without an e-mail there is no way to tell whose session is remembered.
+    if (m_disposed || m_restoringSession || m_config.isConfigured() || email.trimmed().isEmpty())
+        co_return false;
+    m_restoringSession = true;
+    notify();
+
+    bool restored = false;
+    try {
+        const std::optional<SyncSessionSnapshot> snapshot = co_await m_deps.sessionStore.read();
+        if (snapshot && !m_disposed && snapshot->email == trimmedLower(email)) {
+            const std::optional<QString> access =
+                co_await m_deps.auth.refreshAccessToken(snapshot->refreshToken, snapshot->baseUrl);
+            if (!m_disposed && access && !access->isEmpty()) {
+                std::optional<QString> owner = snapshot->branchOwnerId;
+                try {
+                    const std::optional<QList<Issuer>> branches =
+                        co_await m_deps.branches.fetchBranches(snapshot->baseUrl, *access);
+                    if (!m_disposed && branches && !branches->isEmpty()) {
+                        m_availableBranches = *branches;
+                        const bool listed =
+                            owner && std::any_of(branches->cbegin(), branches->cend(),
+                                                 [&owner](const Issuer &branch) {
+                                                     return branch.id == *owner;
+                                                 });
+                        const QString bound = listed ? *owner : branches->first().id;
+                        m_deps.issuers.saveBranches(*branches, bound);
+                        owner = bound;
+                    }
+                } catch (const std::exception &) {
+                }
+                if (!m_disposed) {
+                    SyncConfigChanges changes{.baseUrl = snapshot->baseUrl,
+                                              .authToken = *access,
+                                              .refreshToken = snapshot->refreshToken,
+                                              .branchOwnerId = owner};
+                    setConfig(m_config.copyWith(changes));
+                    m_connectedEmail = snapshot->email;
+                    m_lastLoginEmail = snapshot->email;
+                    m_lastError.reset();
+                    if (onSessionRestored) {
+                        try {
+                            co_await onSessionRestored();
+                        } catch (const std::exception &) {
+                        }
+                    }
+                    if (canSyncWithCloud()) {
+                        startAutoSync();
+                        requestBackgroundSync();
+                    } else {
+                        stopAutoSync();
+                    }
+                    restored = true;
+                }
+            }
+        }
+    } catch (const std::exception &) {
+    }
+    m_restoringSession = false;
+    notify();
+    co_return restored;
+}
+
+void SyncProvider::clearSession(bool expired)
+{
+    stopAutoSync();
+    runDetached(m_deps.sessionStore.clear());
+    m_connectedEmail.reset();
+    m_lastLoginEmail.reset();
+    m_lastResult.reset();
+    m_progressMessage.reset();
+    m_availableBranches.clear();
+    m_lastError =
+        expired ? std::optional<QString>(QStringLiteral("ERROR_SESSION_EXPIRED")) : std::nullopt;
+    m_status = expired ? SyncStatusState::failure : SyncStatusState::idle;
+    setConfig(SyncConfig(m_deps.defaultBaseUrl));
+    notify();
+}
+
+void SyncProvider::updateAccessToken(const QString &token)
+{
+    const QString trimmed = token.trimmed();
+    if (m_disposed || trimmed.isEmpty())
+        return;
+    setConfig(m_config.copyWith({.authToken = trimmed}));
+}
+
+void SyncProvider::updateConfig(const QString &baseUrl)
+{
+    if (!m_deps.operatorSession.canAdminister())
+        throw OperatorFailure(adminOnlyConfigText);
+    const QString normalized = normalizeBaseUrl(baseUrl);
+    const QUrl target(normalized);
+    requireSecureTransport(target);
+    // The tokens and the remembered session belong to the old server.
+    if (!isSameOrigin(target, QUrl(normalizeBaseUrl(m_config.baseUrl()))))
+        clearSession(false);
+    setConfig(m_config.copyWith({.baseUrl = normalized}));
+    notify();
+}
+
+} // namespace pellacorda

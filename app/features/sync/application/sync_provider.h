@@ -1,0 +1,164 @@
+#pragma once
+
+#include "core/utils/change_notifier.h"
+#include "core/utils/clock.h"
+#include "features/customer/domain/customer.h"
+#include "features/issuer/domain/issuer.h"
+#include "features/sync/domain/sync_config.h"
+#include "features/sync/domain/sync_result.h"
+#include "features/sync/domain/sync_status_state.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace pellacorda {
+
+struct AuthCredentials;
+class AccountBackend;
+class AuthRepository;
+class BranchDirectory;
+class CatalogRepository;
+class CustomerRepository;
+class IssuerRepositoryMultiBranchExtension;
+class MultiBranchSyncRemoteDataSource;
+class OperatorSessionProvider;
+class SaleRepository;
+class SyncRemoteDataSource;
+class SyncSessionStore;
+
+// What the sync borrows from the rest of the program; everything outlives the provider.
+struct SyncProviderDependencies
+{
+    OperatorSessionProvider &operatorSession;
+    AccountBackend &auth;
+    AuthRepository &accounts;
+    CatalogRepository &catalog;
+    CustomerRepository &customers;
+    IssuerRepositoryMultiBranchExtension &issuers;
+    SyncRemoteDataSource &remote;
+    MultiBranchSyncRemoteDataSource &multiBranch;
+    BranchDirectory &branches;
+    SaleRepository &sales;
+    SyncSessionStore &sessionStore;
+    // Receives every configuration that changes the session or the base URL.
+    std::function<void(const SyncConfig &)> onConfigChanged;
+    QString defaultBaseUrl;
+    Clock clock = systemClock();
+    std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(120);
+};
+
+// The cloud sync's state: the session with the backend, one sync run at a time, the counters of
+// sales still waiting, and the background runs (after each sale, on a timer while a session
+// exists). Everything runs on the UI thread; the program keeps working offline, a failed run only
+// leaves its text and the sales stay pending for the next one.
+class SyncProvider : public ChangeNotifier
+{
+    Q_OBJECT
+public:
+    inline static const QString runInProgressText =
+        QStringLiteral("Sincronização em andamento; nova tentativa agendada.");
+    inline static const QString remoteSyncBlockedText = QStringLiteral(
+        "Sincronização bloqueada após substituição da base local. Reconcilie o catálogo da nuvem "
+        "antes de reativar a sincronização.");
+    inline static const QString offlineText = QStringLiteral(
+        "Sem conexão com a internet. Suas vendas estão salvas neste computador e serão enviadas "
+        "automaticamente quando a conexão voltar.");
+    inline static const QString saleNotConfirmedText =
+        QStringLiteral("Servidor não confirmou a venda; envio permanece pendente.");
+    inline static const QString adminOnlyConfigText =
+        QStringLiteral("Configuração permitida somente a administradores.");
+
+    explicit SyncProvider(SyncProviderDependencies dependencies, QObject *parent = nullptr);
+
+    const SyncConfig &config() const { return m_config; }
+    SyncStatusState status() const { return m_status; }
+    const std::optional<QString> &progressMessage() const { return m_progressMessage; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const std::optional<SyncResult> &lastResult() const { return m_lastResult; }
+    int pendingSalesCount() const { return m_pendingSalesCount; }
+    int paymentMappingPendingCount() const { return m_paymentMappingPendingCount; }
+    int surchargePendingCount() const { return m_surchargePendingCount; }
+    int cancellationPendingCount() const { return m_cancellationPendingCount; }
+    int pendingAccountsCount() const { return m_pendingAccountsCount; }
+    const std::optional<QString> &connectedEmail() const { return m_connectedEmail; }
+    const std::optional<QString> &lastLoginEmail() const { return m_lastLoginEmail; }
+    QList<Issuer> availableBranches() const { return m_availableBranches; }
+    bool isRestoringSession() const { return m_restoringSession; }
+    bool isAutoSyncActive() const { return m_autoSyncTimer.isActive(); }
+
+    // Awaited after a restored session is in place (reloads what depends on the branch).
+    std::function<QCoro::Task<>()> onSessionRestored;
+
+    bool canSyncWithCloud() const { return m_config.canSyncWithCloud(); }
+    // The point of sale holds the checkout while this is true.
+    bool isConnecting() const;
+    std::optional<QString> paymentMappingWarning() const;
+
+    // One sync run. A refused permission raises OperatorFailure; every other failure ends in the
+    // result.
+    QCoro::Task<SyncResult> syncAll(bool allowOperator = false, bool isLoginBootstrap = false);
+    // Returns at once; requests made while a run goes on cause exactly one more run.
+    void requestBackgroundSync();
+    void startAutoSync();
+    void stopAutoSync();
+    // Never fails.
+    QCoro::Task<> refreshPendingSalesCount();
+    void dispose();
+
+    // Never throws: a failure leaves its text in `lastError` and answers false.
+    QCoro::Task<bool> authenticateApi(QString email, QString password);
+    // Never throws; a blank e-mail restores nothing.
+    QCoro::Task<bool> tryRestoreSession(QString email);
+    void clearSession(bool expired = true);
+    void updateAccessToken(const QString &token);
+    // Administrators only (OperatorFailure). The address is kept in its canonical form; plain
+    // HTTP to another computer is refused (HttpTransportError), and a change of server ends the
+    // session first, so that its tokens never reach the new one.
+    void updateConfig(const QString &baseUrl);
+
+private:
+    QCoro::Task<SyncResult> runSteps();
+    QCoro::Task<> syncPendingAccounts();
+    QCoro::Task<QMap<QString, QString>> uploadProducts();
+    QCoro::Task<> downloadCatalog();
+    QCoro::Task<QList<Customer>> downloadCustomers();
+    QCoro::Task<> uploadSales(const QMap<QString, QString> &productIds,
+                              const QList<Customer> &backendCustomers);
+    QCoro::Task<> flushBackgroundSync();
+    // The owner id bound after storing the login's branches (none keeps the previous one).
+    QCoro::Task<std::optional<QString>> bindLoginBranches(const AuthCredentials &credentials);
+    void setProgress(const QString &message);
+    SyncResult endRun(SyncResult result);
+    void setConfig(SyncConfig config);
+    void notify();
+
+    SyncProviderDependencies m_deps;
+    SyncConfig m_config;
+    SyncStatusState m_status = SyncStatusState::idle;
+    std::optional<QString> m_progressMessage;
+    std::optional<QString> m_lastError;
+    std::optional<SyncResult> m_lastResult;
+    int m_pendingSalesCount = 0;
+    int m_paymentMappingPendingCount = 0;
+    int m_surchargePendingCount = 0;
+    int m_cancellationPendingCount = 0;
+    int m_pendingAccountsCount = 0;
+    std::optional<QString> m_connectedEmail;
+    std::optional<QString> m_lastLoginEmail;
+    QList<Issuer> m_availableBranches;
+    bool m_restoringSession = false;
+
+    bool m_syncRequested = false;
+    bool m_backgroundSyncRunning = false;
+    bool m_disposed = false;
+    QTimer m_autoSyncTimer;
+};
+
+} // namespace pellacorda

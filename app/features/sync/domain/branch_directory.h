@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/issuer/domain/issuer.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace pellacorda {
+
+// The backend's list of the account's branches. Never fails: none when no address answered, so
+// that a failed exchange is never taken for an account without branches.
+class BranchDirectory
+{
+public:
+    virtual ~BranchDirectory() = default;
+
+    virtual QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString baseUrl,
+                                                                    QString accessToken) = 0;
+};
+
+} // namespace pellacorda

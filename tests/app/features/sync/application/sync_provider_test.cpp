@@ -1,0 +1,529 @@
+#include "features/sync/application/sync_provider.h"
+
+#include "core/config/preferences_store.h"
+#include "core/network/authenticated_http_client.h"
+#include "features/auth/domain/operator_failure.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/sync/domain/branch_directory.h"
+#include "features/sync/infrastructure/file_exchange_service.h"
+#include "features/sync/infrastructure/http_sync_remote_data_source.h"
+#include "features/sync/infrastructure/local_sync_session_store.h"
+#include "support/await_task.h"
+#include "support/failure_of.h"
+#include "support/fake_cloud.h"
+#include "support/local_account_fixture.h"
+#include "support/sale_store_fixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pellacorda {
+namespace {
+
+using fixtures::awaitTask;
+using fixtures::FakeBackend;
+using fixtures::FakeCloud;
+using fixtures::RouteFault;
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+const QString defaultBase = QStringLiteral("https://api.pellacorda.invalid");
+
+// The backend's branch list as a test sets it: none stands for an exchange that failed.
+struct ListedBranches : BranchDirectory
+{
+    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
+    {
+        ++calls;
+        co_return answer;
+    }
+    std::optional<QList<Issuer>> answer = QList<Issuer>{};
+    int calls = 0;
+};
+
+Issuer branch(const QString &id, const QString &syncStatus = IssuerSyncStatus::synced)
+{
+    Issuer issuer;
+    issuer.id = id;
+    issuer.name = QStringLiteral("Loja ") + id;
+    issuer.document = QStringLiteral("12345678000190");
+    issuer.isActive = true;
+    issuer.syncStatus = syncStatus;
+    return issuer;
+}
+
+// The provider over a real database with the real stores and the fake cloud behind the shared
+// client, whose callbacks read the provider's configuration at each call.
+struct SyncFixture : fixtures::SaleStoreFixture
+{
+    SyncFixture() { openSession(); }
+
+    static FakeBackend &trusted(FakeBackend &backend)
+    {
+        FakeBackend::trustTestAuthority();
+        return backend;
+    }
+
+    QString base() const { return backend.baseAddress(); }
+
+    SyncProvider &provider()
+    {
+        if (!m_provider) {
+            m_provider = std::make_unique<SyncProvider>(SyncProviderDependencies{
+                .operatorSession = operatorSession.session,
+                .auth = auth,
+                .accounts = accounts,
+                .catalog = catalog,
+                .customers = customers,
+                .issuers = issuers,
+                .remote = remote,
+                .multiBranch = remote,
+                .branches = branches,
+                .sales = sales,
+                .sessionStore = sessionStore,
+                .onConfigChanged =
+                    [this](const SyncConfig &config) {
+                        ++configChanges;
+                        client.updateBaseUrl(config.baseUrl());
+                    },
+                .defaultBaseUrl = defaultBase,
+                .clock = [this] { return now; },
+                .autoSyncInterval = autoSyncInterval,
+            });
+            QObject::connect(m_provider.get(), &SyncProvider::changed, [this] { ++notifications; });
+        }
+        return *m_provider;
+    }
+
+    // Points the provider at the fake and signs in there.
+    void signIn()
+    {
+        provider().updateConfig(base());
+        ASSERT_TRUE(
+            awaitTask(provider().authenticateApi(cloud.account().email, cloud.account().password)));
+    }
+
+    void saveSale(const QString &id, SaleFields fields = {})
+    {
+        fields = fields.id.isEmpty() ? fixtures::counterSale(id) : fields;
+        save(fields);
+    }
+
+    // Background runs hold `this`: a test lets them end before the fixture goes.
+    bool settled()
+    {
+        QTest::qWait(50);
+        return QTest::qWaitFor(
+            [this] { return provider().status() != SyncStatusState::inProgress; }, 5000);
+    }
+
+    QStringList syncedSales()
+    {
+        QStringList ids;
+        SQLite::Statement query(database(),
+                                "SELECT id FROM sale WHERE sync_status = 'synced' ORDER BY id");
+        while (query.executeStep())
+            ids.append(QString::fromStdString(query.getColumn(0).getString()));
+        return ids;
+    }
+
+    QStringList cloudSales() const
+    {
+        QStringList ids;
+        for (const auto &[id, sale] : cloud.sales)
+            ids.append(QString::fromStdString(id));
+        return ids;
+    }
+
+    FakeBackend backend;
+    FakeCloud cloud{trusted(backend)};
+    SqliteCatalogRepository catalog{service()};
+    SqliteCustomerRepository customers{service()};
+    SqliteIssuerRepository issuers{service()};
+    ListedBranches branches;
+    fixtures::PreferenceFiles preferenceFiles;
+    PreferencesStore preferences{preferenceFiles.newPath()};
+    LocalSyncSessionStore sessionStore{preferences, protector};
+    HttpAuthRemoteDataSource auth;
+    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{
+        [this] { return m_provider ? m_provider->config().authToken() : std::nullopt; },
+        [this] { return m_provider ? m_provider->config().refreshToken() : std::nullopt; },
+        [this] { return m_provider ? m_provider->config().branchOwnerId() : std::nullopt; },
+        [] { return std::optional<QString>(QStringLiteral("device-1")); },
+        [] { return QStringLiteral("caixa-01"); },
+        [this] {
+            if (m_provider)
+                m_provider->clearSession();
+        },
+        [this](const QString &token) {
+            if (m_provider)
+                m_provider->updateAccessToken(token);
+        },
+    }};
+    FileExchangeService files;
+    HttpSyncRemoteDataSource remote{client, files, 2s};
+    std::chrono::milliseconds autoSyncInterval = 120s;
+    int configChanges = 0;
+    int notifications = 0;
+
+private:
+    std::unique_ptr<SyncProvider> m_provider;
+};
+
+SaleFields withSurcharge(const QString &id)
+{
+    SaleFields fields = fixtures::counterSale(id);
+    fields.surchargeValue = 2;
+    fields.payments = {fixtures::salePaymentOf(id + "-p1", PaymentMethod::cash, 12)};
+    fields.paidAmount = 12;
+    return fields;
+}
+
+SaleFields paidByVoucher(const QString &id)
+{
+    SaleFields fields = fixtures::counterSale(id);
+    fields.payments = {fixtures::salePaymentOf(id + "-p1", PaymentMethod::voucher, 10)};
+    return fields;
+}
+
+TEST(SyncProvider, RunSendsOnlyEligibleSalesAndCountsTheOthers)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    fixture.saveSale("s1");
+    fixture.save(withSurcharge("s2"));
+    fixture.save(paidByVoucher("s3"));
+    fixture.saveSale("s4");
+    fixture.database().exec("UPDATE sale SET status = 3 WHERE id = 's4'");
+
+    const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+    EXPECT_TRUE(result.isSuccess);
+    const QString warning = QStringLiteral("1 venda(s) por aplicativo ou forma adicional aguardam "
+                                           "integração para sincronização.");
+    EXPECT_EQ(result.message, warning);
+    EXPECT_EQ(fixture.cloudSales(), QStringList{"s1"});
+    EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
+    SyncProvider &provider = fixture.provider();
+    EXPECT_EQ(provider.status(), SyncStatusState::success);
+    EXPECT_EQ(provider.pendingSalesCount(), 3);
+    EXPECT_EQ(provider.surchargePendingCount(), 1);
+    EXPECT_EQ(provider.paymentMappingPendingCount(), 1);
+    EXPECT_EQ(provider.cancellationPendingCount(), 1);
+    EXPECT_EQ(provider.config().lastSyncAt(), fixture.now);
+    EXPECT_EQ(provider.progressMessage(), std::nullopt);
+}
+
+TEST(SyncProvider, RefusedSaleStopsTheRunAndKeepsTheRestPending)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    for (const char *id : {"s1", "s2", "s3"})
+        fixture.saveSale(id);
+    fixture.cloud.refusedSales["s2"] = 500;
+
+    const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+    EXPECT_FALSE(result.isSuccess);
+    EXPECT_EQ(result.error, "ERROR_SYNC_FAILED");
+    EXPECT_EQ(fixture.provider().lastError(), "ERROR_SYNC_FAILED");
+    EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
+    EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
+    EXPECT_EQ(fixture.cloudSales(), QStringList{"s1"});
+    EXPECT_EQ(fixture.provider().pendingSalesCount(), 2);
+}
+
+TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
+{
+    for (const auto &[route, fault] : std::vector<std::pair<QString, RouteFault>>{
+             {"/api/v1/products/", {.drop = RouteFault::Drop::beforeStoring}},
+             {"/api/v1/sales/", {.drop = RouteFault::Drop::beforeStoring}},
+         }) {
+        SCOPED_TRACE(route.toStdString());
+        SyncFixture fixture;
+        fixture.signIn();
+        fixture.saveSale("s1");
+        fixture.cloud.setFault(route == "/api/v1/sales/" ? "POST" : "GET", route, fault);
+
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+        EXPECT_EQ(result.error, SyncProvider::offlineText);
+        EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
+        EXPECT_TRUE(fixture.syncedSales().isEmpty());
+    }
+}
+
+TEST(SyncProvider, RunWithoutSessionEndsUnconfigured)
+{
+    SyncFixture fixture;
+    fixture.saveSale("s1");
+
+    const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+    EXPECT_EQ(result.error, "ERROR_SERVER_UNCONFIGURED");
+    EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
+    EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
+    EXPECT_TRUE(fixture.backend.requestsTo("/api/v1/sales/").empty());
+}
+
+TEST(SyncProvider, PendingAccountsAreRegisteredAndLendTheirSessionOnlyWhenThereIsNone)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "a session exists" : "no session");
+        SyncFixture fixture;
+        if (signedIn)
+            fixture.signIn();
+        else
+            fixture.provider().updateConfig(fixture.base());
+        LocalAccount account = fixtures::syncedLocalAccount("local-9", "Dona Maria",
+                                                            fixture.cloud.account().email, "x");
+        account.status = AccountSyncStatus::pendingSync;
+        fixture.accounts.registerLocalAccount(account);
+        // A row of an earlier version, holding the registration password until upload.
+        SQLite::Statement keepPassword(fixture.database(),
+                                       "UPDATE local_account SET raw_password = ? WHERE id = ?");
+        keepPassword.bind(1, fixture.cloud.account().password.toStdString());
+        keepPassword.bind(2, "local-9");
+        keepPassword.exec();
+        const int changesBefore = fixture.configChanges;
+
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+        EXPECT_TRUE(result.isSuccess) << result.error.value_or("").toStdString();
+        EXPECT_EQ(fixture.provider().pendingAccountsCount(), 0);
+        EXPECT_EQ(fixture.accounts.getPendingSyncAccounts().size(), 0u);
+        EXPECT_EQ(fixture.configChanges - changesBefore, signedIn ? 0 : 1);
+        EXPECT_EQ(fixture.provider().config().authToken(), fixture.cloud.account().accessToken);
+    }
+}
+
+TEST(SyncProvider, SaleCustomersAreCreatedOrMatchedOnTheBackendFirst)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    fixture.cloud.clients = Json::array({{{"id", "dddddddd-4444-4444-8444-444444444444"},
+                                          {"name", "Rui"},
+                                          {"individual", {{"cpf", "111.222.333-44"}}}}});
+    fixture.addCustomer("c-local", "Lia", "11999990000", "99988877766");
+    SaleFields local = fixtures::counterSale("s1");
+    local.customerId = "c-local";
+    local.customerName = "Lia";
+    fixture.save(local);
+    SaleFields byDocument = fixtures::counterSale("s2");
+    byDocument.customerId = "c-rui";
+    byDocument.customerName = "Rui";
+    byDocument.customerDocument = "11122233344";
+    fixture.save(byDocument);
+
+    ASSERT_TRUE(awaitTask(fixture.provider().syncAll()).isSuccess);
+
+    const Json created = fixture.cloud.clients.back();
+    EXPECT_EQ(created.value("name", ""), "Lia");
+    EXPECT_EQ(fixture.cloud.sales.at("s1").value("client", Json()), created["id"]);
+    EXPECT_EQ(fixture.cloud.sales.at("s2").value("client", Json()),
+              "dddddddd-4444-4444-8444-444444444444");
+}
+
+TEST(SyncProvider, RequestsDuringARunCauseExactlyOneMoreRun)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    fixture.cloud.setFault("GET", "/api/v1/products/", {.delay = 300ms});
+    SyncProvider &provider = fixture.provider();
+
+    provider.requestBackgroundSync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.status() == SyncStatusState::inProgress; }));
+    for (int i = 0; i < 10; ++i)
+        provider.requestBackgroundSync();
+    const SyncResult during = awaitTask(provider.syncAll());
+    EXPECT_EQ(during.error, SyncProvider::runInProgressText);
+
+    QTest::qWait(1500);
+    EXPECT_EQ(fixture.backend.requestsTo("/api/v1/products/").size(), 2u);
+    EXPECT_EQ(provider.status(), SyncStatusState::success);
+}
+
+TEST(SyncProvider, ConnectingLastsUntilTheProductsStep)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    SyncProvider &provider = fixture.provider();
+    std::vector<std::pair<QString, bool>> seen;
+    QObject::connect(&provider, &SyncProvider::changed, [&] {
+        seen.emplace_back(provider.progressMessage().value_or(""), provider.isConnecting());
+    });
+
+    awaitTask(provider.syncAll());
+
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(QStringLiteral("Conectando ao Pellacorda..."), true));
+    EXPECT_EQ(seen[1], std::make_pair(QStringLiteral("Enviando produtos alterados..."), false));
+    EXPECT_FALSE(provider.isConnecting());
+}
+
+TEST(SyncProvider, TimerRequestsRunsUntilDisposed)
+{
+    SyncFixture fixture;
+    fixture.autoSyncInterval = 50ms;
+    fixture.signIn();
+    SyncProvider &provider = fixture.provider();
+    ASSERT_TRUE(provider.isAutoSyncActive());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.backend.requestsTo("/api/v1/products/").size() >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider.status() != SyncStatusState::inProgress; }));
+    QTest::qWait(20);
+
+    provider.dispose();
+    const int notifications = fixture.notifications;
+    const std::size_t runs = fixture.backend.requestsTo("/api/v1/products/").size();
+    provider.requestBackgroundSync();
+    QTest::qWait(300);
+
+    EXPECT_FALSE(provider.isAutoSyncActive());
+    EXPECT_LE(fixture.backend.requestsTo("/api/v1/products/").size(), runs + 1);
+    EXPECT_EQ(fixture.notifications, notifications);
+}
+
+TEST(SyncProvider, LoginBindsTheSessionAndRemembersIt)
+{
+    SyncFixture fixture;
+    fixture.branches.answer = QList<Issuer>{branch("branch-7")};
+    fixture.signIn();
+    SyncProvider &provider = fixture.provider();
+
+    EXPECT_EQ(provider.status(), SyncStatusState::idle);
+    EXPECT_EQ(provider.config().authToken(), fixture.cloud.account().accessToken);
+    EXPECT_EQ(provider.config().branchOwnerId(), "branch-7");
+    EXPECT_EQ(provider.connectedEmail(), fixture.cloud.account().email);
+    EXPECT_TRUE(provider.isAutoSyncActive());
+    EXPECT_EQ(fixture.issuers.getActiveIssuer()->id, "branch-7");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return awaitTask(fixture.sessionStore.read()).has_value(); }));
+    const SyncSessionSnapshot snapshot = *awaitTask(fixture.sessionStore.read());
+    EXPECT_EQ(snapshot.refreshToken, fixture.cloud.account().refreshToken);
+    EXPECT_EQ(snapshot.baseUrl, fixture.base());
+
+    EXPECT_FALSE(awaitTask(provider.authenticateApi(fixture.cloud.account().email, "errada")));
+    EXPECT_EQ(provider.lastError(), "ERROR_AUTH_INVALID_CREDENTIALS");
+    EXPECT_EQ(provider.status(), SyncStatusState::failure);
+    EXPECT_EQ(provider.connectedEmail(), std::nullopt);
+}
+
+TEST(SyncProvider, LoginDeletesSyncedIssuerCopiesOnlyWhenTheBackendAnsweredEmpty)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QList<Issuer>> answer;
+        QString localStatus;
+        bool kept;
+    };
+    for (const Row &row : {
+             Row{"answered empty, synced copy", QList<Issuer>{}, IssuerSyncStatus::synced, false},
+             Row{"answered empty, never synced", QList<Issuer>{}, IssuerSyncStatus::localOnly,
+                 true},
+             Row{"exchange failed", std::nullopt, IssuerSyncStatus::synced, true},
+         }) {
+        SCOPED_TRACE(row.name);
+        SyncFixture fixture;
+        fixture.issuers.saveIssuer(branch("local-1", row.localStatus));
+        fixture.branches.answer = row.answer;
+
+        fixture.signIn();
+
+        EXPECT_EQ(fixture.issuers.getActiveIssuer().has_value(), row.kept);
+    }
+}
+
+TEST(SyncProvider, RestoreNeedsTheRememberedAccountsEmail)
+{
+    SyncFixture fixture;
+    fixture.branches.answer = QList<Issuer>{branch("branch-7")};
+    fixture.signIn();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return awaitTask(fixture.sessionStore.read()).has_value(); }));
+    SyncProvider &provider = fixture.provider();
+    EXPECT_FALSE(awaitTask(provider.tryRestoreSession(fixture.cloud.account().email)))
+        << "a session is already there";
+    // Forget the running session but keep the remembered one.
+    const auto remembered = *awaitTask(fixture.sessionStore.read());
+    provider.clearSession(false);
+    awaitTask(fixture.sessionStore.write(remembered));
+    fixture.backend.clearRequests();
+
+    for (const QString &other :
+         {QStringLiteral(""), QStringLiteral("  "), QStringLiteral("outra@loja.com.br")})
+        EXPECT_FALSE(awaitTask(provider.tryRestoreSession(other)));
+    EXPECT_TRUE(fixture.backend.requests().empty());
+
+    EXPECT_TRUE(awaitTask(provider.tryRestoreSession(" DONA@loja.com.br ")));
+    EXPECT_EQ(provider.config().authToken(), fixture.cloud.account().renewedAccessToken);
+    EXPECT_EQ(provider.config().baseUrl(), fixture.base());
+    EXPECT_EQ(provider.connectedEmail(), fixture.cloud.account().email);
+    EXPECT_FALSE(provider.isRestoringSession());
+    ASSERT_TRUE(fixture.settled());
+}
+
+TEST(SyncProvider, ClearingASessionReturnsToTheDefaultServer)
+{
+    for (const bool expired : {true, false}) {
+        SyncFixture fixture;
+        fixture.signIn();
+        SyncProvider &provider = fixture.provider();
+
+        provider.clearSession(expired);
+
+        EXPECT_EQ(provider.config(), SyncConfig(defaultBase));
+        EXPECT_FALSE(provider.isAutoSyncActive());
+        EXPECT_EQ(provider.status(), expired ? SyncStatusState::failure : SyncStatusState::idle);
+        EXPECT_EQ(provider.lastError(),
+                  expired ? std::optional<QString>("ERROR_SESSION_EXPIRED") : std::nullopt);
+        EXPECT_EQ(fixture.client.baseUrl(), defaultBase);
+        QTest::qWait(10);
+        EXPECT_EQ(awaitTask(fixture.sessionStore.read()), std::nullopt);
+    }
+}
+
+TEST(SyncProvider, AccessTokenRenewalIgnoresBlanks)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    SyncProvider &provider = fixture.provider();
+
+    provider.updateAccessToken("   ");
+    EXPECT_EQ(provider.config().authToken(), fixture.cloud.account().accessToken);
+    provider.updateAccessToken(" novo ");
+    EXPECT_EQ(provider.config().authToken(), "novo");
+}
+
+TEST(SyncProvider, ServerAddressChanges)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    SyncProvider &provider = fixture.provider();
+
+    provider.updateConfig(fixture.base() + "/api/v1/");
+    EXPECT_EQ(provider.config().baseUrl(), fixture.base());
+    EXPECT_TRUE(provider.canSyncWithCloud()) << "same server: the session stays";
+
+    EXPECT_TRUE(failureOf([&] {
+                    provider.updateConfig("http://api.loja.com.br");
+                }).contains("Conexão sem criptografia recusada"));
+    EXPECT_EQ(provider.config().baseUrl(), fixture.base());
+
+    provider.updateConfig("api.loja.com.br");
+    EXPECT_EQ(provider.config().baseUrl(), "https://api.loja.com.br");
+    EXPECT_FALSE(provider.canSyncWithCloud()) << "the tokens never reach another server";
+
+    fixture.operatorSession.bindSalesperson();
+    EXPECT_EQ(failureOf([&] { provider.updateConfig("https://outro.com.br"); }),
+              "other: Configuração permitida somente a administradores.");
+    EXPECT_EQ(provider.config().baseUrl(), "https://api.loja.com.br");
+}
+
+} // namespace
+} // namespace pellacorda
