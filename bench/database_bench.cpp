@@ -1,6 +1,7 @@
 // Cost of the database service against the bare SQL that writes the same rows (the floor):
 // opening and upgrading a version-1 file of 50,000 products, and booking 100,000 stock
 // movements, one transaction each, as a till does.
+#include "bench_timing.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
@@ -31,25 +32,8 @@ constexpr int productsMoved = 1000;
 
 std::map<std::string, double> secondsTaken;
 
-// Appending instead of `"p" + std::to_string(n)` keeps GCC 12's false -Wrestrict quiet at -O3.
-std::string numbered(const char *prefix, int number)
-{
-    std::string text(prefix);
-    text += std::to_string(number);
-    return text;
-}
-
-class Stopwatch
-{
-public:
-    double seconds() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-};
+using bench::numbered;
+using bench::Stopwatch;
 
 void record(benchmark::State &state, const char *name, double seconds)
 {

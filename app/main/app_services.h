@@ -6,6 +6,7 @@
 #include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/auth/application/session_operator_activity_checker.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
@@ -14,11 +15,16 @@
 #include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
+#include "main/document_printers.h"
 
 namespace pellacorda {
 
@@ -43,11 +49,19 @@ struct AppServices
     // sync service holds the session's address and branch.
     OperatorSessionProvider operatorSession{makeAdministratorVerifier(accounts, authRemote, {}),
                                             accessModeStore};
+    // Start-up repairs the sales right after the operator session opens.
+    SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
+    SqliteStockLedger stockLedger{database};
+    SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
+    // The report figures; the cash register, its closing receipt and the reports screen share it.
+    SqliteReportRepository reports{database};
+    DocumentPrinters documentPrinters;
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

@@ -14,6 +14,21 @@
 namespace pellacorda {
 namespace {
 
+// Reverses the money of sales cancelled by earlier versions in the open session. A failure is
+// rolled back and logged, and the program starts anyway: the counter must open, and the repair
+// runs again at the next start.
+void repairSaleCancellations(SaleRepository &sales)
+{
+    try {
+        sales.repairOpenSessionCancellations();
+    } catch (const std::exception &error) {
+        AppLogger::instance().error(
+            QStringLiteral("APP"),
+            QStringLiteral("Não foi possível reconciliar cancelamentos anteriores de vendas."),
+            displayTextOf(error));
+    }
+}
+
 QCoro::Task<std::unique_ptr<AppServices>> prepareServices(engine::BinaryMessenger &messenger)
 {
     AppLogger::instance().initializeGlobalHandlers();
@@ -23,6 +38,7 @@ QCoro::Task<std::unique_ptr<AppServices>> prepareServices(engine::BinaryMessenge
     // An unusable database stops the program before any screen exists.
     services->database.database();
     services->operatorSession.initialize();
+    repairSaleCancellations(services->sales);
     // Every backend request carries the device id.
     services->deviceIds.loadOrCreate();
     co_return services;

@@ -22,6 +22,12 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.operatorSession);
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
+    tree->addValue<PreSaleRepository>(services.preSales);
+    tree->addValue<SessionSalesSummarySource>(services.reports);
+    tree->addValue<OpeningReceiptPrinter>(services.documentPrinters.opening);
+    tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);
+    tree->addValue<WidthAwareClosingReceiptPrinter>(services.documentPrinters.closing);
+    tree->addValue<CancellationReceiptOutput>(services.documentPrinters.cancellation);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });

@@ -48,4 +48,10 @@ QStringList wrapReceiptText(const QString &text, int width)
     return lines;
 }
 
+QString receiptField(const QString &text)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}]+"));
+    return QString(text).replace(controls, QStringLiteral(" ")).trimmed();
+}
+
 } // namespace pellacorda

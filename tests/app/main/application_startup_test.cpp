@@ -103,5 +103,39 @@ TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScre
     EXPECT_EQ(last.message, reason);
 }
 
+TEST(ApplicationStartupTest, ARepairThatFailsIsLoggedAndTheCounterStillOpens)
+{
+    {
+        // A sale an earlier version cancelled inside the open session, whose reversal cannot be
+        // written now.
+        DatabaseService service(DatabaseService::defaultDatabasePath());
+        service.database().exec(R"sql(
+            INSERT INTO cash_session (id, operator_id, operator_name, opened_at, status)
+            VALUES ('cx-1', 'adm-1', 'Ana', '2020-01-01T08:00:00.000', 'open');
+            INSERT INTO sale (id, created_date, status, cancel_date, total_amount, paid_value,
+                              payment_method)
+            VALUES ('s-1', '2020-01-01T09:00:00.000', 3, '2020-01-01T10:00:00.000', 10, 10,
+                    'cash');
+            INSERT INTO cash_movement (id, session_id, type, amount, payment_method,
+                                       reference_id, created_at)
+            VALUES ('m-1', 'cx-1', 'sale', 10, 'cash', 's-1', '2020-01-01T09:00:00.000');
+            CREATE TRIGGER no_reversal BEFORE INSERT ON cash_movement
+            BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;
+        )sql");
+    }
+    RecordingHost host;
+    startApplication(host);
+    QCoreApplication::processEvents();
+
+    EXPECT_NE(host.rootView, nullptr);
+    EXPECT_TRUE(host.failures.empty());
+    const AppLogEntry last = *AppLogger::instance().lastErrorEntry();
+    EXPECT_EQ(last.source, QStringLiteral("APP"));
+    EXPECT_TRUE(
+        last.message.startsWith(QStringLiteral("Não foi possível reconciliar cancelamentos")))
+        << last.message.toStdString();
+    EXPECT_TRUE(last.message.contains(QStringLiteral("disco cheio"))) << last.message.toStdString();
+}
+
 } // namespace
 } // namespace pellacorda

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace pellacorda {
 namespace {
 
@@ -183,6 +185,16 @@ OperatorSessionProvider::consumeAuthorization(const OperationAuthorization &auth
     OperationAuthorization removed = *stored;
     m_authorizations.erase(stored);
     return removed;
+}
+
+bool OperatorSessionProvider::holdsAuthorizationBy(const QString &authorizerId) const
+{
+    const TimePoint now = m_clock();
+    return std::any_of(m_authorizations.cbegin(), m_authorizations.cend(),
+                       [&](const OperationAuthorization &authorization) {
+                           return authorization.authorizerId == authorizerId &&
+                                  authorization.isValidAt(now);
+                       });
 }
 
 } // namespace pellacorda

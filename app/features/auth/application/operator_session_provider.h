@@ -72,6 +72,9 @@ public:
     // Removes the record stored under the authorisation's token and returns it (none when absent).
     std::optional<OperationAuthorization>
     consumeAuthorization(const OperationAuthorization &authorization);
+    // Whether an unexpired consent the session holds was given by `authorizerId`: that
+    // administrator's credentials were accepted during this session.
+    bool holdsAuthorizationBy(const QString &authorizerId) const;
 
 private:
     OperationAuthorization issue(const OperatorIdentity &authorizer,

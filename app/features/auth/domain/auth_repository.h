@@ -20,6 +20,8 @@ public:
 
     // The account whose e-mail equals `email` trimmed and in lower case.
     virtual std::optional<LocalAccount> getLocalAccountByEmail(const QString &email) = 0;
+    // The account whose local id or backend user id is `userId`.
+    virtual std::optional<LocalAccount> getLocalAccountByUserId(const QString &userId) = 0;
     // Signs in against the local copy; GeneralError "Email ou senha incorretos" when the e-mail is
     // unknown or the password does not match.
     virtual QCoro::Task<User> login(QString email, QString password) = 0;

@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
+#include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/domain/session_protector.h"
 #include "features/auth/infrastructure/password_verifier.h"
@@ -22,38 +23,6 @@ const char *const accountColumns =
 
 const QString wrongCredentials = QStringLiteral("Email ou senha incorretos");
 
-nlohmann::ordered_json jsonOf(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return column.getInt64();
-    case SQLITE_FLOAT:
-        return column.getDouble();
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        return std::string(static_cast<const char *>(column.getBlob()), size_t(column.getBytes()));
-    default:
-        return nullptr;
-    }
-}
-
-void bindJson(SQLite::Statement &statement, int index, const nlohmann::ordered_json &value)
-{
-    if (value.is_null())
-        statement.bind(index);
-    else if (value.is_number_integer())
-        statement.bind(index, value.get<int64_t>());
-    else
-        statement.bind(index, value.get<std::string>());
-}
-
-void bindRow(SQLite::Statement &statement, const nlohmann::ordered_json &row)
-{
-    int index = 1;
-    for (const auto &[column, value] : row.items())
-        bindJson(statement, index++, value);
-}
-
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -71,13 +40,17 @@ SqliteAuthRepository::SqliteAuthRepository(DatabaseService &database,
 std::vector<LocalAccount> SqliteAuthRepository::accountsOf(SQLite::Statement &query)
 {
     std::vector<LocalAccount> accounts;
-    while (query.executeStep()) {
-        nlohmann::ordered_json row = nlohmann::ordered_json::object();
-        for (int i = 0; i < query.getColumnCount(); ++i)
-            row[query.getColumnName(i)] = jsonOf(query.getColumn(i));
-        accounts.push_back(LocalAccount::fromMap(row));
-    }
+    while (query.executeStep())
+        accounts.push_back(LocalAccount::fromMap(rowOf(query)));
     return accounts;
+}
+
+std::optional<LocalAccount> SqliteAuthRepository::firstAccountOf(SQLite::Statement &query)
+{
+    std::vector<LocalAccount> found = accountsOf(query);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
 }
 
 std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const QString &email)
@@ -86,10 +59,17 @@ std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByEmail(const Q
                             std::string("SELECT ") + accountColumns +
                                 " FROM local_account WHERE LOWER(email) = ? LIMIT 1");
     query.bind(1, normalizedEmail(email).toStdString());
-    std::vector<LocalAccount> found = accountsOf(query);
-    if (found.empty())
-        return std::nullopt;
-    return std::move(found.front());
+    return firstAccountOf(query);
+}
+
+std::optional<LocalAccount> SqliteAuthRepository::getLocalAccountByUserId(const QString &userId)
+{
+    SQLite::Statement query(m_database.database(),
+                            std::string("SELECT ") + accountColumns +
+                                " FROM local_account WHERE id = ?1 OR remote_user_id = ?1 "
+                                "ORDER BY id = ?1 DESC LIMIT 1");
+    query.bind(1, userId.toStdString());
+    return firstAccountOf(query);
 }
 
 QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
@@ -119,9 +99,8 @@ QCoro::Task<User> SqliteAuthRepository::login(QString email, QString password)
     co_return account->toUser();
 }
 
-QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
-                                                       QString password,
-                                                       bool newVerifier)
+QCoro::Task<>
+SqliteAuthRepository::renewStoredSecrets(LocalAccount account, QString password, bool newVerifier)
 {
     std::optional<QString> rawPassword = account.rawPassword;
     std::optional<QString> protectedPassword = account.protectedPassword;
@@ -135,9 +114,8 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
             rawPassword.reset();
         } catch (const std::exception &error) {
             AppLogger::instance().warning(
-                QStringLiteral("AUTH"),
-                QStringLiteral("Senha da conta pendente não protegida: %1")
-                    .arg(displayTextOf(error)));
+                QStringLiteral("AUTH"), QStringLiteral("Senha da conta pendente não protegida: %1")
+                                            .arg(displayTextOf(error)));
         }
     }
     const QString verifier = newVerifier ? PasswordVerifier::hash(password) : account.passwordHash;
@@ -145,10 +123,11 @@ QCoro::Task<> SqliteAuthRepository::renewStoredSecrets(LocalAccount account,
                              "UPDATE local_account SET password_hash = ?, raw_password = ?, "
                              "protected_password = ? WHERE id = ?");
     update.bind(1, verifier.toStdString());
-    bindJson(update, 2, rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
-    bindJson(update, 3,
-             protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
-                               : nullptr);
+    bindValue(update, 2,
+              rawPassword ? nlohmann::ordered_json(rawPassword->toStdString()) : nullptr);
+    bindValue(update, 3,
+              protectedPassword ? nlohmann::ordered_json(protectedPassword->toStdString())
+                                : nullptr);
     update.bind(4, account.id.toStdString());
     update.exec();
 }

@@ -22,6 +22,7 @@ public:
                          Clock clock = systemClock());
 
     std::optional<LocalAccount> getLocalAccountByEmail(const QString &email) override;
+    std::optional<LocalAccount> getLocalAccountByUserId(const QString &userId) override;
     // On success an older or weaker verifier is replaced by a new one.
     QCoro::Task<User> login(QString email, QString password) override;
     LocalAccount registerLocalAccount(const LocalAccount &account) override;
@@ -33,6 +34,7 @@ public:
 private:
     QCoro::Task<> renewStoredSecrets(LocalAccount account, QString password, bool newVerifier);
     std::vector<LocalAccount> accountsOf(SQLite::Statement &query);
+    std::optional<LocalAccount> firstAccountOf(SQLite::Statement &query);
 
     DatabaseService &m_database;
     SessionProtector &m_protector;

@@ -6,23 +6,19 @@
 #include "core/formatters/receipt_text_wrap.h"
 #include "core/utils/unicode_text.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace pellacorda {
 namespace {
 
-// A stored field trimmed, each run of control characters turned into one space first.
 QString field(const QString &text)
 {
-    static const QRegularExpression controls(QStringLiteral("[\\x{0}-\\x{1F}\\x{7F}]+"));
-    return QString(text).replace(controls, QStringLiteral(" ")).trimmed();
+    return receiptField(text);
 }
 
 QString field(const std::optional<QString> &text)
 {
-    return field(text.value_or(QString()));
+    return receiptField(text.value_or(QString()));
 }
 
 IssuerHeaderRow documentRow(const Issuer &issuer)

@@ -47,16 +47,16 @@ PdfReceiptWriter::PdfReceiptWriter(std::function<QString()> documentsFolder)
 QString PdfReceiptWriter::save(const QString &text,
                                const IssuerReceiptHeader &header,
                                const QString &prefix,
-                               int paperWidthMm) const
+                               int paperWidthMm,
+                               std::optional<int> textColumns) const
 {
     const ThermalPrintConfig config(paperWidthMm);
     const ReceiptFonts fonts = ReceiptFonts::load();
     static const QRegularExpression trailingSpace(QStringLiteral("\\s+$"));
     QStringList lines = QString(text).remove(trailingSpace).split(QLatin1Char('\n'));
     // The typeset header takes the place of the text's centred one, line for line.
-    lines.remove(0,
-                 std::min(lines.size(),
-                          header.lines(IssuerReceiptHeader::columnsForPaper(paperWidthMm)).size()));
+    const int columns = textColumns.value_or(IssuerReceiptHeader::columnsForPaper(paperWidthMm));
+    lines.remove(0, std::min(lines.size(), header.lines(columns).size()));
     PdfBlocks blocks = renderIssuerHeaderPdf(header, config, fonts);
     for (PdfBlock &block : receiptTextWidgets(lines, fonts, false))
         blocks.push_back(std::move(block));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace pellacorda {
 
@@ -21,12 +22,14 @@ public:
     explicit PdfReceiptWriter(std::function<QString()> documentsFolder);
 
     // A plain-text receipt laid out like the thermal one, at 58, 80 or 210 mm (ArgumentError for
-    // other widths). The text must begin with `header`'s centred lines at the paper's columns:
-    // they are replaced by the typeset header. Returns the file's full path.
+    // other widths). The text must begin with `header`'s centred lines at `textColumns`, the
+    // columns it was laid out with (the paper's when none is given): they are replaced by the
+    // typeset header. Returns the file's full path.
     QString save(const QString &text,
                  const IssuerReceiptHeader &header,
                  const QString &prefix,
-                 int paperWidthMm = 80) const;
+                 int paperWidthMm = 80,
+                 std::optional<int> textColumns = std::nullopt) const;
     // Writes a built document, flushed to disk before it returns; returns the file's full path.
     QString saveDocument(const PdfDocument &document, const QString &prefix) const;
 

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/utils/change_notifier.h"
+#include "core/utils/clock.h"
+#include "features/cash_register/domain/cash_movement.h"
+#include "features/cash_register/domain/cash_session.h"
+#include "features/cash_register/domain/payment_category.h"
+#include "features/reports/domain/report_summary.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace pellacorda {
+
+class ActiveIssuerSource;
+class CashRegisterRepository;
+class MovementReceiptPrinter;
+class OpeningReceiptPrinter;
+class OperatorSessionProvider;
+class PaymentCategoryRepository;
+class SessionSalesSummarySource;
+class WidthAwareClosingReceiptPrinter;
+struct OperatorIdentity;
+
+// What the cash register works with, all living as long as it does.
+struct CashRegisterCollaborators
+{
+    OperatorSessionProvider &operatorSession;
+    CashRegisterRepository &sessions;
+    PaymentCategoryRepository &categories;
+    SessionSalesSummarySource &summaries;
+    ActiveIssuerSource &issuers;
+    OpeningReceiptPrinter &openingPrinter;
+    MovementReceiptPrinter &movementPrinter;
+    WidthAwareClosingReceiptPrinter &closingPrinter;
+};
+
+// The application-wide state of the cash register: the open shift with its sales summary, the
+// drawer operations (open, supply, bleed, close) with their receipts, the history of closed
+// shifts (day filter, pages of 10, the closing shown, its summary and receipt) and the bleed
+// categories. Every operation but the history's reading needs the `operate` permission (the
+// categories' changes `administration`), checked before anything changes; the acting operator
+// signs what is recorded. A receipt never undoes the operation it documents: its outcome is only
+// reported in its own texts.
+class CashRegisterProvider : public ChangeNotifier
+{
+    Q_OBJECT
+public:
+    static constexpr int historyPageSize = 10;
+
+    explicit CashRegisterProvider(CashRegisterCollaborators collaborators,
+                                  Clock clock = systemClock(),
+                                  QObject *parent = nullptr);
+
+    const std::optional<CashSession> &activeSession() const { return m_activeSession; }
+    // False until a load succeeded and after one failed: whether a session stands open is then
+    // not known, so no screen should offer to open one.
+    bool isSessionKnown() const { return m_sessionKnown; }
+    bool isOpen() const;
+    const std::optional<ReportSummary> &salesSummary() const { return m_salesSummary; }
+    // Closed sessions with a closing instant, newest closing first.
+    const QList<CashSession> &closedSessions() const { return m_closedSessions; }
+    const QHash<QString, ReportSummary> &closedSummaries() const { return m_closedSummaries; }
+    const QHash<QString, QString> &summaryErrors() const { return m_summaryErrors; }
+    const std::optional<QDate> &closingDate() const { return m_closingDate; }
+    int historyPage() const { return m_historyPage; }
+    int closingPaperWidth() const { return m_closingPaperWidth; }
+    const std::optional<CashSession> &selectedClosedSession() const
+    {
+        return m_selectedClosedSession;
+    }
+    // The last supply or bleed stored, and its session as it stood just before.
+    const std::optional<CashSession> &lastMovementSession() const { return m_lastMovementSession; }
+    const std::optional<CashMovement> &lastMovement() const { return m_lastMovement; }
+    const std::optional<QString> &openingReceiptMessage() const { return m_openingReceiptMessage; }
+    const std::optional<QString> &openingReceiptError() const { return m_openingReceiptError; }
+    const std::optional<QString> &movementReceiptMessage() const
+    {
+        return m_movementReceiptMessage;
+    }
+    const std::optional<QString> &movementReceiptError() const { return m_movementReceiptError; }
+    const std::optional<QString> &closingOutputMessage() const { return m_closingOutputMessage; }
+    const std::optional<QString> &closingOutputError() const { return m_closingOutputError; }
+    bool isLoading() const { return m_loading; }
+    bool isOutputBusy() const { return m_outputBusy; }
+    const std::optional<QString> &error() const { return m_error; }
+    const QList<PaymentCategory> &paymentCategories() const { return m_paymentCategories; }
+    bool canManageCategories() const;
+
+    // The closed sessions of `closingDate` (local time), or all without one.
+    QList<CashSession> filteredClosedSessions() const;
+    int historyPageCount() const;
+    QList<CashSession> closedHistoryPage() const;
+    // The closing the history panel shows, while no session is open.
+    std::optional<CashSession> lastClosedSession() const;
+    std::optional<ReportSummary> closedSalesSummary() const;
+    std::optional<QString> summaryError() const;
+
+    // Reads the open session, or without one the closed history. Failures end in `error`.
+    QCoro::Task<> loadActiveSession();
+    // Opens a shift with the float, signed by the acting operator, and prints its receipt.
+    // Refuses at once without a registered company or while a session is open.
+    QCoro::Task<CashSession> openSession(double initialAmount);
+    QCoro::Task<> retryOpeningReceipt();
+    // A blank reason is stored as "Suprimento avulso".
+    QCoro::Task<> addSupply(QString reason, double amount);
+    QCoro::Task<> addBleed(QString categoryId, std::optional<QString> reason, double amount);
+    // The receipt of the given movement of the given session, else of the last one stored.
+    QCoro::Task<> retryMovementReceipt(std::optional<CashMovement> originalMovement = std::nullopt,
+                                       std::optional<CashSession> originalSession = std::nullopt);
+    // Closes the open session against the counted cash; the note states the difference between
+    // it and the cash expected from the session as stored at that moment. The closed session is
+    // then shown in the history and its receipt printed, else saved as PDF.
+    QCoro::Task<CashSession> closeSession(std::optional<QString> notes, double declaredCash);
+
+    // The shown closing's receipt on demand, at `closingPaperWidth`; one output at a time.
+    QCoro::Task<> printClosingThermal();
+    QCoro::Task<> saveClosingPdf();
+    QCoro::Task<> selectClosedSession(QString id);
+    QCoro::Task<> setClosingDate(std::optional<QDate> date);
+    QCoro::Task<> setHistoryPage(int page);
+    // 58 or 80.
+    void setClosingPaperWidth(int width);
+
+    QCoro::Task<> loadPaymentCategories();
+    QCoro::Task<> createPaymentCategory(QString name);
+    QCoro::Task<> updatePaymentCategory(QString id, QString name);
+    QCoro::Task<> removePaymentCategory(QString id);
+
+private:
+    OperatorIdentity operatorWhoMayOperate() const;
+    const CashSession &requireOpenSession() const;
+    TimePoint now() const;
+    void failOperation(const QString &prefix, const std::exception &failure);
+    void loadSalesSummary(const CashSession &session, bool active);
+    void loadHistorySummaries();
+    void reloadClosedSessions();
+    QCoro::Task<> printOpeningReceipt();
+    QCoro::Task<> printMovementReceipt(std::optional<CashMovement> movement,
+                                       std::optional<CashSession> session);
+    QCoro::Task<> printClosingAutomatically();
+    // After a supply or bleed was stored in the session as it stood.
+    QCoro::Task<> finishMovement(CashMovement movement, CashSession session);
+    bool historyIsBusy() const { return m_loading || m_outputBusy; }
+
+    CashRegisterCollaborators m_with;
+    Clock m_clock;
+
+    std::optional<CashSession> m_activeSession;
+    bool m_sessionKnown = false;
+    std::optional<ReportSummary> m_salesSummary;
+    QList<CashSession> m_closedSessions;
+    QHash<QString, ReportSummary> m_closedSummaries;
+    QHash<QString, QString> m_summaryErrors;
+    std::optional<QDate> m_closingDate;
+    int m_historyPage = 0;
+    int m_closingPaperWidth = 80;
+    std::optional<CashSession> m_selectedClosedSession;
+    std::optional<CashSession> m_lastMovementSession;
+    std::optional<CashMovement> m_lastMovement;
+    std::optional<QString> m_openingReceiptMessage;
+    std::optional<QString> m_openingReceiptError;
+    std::optional<QString> m_movementReceiptMessage;
+    std::optional<QString> m_movementReceiptError;
+    std::optional<QString> m_closingOutputMessage;
+    std::optional<QString> m_closingOutputError;
+    bool m_loading = false;
+    bool m_outputBusy = false;
+    std::optional<QString> m_error;
+    QList<PaymentCategory> m_paymentCategories;
+};
+
+} // namespace pellacorda

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/utils/clock.h"
+#include "features/pdv/domain/sale_repository.h"
+
+#include <nlohmann/json.hpp>
+
+namespace pellacorda {
+
+class DatabaseService;
+class OperatorActivityChecker;
+class StockLedger;
+struct SalePlan;
+struct SaleMovement;
+
+// The sales in `sale`, `sale_item`, `payment` and `sale_receipt_number`, with the kitchen ticket,
+// cash movements and stock write-offs the save writes beside them. Each operation is one
+// transaction; the save and the cancellation take the write lock before their first read, so
+// nothing comes between their checks and their writes.
+class SqliteSaleRepository : public SaleRepository
+{
+public:
+    SqliteSaleRepository(DatabaseService &database,
+                         StockLedger &stock,
+                         OperatorActivityChecker &activity,
+                         Clock clock = systemClock());
+
+    void saveSaleWithOpenCash(const Sale &sale, const SaleWrite &beforeCommit = {}) override;
+    void validateSaleForSave(const Sale &sale) override;
+    std::optional<Sale> getSaleById(const QString &id) override;
+    QList<Sale> getAllSales() override;
+    QList<Sale> getPendingSales() override;
+    void markSalesAsSynced(const QStringList &ids) override;
+    bool cancelSaleWithAudit(const QString &saleId, const SaleCancellationAudit &audit) override;
+    bool validateCancellation(const QString &saleId, const SaleCancellationAudit &audit) override;
+    int repairOpenSessionCancellations() override;
+
+    // The sale's content as a compact JSON text: what a repeated save must match. Audit,
+    // cancellation and sync fields and the values the customer snapshot fills take no part.
+    static QString fingerprint(const Sale &sale);
+
+private:
+    SalePlan planSave(DatabaseService &database, const Sale &sale);
+    void checkAudit(const Sale &sale);
+    void writeSale(DatabaseService &database, const Sale &sale, const SalePlan &plan);
+    void insertProductionOrder(DatabaseService &database,
+                               const Sale &sale,
+                               const SalePlan &plan,
+                               qint64 receiptNumber);
+    QList<Sale> readSales(DatabaseService &database, const char *sql, const QString &id);
+
+    // The cancellation's checks; none when the sale is cancelled already.
+    std::optional<std::vector<SaleMovement>> checkCancellation(DatabaseService &database,
+                                                               const QString &saleId,
+                                                               const SaleCancellationAudit &audit);
+
+    DatabaseService &m_database;
+    StockLedger &m_stock;
+    OperatorActivityChecker &m_activity;
+    Clock m_clock;
+};
+
+} // namespace pellacorda

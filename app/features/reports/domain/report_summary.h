@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace pellacorda {
+
+// The figures of a set of sales: how many, their net total (total less discount plus
+// surcharge), the amount kept under each payment key and the discounts given. Money in reais.
+struct ReportSummary
+{
+    int salesCount = 0;
+    double netTotal = 0;
+    // Keyed by payment key ("cash", "pix", "creditCard", "debitCard" first, then the others in
+    // the order first met); cash is net of the change given.
+    QList<QPair<QString, double>> amountByPaymentKey{};
+    double discountTotal = 0;
+
+    friend bool operator==(const ReportSummary &, const ReportSummary &) = default;
+};
+
+} // namespace pellacorda

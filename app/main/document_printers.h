@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/printer/infrastructure/desktop_cancellation_receipt_printer.h"
+#include "features/printer/infrastructure/desktop_closing_receipt_printer.h"
+#include "features/printer/infrastructure/desktop_movement_receipt_printer.h"
+#include "features/printer/infrastructure/desktop_opening_receipt_printer.h"
+#include "features/printer/infrastructure/desktop_pdf_viewer.h"
+#include "features/printer/infrastructure/pdf_receipt_writer.h"
+#include "features/printer/infrastructure/windows_printer_gateway.h"
+
+namespace pellacorda {
+
+class IssuerRepository;
+class PreferencesStore;
+class SaleRepository;
+class SessionSalesSummarySource;
+
+// One consumer's way out for its documents: its own printer gateway, PDF writer and viewer.
+struct DocumentOutlet
+{
+    DocumentOutlet(engine::BinaryMessenger &messenger, PreferencesStore &preferences);
+
+    WindowsPrinterGateway gateway;
+    PdfReceiptWriter pdfWriter;
+    DesktopPdfViewer viewer;
+    DocumentOutput output{gateway, pdfWriter, viewer};
+};
+
+// The receipt printers of the cash register (its opening, supply and bleed receipts on the 80 mm
+// roll, and the closing receipt the reports screen reprints too) and of the sales history's
+// cancellations.
+struct DocumentPrinters
+{
+    // Everything given must outlive the printers.
+    DocumentPrinters(engine::BinaryMessenger &messenger,
+                     PreferencesStore &preferences,
+                     IssuerRepository &issuers,
+                     SessionSalesSummarySource &summaries,
+                     SaleRepository &sales);
+
+    DocumentOutlet cashOutlet;
+    DesktopOpeningReceiptPrinter opening;
+    DesktopMovementReceiptPrinter movement;
+    DesktopClosingReceiptPrinter closing;
+    DocumentOutlet cancellationOutlet;
+    DesktopCancellationReceiptPrinter cancellation;
+};
+
+} // namespace pellacorda
