@@ -12,6 +12,7 @@
 #include "features/auth/infrastructure/sqlite_auth_repository.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/infrastructure/windows_session_protector.h"
+#include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/catalog/infrastructure/company_logo_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
@@ -55,6 +56,7 @@ struct AppServices
     SqliteSaleRepository sales{database, stockLedger, operatorActivity};
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
+    SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.

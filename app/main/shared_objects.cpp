@@ -28,6 +28,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);
     tree->addValue<WidthAwareClosingReceiptPrinter>(services.documentPrinters.closing);
     tree->addValue<CancellationReceiptOutput>(services.documentPrinters.cancellation);
+    tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });

@@ -3,7 +3,7 @@
 // Cash sessions, movements and booked sales written straight into a test database, as the
 // program's other writers leave them: a session opened by another window, a sale the sale store
 // booked into the drawer, the reversal of a cancelled sale.
-#include "core/storage/sql_row.h"
+#include "core/storage/sqlite_row.h"
 #include "core/utils/money.h"
 #include "features/cash_register/domain/cash_session.h"
 #include "features/pdv/domain/sale.h"
@@ -65,7 +65,7 @@ inline void insertRow(TestDatabase &database, const char *table, const nlohmann:
     }
     SQLite::Statement insert(database.database(), std::string("INSERT INTO ") + table + " (" +
                                                       columns + ") VALUES (" + values + ")");
-    SqlRow::bindAll(insert, row);
+    SqliteRow::bindAll(insert, row);
     insert.exec();
 }
 

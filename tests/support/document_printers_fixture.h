@@ -3,10 +3,9 @@
 // What the document printers are built with in the tests: the active company as a test sets it,
 // a PDF viewer that records what it was asked to open (or cannot start), and receipt PDFs in a
 // documents folder of the test's own.
-#include "core/domain/errors.h"
 #include "features/issuer/domain/issuer_repository.h"
-#include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
+#include "support/recording_pdf_viewer.h"
 
 #include <QDir>
 #include <QStringList>
@@ -25,20 +24,6 @@ public:
     void saveIssuer(const Issuer &issuer) override { active = issuer; }
 
     std::optional<Issuer> active;
-};
-
-class RecordingPdfViewer : public PdfViewer
-{
-public:
-    void open(const QString &path) override
-    {
-        if (fails)
-            throw StateError(QStringLiteral("Não foi possível abrir o PDF: ") + path);
-        opened.append(path);
-    }
-
-    bool fails = false;
-    QStringList opened;
 };
 
 struct ReceiptPdfFolder

@@ -1,10 +1,9 @@
 #pragma once
 
-// Stand-ins for the cash register's receipt printers and its two readers of other features'
-// data. Each records what it was given and answers as a test sets it: a PDF sentence, nothing
-// (printed), or a failure.
+// Stand-ins for the cash register's receipt printers and its reader of the sales summaries. Each
+// records what it was given and answers as a test sets it: a PDF sentence, nothing (printed), or a
+// failure.
 #include "core/domain/errors.h"
-#include "features/cash_register/domain/active_issuer_source.h"
 #include "features/cash_register/domain/closing_receipt_printer.h"
 #include "features/cash_register/domain/movement_receipt_printer.h"
 #include "features/cash_register/domain/opening_receipt_printer.h"
@@ -101,13 +100,6 @@ public:
     bool pdfFails = false;
     QStringList calls;
     QStringList closingNotes; // of the sessions sent to the printer
-};
-
-class FakeIssuerSource : public ActiveIssuerSource
-{
-public:
-    bool hasActiveIssuer() override { return hasIssuer; }
-    bool hasIssuer = true;
 };
 
 // One summary for every session, or a failure.

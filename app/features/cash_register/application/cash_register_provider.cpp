@@ -3,13 +3,13 @@
 #include "core/domain/errors.h"
 #include "core/utils/money.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/cash_register/domain/active_issuer_source.h"
 #include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/closing_receipt_printer.h"
 #include "features/cash_register/domain/movement_receipt_printer.h"
 #include "features/cash_register/domain/opening_receipt_printer.h"
 #include "features/cash_register/domain/payment_category_repository.h"
 #include "features/cash_register/domain/session_sales_summary_source.h"
+#include "features/issuer/domain/issuer_repository.h"
 
 #include <QUuid>
 
@@ -248,7 +248,7 @@ QCoro::Task<> CashRegisterProvider::loadActiveSession()
 QCoro::Task<CashSession> CashRegisterProvider::openSession(double initialAmount)
 {
     const OperatorIdentity actor = operatorWhoMayOperate();
-    if (!m_with.issuers.hasActiveIssuer())
+    if (!m_with.issuers.getActiveIssuer())
         throw StateError(QStringLiteral("Cadastre sua empresa (filial) antes de abrir o caixa."));
     if (isOpen())
         throw StateError(QStringLiteral("Já existe um turno de caixa aberto."));
@@ -396,7 +396,8 @@ QCoro::Task<> CashRegisterProvider::finishMovement(CashMovement movement, CashSe
 {
     m_lastMovementSession = std::move(session);
     m_lastMovement = std::move(movement);
-    co_await printMovementReceipt(std::nullopt, std::nullopt);
+    QCoro::Task<> printing = printMovementReceipt(std::nullopt, std::nullopt);
+    co_await std::move(printing);
     // Clears the busy flag when it ends.
     co_await loadActiveSession();
 }
@@ -510,7 +511,7 @@ QCoro::Task<> CashRegisterProvider::printClosingAutomatically()
     }
 }
 
-QCoro::Task<> CashRegisterProvider::printClosingThermal()
+QCoro::Task<> CashRegisterProvider::deliverShownClosing(ClosingDelivery deliver)
 {
     operatorWhoMayOperate();
     const std::optional<CashSession> session = lastClosedSession();
@@ -520,41 +521,39 @@ QCoro::Task<> CashRegisterProvider::printClosingThermal()
     m_closingOutputMessage.reset();
     m_closingOutputError.reset();
     notifyListeners();
-    try {
-        QCoro::Task<> printing =
-            m_with.closingPrinter.printThermalWithWidth(*session, m_closingPaperWidth);
-        co_await std::move(printing);
-        m_closingOutputMessage = sentToPrinter;
-    } catch (const PrinterNotConfigured &) {
-        m_closingOutputError = QStringLiteral("Impressora não configurada");
-    } catch (const std::exception &failure) {
-        m_closingOutputError =
-            QStringLiteral("Não foi possível enviar à impressora: ") + textOf(failure);
-    }
+    QCoro::Task<> delivering = deliver(*session, m_closingPaperWidth);
+    co_await std::move(delivering);
     m_outputBusy = false;
     notifyListeners();
 }
 
+QCoro::Task<> CashRegisterProvider::printClosingThermal()
+{
+    return deliverShownClosing([this](CashSession session, int width) -> QCoro::Task<> {
+        try {
+            QCoro::Task<> printing = m_with.closingPrinter.printThermalWithWidth(session, width);
+            co_await std::move(printing);
+            m_closingOutputMessage = sentToPrinter;
+        } catch (const PrinterNotConfigured &) {
+            m_closingOutputError = QStringLiteral("Impressora não configurada");
+        } catch (const std::exception &failure) {
+            m_closingOutputError =
+                QStringLiteral("Não foi possível enviar à impressora: ") + textOf(failure);
+        }
+    });
+}
+
 QCoro::Task<> CashRegisterProvider::saveClosingPdf()
 {
-    operatorWhoMayOperate();
-    const std::optional<CashSession> session = lastClosedSession();
-    if (m_outputBusy || !session)
-        co_return;
-    m_outputBusy = true;
-    m_closingOutputMessage.reset();
-    m_closingOutputError.reset();
-    notifyListeners();
-    try {
-        QCoro::Task<QString> saving =
-            m_with.closingPrinter.savePdfWithWidth(*session, m_closingPaperWidth);
-        m_closingOutputMessage = co_await std::move(saving);
-    } catch (const std::exception &) {
-        m_closingOutputError =
-            QStringLiteral("Caixa fechado, mas não foi possível gerar o PDF. Tente novamente.");
-    }
-    m_outputBusy = false;
-    notifyListeners();
+    return deliverShownClosing([this](CashSession session, int width) -> QCoro::Task<> {
+        try {
+            QCoro::Task<QString> saving = m_with.closingPrinter.savePdfWithWidth(session, width);
+            m_closingOutputMessage = co_await std::move(saving);
+        } catch (const std::exception &) {
+            m_closingOutputError =
+                QStringLiteral("Caixa fechado, mas não foi possível gerar o PDF. Tente novamente.");
+        }
+    });
 }
 
 QCoro::Task<> CashRegisterProvider::selectClosedSession(QString id)

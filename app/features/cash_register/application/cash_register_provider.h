@@ -14,12 +14,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace pellacorda {
 
-class ActiveIssuerSource;
 class CashRegisterRepository;
+class IssuerRepository;
 class MovementReceiptPrinter;
 class OpeningReceiptPrinter;
 class OperatorSessionProvider;
@@ -35,7 +36,7 @@ struct CashRegisterCollaborators
     CashRegisterRepository &sessions;
     PaymentCategoryRepository &categories;
     SessionSalesSummarySource &summaries;
-    ActiveIssuerSource &issuers;
+    IssuerRepository &issuers;
     OpeningReceiptPrinter &openingPrinter;
     MovementReceiptPrinter &movementPrinter;
     WidthAwareClosingReceiptPrinter &closingPrinter;
@@ -145,6 +146,10 @@ private:
     QCoro::Task<> printMovementReceipt(std::optional<CashMovement> movement,
                                        std::optional<CashSession> session);
     QCoro::Task<> printClosingAutomatically();
+    // Sets the closing output texts; never fails.
+    using ClosingDelivery = std::function<QCoro::Task<>(CashSession session, int paperWidthMm)>;
+    // Hands the shown closing to `deliver` unless an output runs, with the busy flag set.
+    QCoro::Task<> deliverShownClosing(ClosingDelivery deliver);
     // After a supply or bleed was stored in the session as it stood.
     QCoro::Task<> finishMovement(CashMovement movement, CashSession session);
     bool historyIsBusy() const { return m_loading || m_outputBusy; }
