@@ -11,11 +11,11 @@ namespace pellacorda {
 // A sale whose discount an administrator authorised.
 struct DiscountAuthorizationEntry
 {
-    QString id; // the sale's
-    QString operatorName;
-    QString authorizedByName;
-    std::optional<qint64> receiptNumber;
-    TimePoint createdAt;
+    QString id{}; // the sale's
+    QString operatorName{};
+    QString authorizedByName{};
+    std::optional<qint64> receiptNumber{};
+    TimePoint createdAt{};
     double discountValue = 0;
 
     friend bool operator==(const DiscountAuthorizationEntry &,

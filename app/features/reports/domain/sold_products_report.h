@@ -9,9 +9,9 @@ namespace pellacorda {
 // cents (line totals, before the sale-wide discount and surcharge).
 struct SoldProduct
 {
-    QString productId;
-    QString code; // empty when the product has none
-    QString description;
+    QString productId{};
+    QString code{}; // empty when the product has none
+    QString description{};
     double quantity = 0;
     qint64 cents = 0;
 
