@@ -74,9 +74,12 @@ QCoro::Task<QString>
 ReportProvider::outputSoldProducts(ReportPeriod period, int paperWidthMm, bool print)
 {
     requireAdministration();
-    SoldProductsReport report = co_await soldProducts(period);
-    co_return co_await m_sources.soldProductsOutput.output(std::move(report), period, paperWidthMm,
-                                                           print);
+    QCoro::Task<SoldProductsReport> reading = soldProducts(period);
+    SoldProductsReport report = co_await std::move(reading);
+    QCoro::Task<QString> sending =
+        m_sources.soldProductsOutput.output(std::move(report), period, paperWidthMm, print);
+    const QString message = co_await std::move(sending);
+    co_return message;
 }
 
 } // namespace pellacorda

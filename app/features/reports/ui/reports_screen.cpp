@@ -186,7 +186,7 @@ entry(const QString &name, const QString &title, const QString &subtitle, QWidge
     heading->setFont(bold);
     auto *detail = textLabel(subtitle);
     detail->setObjectName(QStringLiteral("entry_subtitle"));
-    detail->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    detail->setStyleSheet(QStringLiteral("color: #5f6368;"));
     texts->addWidget(heading);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
@@ -438,19 +438,24 @@ QCoro::Task<> ReportsScreen::reprintClosing(ClosingSummary closing)
         const std::optional<CashSession> session = sessions.getSessionById(closing.id);
         if (!session || session->status() != CashSessionStatus::closed)
             throw StateError(QStringLiteral("Fechamento não encontrado."));
-        if (choice->action == ReceiptOutputChoice::Action::pdf) {
-            message = co_await printer.savePdfWithWidth(*session, width);
-        } else {
-            bool printed = false;
+        bool printed = false;
+        if (choice->action == ReceiptOutputChoice::Action::print) {
             try {
-                co_await printer.printThermalWithWidth(*session, width);
+                QCoro::Task<> printing = printer.printThermalWithWidth(*session, width);
+                co_await std::move(printing);
                 printed = true;
             } catch (const std::exception &) {
                 // Any trouble on paper gives the PDF instead.
             }
-            message = printed ? QStringLiteral("Comprovante enviado à fila de impressão.")
-                              : QStringLiteral("Impressora indisponível. ") +
-                                    co_await printer.savePdfWithWidth(*session, width);
+        }
+        if (printed) {
+            message = QStringLiteral("Comprovante enviado à fila de impressão.");
+        } else {
+            QCoro::Task<QString> saving = printer.savePdfWithWidth(*session, width);
+            const QString saved = co_await std::move(saving);
+            message = choice->action == ReceiptOutputChoice::Action::print
+                          ? QStringLiteral("Impressora indisponível. ") + saved
+                          : saved;
         }
     } catch (const std::exception &) {
         message.reset();

@@ -66,7 +66,7 @@ SoldProductsDialog::SoldProductsDialog(ReportPeriod period,
     column->addWidget(periodLine);
     auto *note = new QLabel(
         QStringLiteral("Valores dos itens antes de descontos/acréscimos gerais da venda."));
-    note->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    note->setStyleSheet(QStringLiteral("color: #5f6368;"));
     column->addWidget(note);
     column->addWidget(divider());
 
