@@ -6,6 +6,7 @@
 #include "core/storage/transaction_guard.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "support/cash_register_fixture.h"
+#include "support/test_database.h"
 
 #include <QTemporaryDir>
 
@@ -29,12 +30,12 @@ struct YearOfShifts
             const QString id = QStringLiteral("s-%1").arg(shift);
             const TimePoint openedAt =
                 fixtures::at("2025-01-01T08:00:00.000") + std::chrono::hours(24 * shift);
-            fixtures::storeSession(database,
+            fixtures::storeSession(database.service(),
                                    fixtures::cashSession(id, CashSessionStatus::closed, openedAt,
                                                          openedAt + std::chrono::hours(10)));
             for (int n = 0; n < movementsPerShift; ++n) {
                 fixtures::storeMovement(
-                    database,
+                    database.service(),
                     fixtures::cashMovement(QStringLiteral("%1-m%2").arg(id).arg(n), id,
                                            CashMovementType::sale, 12.5, PaymentMethod::cash,
                                            openedAt + std::chrono::minutes(2 * n)));

@@ -1,11 +1,16 @@
-// The catalog repository on a catalog of 100,000 products: the searches the sale screen runs on
-// every keystroke and an import of 10,000 products, each beside the floor of the same SQL run bare
-// (the statements stepped or executed with nothing built around them).
-#include "core/storage/database_service.h"
+// The catalog repository on a catalog of 100,000 products: the scanner's lookup, the searches the
+// sale screen runs on every keystroke, building the in-memory search at its first use and an
+// import of 10,000 products, each beside its floor measured in the same run: an indexed bare
+// SELECT for the barcode, a bare scan of the folded names held in memory for the searches, the
+// rows read bare for the build, the import's statements run bare.
+#include "bench/bench_catalog.h"
+#include "bench/ratio_reporter.h"
+#include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/product_value_rules.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "support/await_task.h"
 
-#include <QStringList>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -14,62 +19,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace pellacorda {
 namespace {
 
+using bench::barcodeOf;
+using bench::bases;
+using bench::floorSuffix;
+
 constexpr int catalogSize = 100000;
 constexpr int importSize = 10000;
 
-const QStringList &bases()
-{
-    static const QStringList words = {
-        "Arroz",    "Feijão",  "Açúcar",  "Café",       "Leite",        "Pão",      "Biscoito",
-        "Macarrão", "Óleo",    "Sabão",   "Detergente", "Refrigerante", "Suco",     "Queijo",
-        "Presunto", "Iogurte", "Farinha", "Sal",        "Molho",        "Chocolate"};
-    return words;
-}
-
-const QStringList &brands()
-{
-    static const QStringList words = {"Tio João", "Camil",     "União",      "Pilão", "Piracanjuba",
-                                      "Nestlé",   "Vitarella", "Renata",     "Liza",  "Ypê",
-                                      "Sadia",    "Seara",     "Dona Benta", "Qualy", "Italac"};
-    return words;
-}
-
-const QStringList &variants()
-{
-    static const QStringList words = {"Integral", "Tradicional", "Light", "Zero",     "Extra",
-                                      "Premium",  "Orgânico",    "Diet",  "Especial", "Caseiro"};
-    return words;
-}
-
-const QStringList &sizes()
-{
-    static const QStringList words = {"500g", "1kg", "5kg", "350ml", "1L", "2L", "200g", "90g"};
-    return words;
-}
-
-QString barcodeOf(int number)
-{
-    return QStringLiteral("789%1").arg(number, 10, 10, QLatin1Char('0'));
-}
-
-// Product `number` of the catalog: names mix the word lists so every word recurs, barcodes and
-// codes are unique.
+// Product `number` of the catalog, as an import brings it.
 Product catalogProduct(int number, const QString &idPrefix = QStringLiteral("p"))
 {
-    const QString name = bases().at(number % bases().size()) + u' ' +
-                         brands().at(number / 20 % brands().size()) + u' ' +
-                         variants().at(number / 7 % variants().size()) + u' ' +
-                         sizes().at(number / 3 % sizes().size());
     return Product({
         .id = idPrefix + QString::number(number),
-        .name = name,
+        .name = bench::nameOf(number),
         .barcode = barcodeOf(number),
         .price = 5 + number % 300 / 10.0,
         .unit = QStringLiteral("UN"),
@@ -89,7 +58,7 @@ Product catalogProduct(int number, const QString &idPrefix = QStringLiteral("p")
     });
 }
 
-// One catalog file for the whole run, built through the repository's own import.
+// One catalog file for the whole run, with the catalog state the sale screen asks.
 class Catalog
 {
 public:
@@ -99,7 +68,9 @@ public:
         return catalog;
     }
 
+    DatabaseService &service() { return m_service; }
     SqliteCatalogRepository &repository() { return m_repository; }
+    CatalogProvider &provider() { return m_provider; }
     SQLite::Database &database() { return m_service.database(); }
     // A fresh id prefix for each import round, so every round writes new products too.
     QString nextImportPrefix() { return QStringLiteral("import%1-").arg(++m_imports); }
@@ -108,71 +79,106 @@ private:
     Catalog()
         : m_service(m_folder.filePath(QStringLiteral("pellacordadesktop.db")))
         , m_repository(m_service)
+        , m_administrator(m_folder.filePath(QStringLiteral("preferences.ini")))
+        , m_provider(m_administrator.session, m_repository)
     {
-        QList<Product> products;
-        products.reserve(catalogSize);
-        for (int i = 0; i < catalogSize; ++i)
-            products.append(catalogProduct(i));
-        m_repository.saveProducts(products);
+        bench::fillCatalog(m_service, catalogSize);
+        m_repository.searchProductIds(QStringLiteral("x")); // the first search builds the index
     }
 
     QTemporaryDir m_folder;
     DatabaseService m_service;
     SqliteCatalogRepository m_repository;
+    bench::AdministratorSession m_administrator;
+    CatalogProvider m_provider;
     int m_imports = 0;
 };
 
 const QString prefixQuery = QStringLiteral("arr");
-const QString barcodeQuery = barcodeOf(54321);
 const QString middleWordQuery = QStringLiteral("integral");
+const QString scannedBarcode = barcodeOf(54321);
 
-void searchProducts(benchmark::State &state, const QString &query)
+void checkoutLookup(benchmark::State &state)
+{
+    CatalogProvider &provider = Catalog::instance().provider();
+    for (auto _ : state) {
+        const std::optional<Product> found =
+            fixtures::awaitTask(provider.findForCheckout(scannedBarcode));
+        benchmark::DoNotOptimize(found.has_value());
+    }
+}
+
+// The barcode's index stepped bare: its row's id, nothing built.
+void checkoutLookupFloor(benchmark::State &state)
+{
+    SQLite::Statement query(
+        Catalog::instance().database(),
+        "SELECT id FROM product WHERE TRIM(sellable_barcode) = ? AND is_active = 1");
+    const std::string barcode = scannedBarcode.toStdString();
+    for (auto _ : state) {
+        query.bind(1, barcode);
+        benchmark::DoNotOptimize(query.executeStep());
+        query.reset();
+    }
+}
+
+void searchProductIds(benchmark::State &state, const QString &query)
 {
     SqliteCatalogRepository &repository = Catalog::instance().repository();
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<Product> products = repository.searchProducts(query);
-        found = products.size();
-        benchmark::DoNotOptimize(products.constData());
+        const QStringList ids = repository.searchProductIds(query);
+        found = ids.size();
+        benchmark::DoNotOptimize(ids.constData());
     }
-    state.counters["products"] = double(found);
+    state.counters["found"] = double(found);
 }
 
-// The search's statement with its folded key, stepped through its rows with nothing read.
-void searchFloor(benchmark::State &state, const QString &query)
+// The folded names of the catalog held in memory, scanned bare for the folded text.
+void foldedNamesFloor(benchmark::State &state, const QString &query)
 {
-    Catalog::instance().repository().searchProducts(query); // adds the search function
-    SQLite::Database &database = Catalog::instance().database();
-    const std::string key = normalizeProductSearch(query).toStdString();
+    static const std::vector<QString> folded = [] {
+        std::vector<QString> names;
+        names.reserve(catalogSize);
+        for (int number = 0; number < catalogSize; ++number)
+            names.push_back(normalizeProductSearch(bench::nameOf(number)));
+        return names;
+    }();
+    const QString key = normalizeProductSearch(query);
     for (auto _ : state) {
-        SQLite::Statement statement(database, R"sql(
-            SELECT p.*, s.cost AS cost FROM product p LEFT JOIN sellable s ON s.id = p.sellable_id
-            WHERE (p.is_active = 1)
-                AND product_search_matches(?, p.sellable_name, p.sellable_barcode, p.sellable_code)
-            ORDER BY p.sellable_name COLLATE NOCASE ASC
-        )sql");
-        statement.bind(1, key);
-        int rows = 0;
-        while (statement.executeStep())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
+        int found = 0;
+        for (const QString &name : folded)
+            found += name.contains(key) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
     }
 }
 
-// For comparison: every active row in name order, the statement a search filtered in memory
-// would have to run.
-void unfilteredStatement(benchmark::State &state)
+// A repository new to the file, as after the program starts: its first search builds the index.
+void firstSearch(benchmark::State &state)
 {
-    SQLite::Database &database = Catalog::instance().database();
     for (auto _ : state) {
-        SQLite::Statement statement(database, R"sql(
-            SELECT p.*, s.cost AS cost FROM product p LEFT JOIN sellable s ON s.id = p.sellable_id
-            WHERE p.is_active = 1 ORDER BY p.sellable_name COLLATE NOCASE ASC
+        auto repository = std::make_unique<SqliteCatalogRepository>(Catalog::instance().service());
+        benchmark::DoNotOptimize(repository->searchProductIds(prefixQuery).size());
+        state.PauseTiming(); // freeing it is not part of the search
+        repository.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The rows the index is built from, read bare.
+void firstSearchFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SQLite::Statement rows(Catalog::instance().database(), R"sql(
+            SELECT rowid, id, sellable_name, sellable_barcode, sellable_code, brand, cfop_code,
+                   ncm_code, is_active FROM product
         )sql");
-        int rows = 0;
-        while (statement.executeStep())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
+        qsizetype bytes = 0;
+        while (rows.executeStep()) {
+            for (int column = 1; column < 8; ++column)
+                bytes += rows.getColumn(column).getBytes();
+        }
+        benchmark::DoNotOptimize(bytes);
     }
 }
 
@@ -284,71 +290,36 @@ void saveProductsFloor(benchmark::State &state)
     }
 }
 
-const char *const prefixName = "searchProducts prefix \"arr\"";
-const char *const barcodeName = "searchProducts barcode";
-const char *const middleWordName = "searchProducts middle word \"integral\"";
-const char *const floorSuffix = " floor";
+const char *const lookupName = "checkout lookup of an exact barcode";
+const char *const prefixName = "searchProducts prefix \"arr\", ids only";
+const char *const middleWordName = "searchProducts middle word \"integral\", ids only";
+const char *const firstSearchName = "building the search index at the first search";
 const char *const saveName = "saveProducts 10,000 imported";
-const char *const saveFloorName = "saveProducts 10,000 imported floor";
 
 void registerBenchmarks()
 {
-    const std::pair<const char *, QString> searches[] = {
-        {prefixName, prefixQuery}, {barcodeName, barcodeQuery}, {middleWordName, middleWordQuery}};
-    for (const auto &[name, query] : searches) {
-        benchmark::RegisterBenchmark((std::string(name) + floorSuffix).c_str(), searchFloor, query)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(name, searchProducts, query)->Unit(benchmark::kMillisecond);
+    const auto add = [](const std::string &name, auto function, auto... arguments) {
+        return bench::registerRepeated(name, function, arguments...);
+    };
+    add(std::string(lookupName) + floorSuffix, checkoutLookupFloor);
+    add(lookupName, checkoutLookup);
+    for (const auto &[name, query] :
+         {std::pair{prefixName, prefixQuery}, std::pair{middleWordName, middleWordQuery}}) {
+        add(std::string(name) + floorSuffix, foldedNamesFloor, query);
+        add(name, searchProductIds, query);
     }
-    benchmark::RegisterBenchmark("unfiltered statement (all active rows by name)",
-                                 unfilteredStatement)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(saveFloorName, saveProductsFloor)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark(saveName, saveProducts)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    add(std::string(firstSearchName) + floorSuffix, firstSearchFloor)->Iterations(3);
+    add(firstSearchName, firstSearch)->Iterations(3);
+    add(std::string(saveName) + floorSuffix, saveProductsFloor)->Iterations(3)->Repetitions(1);
+    add(saveName, saveProducts)->Iterations(3)->Repetitions(1);
 }
-
-// Keeps each run's time per iteration, so the ratios can follow the table.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void printRatios() const
-    {
-        std::printf("\n%-40s %10s %10s %7s\n", "", "time", "floor", "ratio");
-        for (const char *name : {prefixName, barcodeName, middleWordName, saveName}) {
-            const auto measured = m_milliseconds.find(name);
-            const auto floor = m_milliseconds.find(std::string(name) + floorSuffix);
-            if (measured == m_milliseconds.end() || floor == m_milliseconds.end())
-                continue;
-            std::printf("%-40s %7.1f ms %7.1f ms %7.2f\n", name, measured->second, floor->second,
-                        measured->second / floor->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_milliseconds;
-};
 
 } // namespace
 } // namespace pellacorda
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    QCoreApplication application(argc, argv);
     pellacorda::registerBenchmarks();
-    pellacorda::RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return pellacorda::bench::runWithRatios(argc, argv);
 }

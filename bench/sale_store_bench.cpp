@@ -31,7 +31,16 @@ constexpr int storedSales = 200000;
 constexpr int salesPerRun = 200;
 constexpr int linesPerSale = 5;
 
+// The fastest run of each, per sale: the disk's flushes vary with what else the machine does.
 std::map<std::string, double> secondsPerSale;
+
+void record(benchmark::State &state, const char *name, double seconds)
+{
+    state.SetIterationTime(seconds);
+    const double perSale = seconds / salesPerRun;
+    if (!secondsPerSale.count(name) || perSale < secondsPerSale[name])
+        secondsPerSale[name] = perSale;
+}
 
 using bench::numbered;
 using bench::Stopwatch;
@@ -187,9 +196,7 @@ void saveSales(benchmark::State &state)
         const Stopwatch stopwatch;
         for (const Sale &sale : sales)
             repository.saveSaleWithOpenCash(sale);
-        const double seconds = stopwatch.seconds();
-        state.SetIterationTime(seconds);
-        secondsPerSale["save"] = seconds / salesPerRun;
+        record(state, "save", stopwatch.seconds());
     }
 }
 
@@ -320,14 +327,12 @@ void saveSalesFloor(benchmark::State &state)
             }
             transaction.commit();
         }
-        const double seconds = stopwatch.seconds();
-        state.SetIterationTime(seconds);
-        secondsPerSale["floor"] = seconds / salesPerRun;
+        record(state, "floor", stopwatch.seconds());
     }
 }
 
-BENCHMARK(saveSales)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(saveSalesFloor)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(saveSalesFloor)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(saveSales)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pellacorda

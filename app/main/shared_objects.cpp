@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
@@ -26,12 +27,12 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
+    tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addValue<SessionSalesSummarySource>(services.reports);
     tree->addValue<OpeningReceiptPrinter>(services.documentPrinters.opening);
     tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);
     tree->addValue<WidthAwareClosingReceiptPrinter>(services.documentPrinters.closing);
     tree->addValue<CancellationReceiptOutput>(services.documentPrinters.cancellation);
-    tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addCreated<LocaleProvider>([&services](ProviderTree &) {
         return std::make_unique<LocaleProvider>(services.preferences);
     });
@@ -53,6 +54,21 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
             std::make_unique<CustomerProvider>(services.operatorSession, services.customers);
         customers->loadCustomers();
         return customers;
+    });
+    // Loads the open shift at once; the sale tab, the cash tab and the after-sale refresh read it.
+    tree->addCreated<CashRegisterProvider>([&services](ProviderTree &) {
+        auto cashRegister = std::make_unique<CashRegisterProvider>(CashRegisterCollaborators{
+            .operatorSession = services.operatorSession,
+            .sessions = services.cashRegister,
+            .categories = services.cashRegister,
+            .summaries = services.reports,
+            .issuers = services.issuers,
+            .openingPrinter = services.documentPrinters.opening,
+            .movementPrinter = services.documentPrinters.movement,
+            .closingPrinter = services.documentPrinters.closing,
+        });
+        runDetached(cashRegister->loadActiveSession());
+        return cashRegister;
     });
     tree->addCreated<ReportProvider>([&services](ProviderTree &) {
         return std::make_unique<ReportProvider>(

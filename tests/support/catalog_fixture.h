@@ -2,6 +2,7 @@
 
 // A catalog repository over a database file of its own, with a clock the test reads and sets,
 // and the few raw reads and writes the catalog tests need around it.
+#include "features/catalog/domain/lazy_product_list.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "support/product_fixture.h"
 #include "support/test_database.h"
@@ -118,6 +119,12 @@ inline QStringList idsOf(const QList<Product> &products)
     for (const Product &product : products)
         ids.append(product.id());
     return ids;
+}
+
+// The ids of the products the list builds, so a product that cannot be built shows.
+inline QStringList idsOf(const LazyProductList &products)
+{
+    return idsOf(products.toList());
 }
 
 } // namespace pellacorda::fixtures

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the document printers are built with in the tests: the active company as a test sets it,
-// a PDF viewer that records what it was asked to open (or cannot start), and receipt PDFs in a
-// documents folder of the test's own.
+// What the document printers are built with in the tests: the active company as a test sets it
+// and receipt PDFs in a documents folder of the test's own.
+#include "core/domain/errors.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
+#include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "support/recording_pdf_viewer.h"
+#include "support/sale_store_fixture.h"
 
 #include <QDir>
 #include <QStringList>
@@ -56,5 +58,55 @@ inline Issuer longNamedIssuer()
                               .city = QStringLiteral("São Paulo"),
                               .state = QStringLiteral("SP")}};
 }
+
+// The session "cx-1" of the stores below, closed at 18:00 with the float of 100,00 and the
+// counted cash.
+inline CashSession closedDaySession(double declaredCash, QList<CashMovement> movements = {})
+{
+    return CashSession({
+        .id = QStringLiteral("cx-1"),
+        .operatorId = QStringLiteral("adm-1"),
+        .operatorName = QStringLiteral("Ana"),
+        .openedAt = localTime(2026, 3, 5, 8, 0),
+        .closedAt = localTime(2026, 3, 5, 18, 0),
+        .initialAmount = 100,
+        .status = CashSessionStatus::closed,
+        .declaredCash = declaredCash,
+        .movements = std::move(movements),
+    });
+}
+
+// What the document printers read and write, the printer gateway aside: the sale store with an
+// open session "cx-1" and a company with a long header, the report store over it, the viewer and
+// the PDF folder.
+struct DocumentPrinterStores
+{
+    DocumentPrinterStores()
+    {
+        sales.openSession();
+        issuers.active = longNamedIssuer();
+    }
+
+    // Saves the counter sale `id` into the session and cancels it at 15:01.
+    Sale cancelledSale(const QString &id)
+    {
+        sales.save(counterSale(id));
+        sales.now = localTime(2026, 3, 5, 15, 1);
+        sales.sales.cancelSaleWithAudit(
+            id, SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
+                                       .authorizerName = QStringLiteral("Ana Gerente"),
+                                       .operatorId = QStringLiteral("adm-1"),
+                                       .operatorName = QStringLiteral("Ana"),
+                                       .reason = QStringLiteral("Cliente desistiu"),
+                                       .authorizedAt = localTime(2026, 3, 5, 15, 0)}));
+        return *sales.sales.getSaleById(id);
+    }
+
+    SaleStoreFixture sales;
+    ReceiptPdfFolder pdfs;
+    RecordingPdfViewer viewer;
+    FixedIssuers issuers;
+    SqliteReportRepository reports{sales.service()};
+};
 
 } // namespace pellacorda::fixtures

@@ -77,6 +77,8 @@ void writeResponse(QTcpSocket *socket, const FakeResponse &response)
     for (const auto &[name, value] : response.headers)
         bytes += name + ": " + value + "\r\n";
     bytes += "\r\n" + response.body;
+    if (response.answerTwice)
+        bytes += bytes;
     socket->write(bytes);
     writeChunks(socket, response, 0);
 }
@@ -269,31 +271,42 @@ void FakeBackend::trustTestAuthority()
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+FakeHandler tokenHandler(const FakeAccount &account)
+{
+    return [account](const RecordedRequest &request) {
+        const nlohmann::ordered_json body = request.json();
+        if (body.value("email", "") == account.email.toStdString() &&
+            body.value("password", "") == account.password.toStdString())
+            return FakeResponse::json(200, {{"access", account.accessToken.toStdString()},
+                                            {"refresh", account.refreshToken.toStdString()}});
+        return FakeResponse::json(401, {{"detail", "No active account found"}});
+    };
+}
+
+FakeHandler tokenRefreshHandler(const FakeAccount &account)
+{
+    return [account](const RecordedRequest &request) {
+        if (request.json().value("refresh", "") == account.refreshToken.toStdString())
+            return FakeResponse::json(200, {{"access", account.renewedAccessToken.toStdString()}});
+        return FakeResponse::json(401, {{"detail", "Token is invalid or expired"}});
+    };
+}
+
+bool carriesAccessToken(const RecordedRequest &request, const FakeAccount &account)
+{
+    const QByteArray given = request.header("Authorization").value_or(QByteArray());
+    return given == "Bearer " + account.accessToken.toUtf8() ||
+           given == "Bearer " + account.renewedAccessToken.toUtf8();
+}
+
 void serveAccount(FakeBackend &backend, const FakeAccount &account)
 {
     using nlohmann::ordered_json;
-    backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/"),
-               [account](const RecordedRequest &request) {
-                   const ordered_json body = request.json();
-                   if (body.value("email", "") == account.email.toStdString() &&
-                       body.value("password", "") == account.password.toStdString())
-                       return FakeResponse::json(200,
-                                                 {{"access", account.accessToken.toStdString()},
-                                                  {"refresh", account.refreshToken.toStdString()}});
-                   return FakeResponse::json(401, {{"detail", "No active account found"}});
-               });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/"), tokenHandler(account));
     backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/refresh/"),
-               [account](const RecordedRequest &request) {
-                   if (request.json().value("refresh", "") == account.refreshToken.toStdString())
-                       return FakeResponse::json(
-                           200, {{"access", account.renewedAccessToken.toStdString()}});
-                   return FakeResponse::json(401, {{"detail", "Token is invalid or expired"}});
-               });
+               tokenRefreshHandler(account));
     const auto authorized = [account](const RecordedRequest &request) {
-        const QByteArray expected = "Bearer " + account.accessToken.toUtf8();
-        const QByteArray renewed = "Bearer " + account.renewedAccessToken.toUtf8();
-        const QByteArray given = request.header("Authorization").value_or(QByteArray());
-        return given == expected || given == renewed;
+        return carriesAccessToken(request, account);
     };
     backend.on(QStringLiteral("GET"), QStringLiteral("/api/v1/users/"),
                [account, authorized](const RecordedRequest &request) {

@@ -47,6 +47,8 @@ struct FakeResponse
     std::chrono::milliseconds delay{0};
     // Closes the connection without answering, as a server that went away.
     bool dropConnection = false;
+    // Writes the headers and body a second time on the same connection.
+    bool answerTwice = false;
     // Sent after the headers in place of `body`, one piece every `chunkInterval`.
     std::vector<QByteArray> chunks;
     std::chrono::milliseconds chunkInterval{0};
@@ -146,5 +148,10 @@ struct FakeAccount
 // POST /api/v1/users/: 201 {"id": userId} with the registration's fields echoed.
 // GET /api/v1/branches/: [{"id": branchOwnerId}].
 void serveAccount(FakeBackend &backend, const FakeAccount &account);
+// The two token routes of `serveAccount`, for servers that wrap them.
+FakeHandler tokenHandler(const FakeAccount &account);
+FakeHandler tokenRefreshHandler(const FakeAccount &account);
+// Whether the request carries the account's access token or its renewed one.
+bool carriesAccessToken(const RecordedRequest &request, const FakeAccount &account);
 
 } // namespace pellacorda::fixtures

@@ -181,7 +181,8 @@ QCoro::Task<HttpResponse> AuthenticatedHttpClient::send(HttpRequest request)
         throw;
     }
     logExchange(request, elapsed, response.statusCode, std::nullopt);
-    if (response.statusCode != 401 || login || isTokenEndpoint(request.url.path()))
+    if (response.statusCode != 401 || login || isTokenEndpoint(request.url.path()) ||
+        !isOnBaseOrigin(request.url))
         co_return response;
     try {
         co_return co_await handleUnauthorized(std::move(request));
@@ -205,9 +206,15 @@ void AuthenticatedHttpClient::prepareRequest(HttpRequest &request) const
     request.url.setQuery(query);
 }
 
+bool AuthenticatedHttpClient::isOnBaseOrigin(const QUrl &url) const
+{
+    return isSameOrigin(url, QUrl(m_baseUrl));
+}
+
 void AuthenticatedHttpClient::injectHeaders(HttpRequest &request) const
 {
-    if (!request.header("Authorization")) {
+    // The session's token goes to the backend only, wherever else an address may point.
+    if (!request.header("Authorization") && isOnBaseOrigin(request.url)) {
         const QString token = m_callbacks.accessTokenProvider
                                   ? m_callbacks.accessTokenProvider().value_or(QString())
                                   : QString();

@@ -44,9 +44,10 @@ struct AuthenticatedHttpClientCallbacks
     std::function<void(const QString &accessToken)> onTokenRefreshed;
 };
 
-// The one client of the backend for sync and invoices: adds the bearer token, the device headers
-// and the branch owner to every request, logs every exchange, and on a 401 renews the access
-// token once for every request that met the 401 meanwhile, then repeats each with the new token.
+// The one client of the backend for sync and invoices: adds the device headers and the branch
+// owner to every request and the bearer token to those on the base URL's origin, logs every
+// exchange, and on a 401 from that origin renews the access token once for every request that met
+// the 401 meanwhile, then repeats each with the new token.
 class AuthenticatedHttpClient
 {
 public:
@@ -69,7 +70,7 @@ public:
     QCoro::Task<HttpResponse> deleteResource(QUrl url, HttpHeaders headers = {});
 
     const QString &baseUrl() const { return m_baseUrl; }
-    // Trimmed, one trailing "/" dropped, "https://" in front when no scheme is given.
+    // Kept in the form `normalizeBaseUrl` gives.
     void updateBaseUrl(const QString &url);
     // Aborts what is still running; the client is not used afterwards.
     void close();
@@ -80,6 +81,7 @@ public:
 private:
     class Renewal;
 
+    bool isOnBaseOrigin(const QUrl &url) const;
     void prepareRequest(HttpRequest &request) const;
     void injectHeaders(HttpRequest &request) const;
     QCoro::Task<HttpResponse> handleUnauthorized(HttpRequest request);

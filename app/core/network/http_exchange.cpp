@@ -152,7 +152,12 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRe
             QStringLiteral("ResponseTooLargeError"));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
+    const QNetworkReply::NetworkError code = reply->error();
+    // A connection that broke after the status line leaves the body incomplete: no answer.
+    const bool broken =
+        (code > QNetworkReply::NoError && code < QNetworkReply::ProxyConnectionRefusedError) ||
+        code == QNetworkReply::ProtocolFailure;
+    if (status.isValid() && !broken) {
         HttpResponse response;
         response.statusCode = status.toInt();
         for (const auto &[name, value] : reply->rawHeaderPairs())
@@ -160,7 +165,6 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRe
         response.body = reply->readAll();
         co_return response;
     }
-    const QNetworkReply::NetworkError code = reply->error();
     const QString typeName = networkErrorName(code);
     if (code == QNetworkReply::SslHandshakeFailedError) {
         throw HttpTransportError(HttpTransportError::Kind::tls,
@@ -196,11 +200,24 @@ void requireSecureTransport(const QUrl &url)
         QStringLiteral("InsecureTransportError"));
 }
 
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(
+            url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0 ? 80 : 443);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 QString normalizeBaseUrl(const QString &text)
 {
     QString url = text.trimmed();
     if (url.endsWith(u'/'))
         url.chop(1);
+    // An address copied from the API's own pages names its version; every path adds it again.
+    if (url.endsWith(QStringLiteral("/api/v1")))
+        url.chop(7);
     if (!url.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive) &&
         !url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
         url.prepend(QStringLiteral("https://"));

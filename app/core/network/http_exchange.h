@@ -97,7 +97,11 @@ bool isLoopbackHost(const QString &host);
 // Credentials travel only over HTTPS, or over plain HTTP to this very computer. Throws
 // HttpTransportError (insecureTransport) for any other address.
 void requireSecureTransport(const QUrl &url);
-// Trimmed, one trailing "/" removed, "https://" in front when the text names no scheme.
+// Scheme, host and port equal, a scheme's default port counting as given.
+bool isSameOrigin(const QUrl &a, const QUrl &b);
+// The one canonical form of the backend's base address, every path is appended to: trimmed, one
+// trailing "/" removed, then a trailing "/api/v1" removed, "https://" in front when the text names
+// no scheme.
 QString normalizeBaseUrl(const QString &text);
 
 } // namespace pellacorda

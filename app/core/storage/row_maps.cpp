@@ -27,8 +27,12 @@ nlohmann::ordered_json columnValue(const SQLite::Column &column)
 nlohmann::ordered_json rowOf(SQLite::Statement &statement)
 {
     nlohmann::ordered_json row = nlohmann::ordered_json::object();
-    for (int i = 0; i < statement.getColumnCount(); ++i)
-        row[statement.getColumnName(i)] = columnValue(statement.getColumn(i));
+    // Appended in place: a query names each column once, so no key needs looking up first.
+    auto &columns = row.get_ref<nlohmann::ordered_json::object_t &>();
+    const int count = statement.getColumnCount();
+    columns.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        columns.emplace_back(statement.getColumnName(i), columnValue(statement.getColumn(i)));
     return row;
 }
 

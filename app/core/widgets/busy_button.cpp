@@ -17,16 +17,27 @@ void BusyButton::setLabel(const QString &text)
         setText(text);
 }
 
+void BusyButton::setBusyLabel(const QString &text)
+{
+    m_busyLabel = text;
+    if (m_busy)
+        setText(text);
+}
+
 void BusyButton::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
     m_busy = busy;
     setEnabled(!busy);
-    setText(busy ? QString() : m_label);
+    setText(busy ? m_busyLabel : m_label);
+    // The arc stands where the icon was.
     if (busy) {
+        m_idleIcon = icon();
+        setIcon(QIcon());
         m_timer = startTimer(16);
     } else {
+        setIcon(m_idleIcon);
         killTimer(m_timer);
         m_timer = 0;
     }
@@ -48,8 +59,14 @@ void BusyButton::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int side = 18;
-    const QRectF arc((width() - side) / 2.0, (height() - side) / 2.0, side, side);
+    const int side = m_busyLabel.isEmpty() ? 18 : 14;
+    const int gap = 8;
+    // Centred alone, or left of the centred label.
+    const qreal left =
+        m_busyLabel.isEmpty()
+            ? (width() - side) / 2.0
+            : (width() - fontMetrics().horizontalAdvance(m_busyLabel)) / 2.0 - side - gap;
+    const QRectF arc(left, (height() - side) / 2.0, side, side);
     QPen pen(palette().color(QPalette::Disabled, QPalette::ButtonText), 2.5);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);

@@ -4,7 +4,8 @@
 
 namespace pellacorda {
 
-// A push button that, while busy, is disabled and shows a small turning arc in place of its label.
+// A push button that, while busy, is disabled and shows a small turning arc in place of its label,
+// or beside a busy label ("Salvando...") when one is set.
 class BusyButton : public QPushButton
 {
     Q_OBJECT
@@ -16,12 +17,15 @@ public:
     // The label, kept while the busy arc hides it.
     QString label() const { return m_label; }
     void setLabel(const QString &text);
+    void setBusyLabel(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_label;
+    QString m_busyLabel;
+    QIcon m_idleIcon;
     bool m_busy = false;
     int m_angle = 0;
     int m_timer = 0;

@@ -5,12 +5,15 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+
+#include <utility>
 
 namespace pellacorda {
 namespace {
-
-constexpr auto snackBarName = "snack_bar";
 
 QColor backgroundOf(SnackBarKind kind)
 {
@@ -28,31 +31,72 @@ QColor backgroundOf(SnackBarKind kind)
     return theme.dark ? theme.colors.primaryContainer : QColor::fromRgba(0xFF323232);
 }
 
-// Keeps the bar along the bottom edge of the window as the window changes size.
+// Keeps the bar along the bottom edge of the window as the window changes size. `gone` runs once
+// the bar leaves the screen, before it is deleted.
 class SnackBar : public QFrame
 {
 public:
-    SnackBar(QWidget *window, const QString &text, const SnackBarOptions &options) : QFrame(window)
+    SnackBar(QWidget *window,
+             const QString &text,
+             const SnackBarOptions &options,
+             std::function<void()> gone)
+        : QFrame(window), m_persistent(options.persistent), m_gone(std::move(gone))
     {
-        setObjectName(QLatin1String(snackBarName));
+        setObjectName(options.objectName.isEmpty() ? QStringLiteral("snack_bar")
+                                                   : options.objectName);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("QFrame#snack_bar { background: %1; border-radius: 4px; }"
-                                     "QLabel { color: white; background: transparent; }")
-                          .arg(backgroundOf(options.kind).name()));
+        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 4px; }"
+                                     "QLabel { color: white; background: transparent; }"
+                                     "QPushButton { color: white; background: transparent; "
+                                     "border: 1px solid white; padding: 4px 10px; }"
+                                     "QToolButton { color: white; background: transparent; "
+                                     "border: none; }")
+                          .arg(objectName(), backgroundOf(options.kind).name()));
         auto *layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 12, 16, 12);
+        layout->setContentsMargins(16, 12, 12, 12);
         auto *label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("snack_bar_text"));
         label->setWordWrap(true);
         if (options.selectable)
             label->setTextInteractionFlags(Qt::TextSelectableByMouse |
                                            Qt::TextSelectableByKeyboard);
-        layout->addWidget(label);
+        layout->addWidget(label, 1);
+        if (options.action) {
+            auto *button = new QPushButton(options.action->label, this);
+            button->setObjectName(QStringLiteral("snack_bar_action"));
+            button->setAutoDefault(false);
+            connect(button, &QPushButton::clicked, this, [this, run = options.action->run] {
+                dismiss();
+                if (run)
+                    run();
+            });
+            layout->addWidget(button);
+        }
+        if (m_persistent) {
+            auto *close = new QToolButton(this);
+            close->setObjectName(QStringLiteral("snack_bar_close"));
+            close->setText(QStringLiteral("✕"));
+            close->setToolTip(QStringLiteral("Fechar"));
+            connect(close, &QToolButton::clicked, this, &SnackBar::dismiss);
+            layout->addWidget(close);
+        }
         window->installEventFilter(this);
         place();
         show();
         raise();
-        QTimer::singleShot(options.durationMs, this, &QObject::deleteLater);
+        if (!m_persistent)
+            QTimer::singleShot(options.durationMs, this, &SnackBar::dismiss);
+    }
+
+    bool isPersistent() const { return m_persistent; }
+
+    void dismiss()
+    {
+        if (!m_gone)
+            return;
+        hide();
+        std::exchange(m_gone, nullptr)();
+        deleteLater();
     }
 
 protected:
@@ -72,6 +116,68 @@ private:
         adjustSize();
         move((window->width() - width) / 2, window->height() - height() - 16);
     }
+
+    bool m_persistent;
+    std::function<void()> m_gone;
+};
+
+// The notices of one window: the one on screen and those waiting their turn.
+class SnackBarHost : public QObject
+{
+public:
+    explicit SnackBarHost(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("snack_bar_host"));
+    }
+
+    static SnackBarHost &of(QWidget *window)
+    {
+        auto *host = window->findChild<SnackBarHost *>(QStringLiteral("snack_bar_host"),
+                                                       Qt::FindDirectChildrenOnly);
+        return host ? *host : *new SnackBarHost(window);
+    }
+
+    void post(const QString &text, const SnackBarOptions &options)
+    {
+        if (m_current && !m_current->isPersistent() && !options.queued) {
+            SnackBar *replaced = m_current;
+            replaced->dismiss();
+            delete replaced; // at once, so only the new text is found on the window
+        }
+        if (m_current) {
+            m_waiting.append({text, options});
+            return;
+        }
+        showNow(text, options);
+    }
+
+private:
+    struct Waiting
+    {
+        QString text;
+        SnackBarOptions options;
+    };
+
+    void showNow(const QString &text, const SnackBarOptions &options)
+    {
+        m_current = new SnackBar(m_window, text, options, [this] {
+            m_current = nullptr;
+            // After the action that took the bar away has posted what it posts.
+            QTimer::singleShot(0, this, &SnackBarHost::showNext);
+        });
+    }
+
+    void showNext()
+    {
+        if (m_current || m_waiting.isEmpty())
+            return;
+        const Waiting next = m_waiting.takeFirst();
+        showNow(next.text, next.options);
+    }
+
+    QWidget *m_window;
+    QPointer<SnackBar> m_current;
+    QList<Waiting> m_waiting;
 };
 
 } // namespace
@@ -80,13 +186,7 @@ void showSnackBar(QWidget *context, const QString &text, const SnackBarOptions &
 {
     if (!context)
         return;
-    QWidget *window = context->window();
-    const QObjectList children = window->children();
-    for (QObject *child : children) {
-        if (child->objectName() == QLatin1String(snackBarName))
-            delete child;
-    }
-    new SnackBar(window, text, options);
+    SnackBarHost::of(context->window()).post(text, options);
 }
 
 } // namespace pellacorda

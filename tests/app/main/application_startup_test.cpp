@@ -10,6 +10,7 @@
 #include "engine/local_binary_messenger.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/cash_register/application/cash_register_provider.h"
 #include "main/my_app.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
     EXPECT_TRUE(providers.read<OperatorSessionProvider>().isInitialized());
     EXPECT_TRUE(providers.isObservable(typeid(OperatorSessionProvider)));
     EXPECT_TRUE(providers.isObservable(typeid(AuthProvider)));
+    EXPECT_TRUE(providers.isObservable(typeid(CashRegisterProvider)));
     EXPECT_EQ(providers.read<AuthProvider>().user(), std::nullopt);
     // No language was chosen and the test system's language decides.
     EXPECT_EQ(root->locale().language(),

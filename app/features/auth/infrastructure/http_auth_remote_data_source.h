@@ -57,8 +57,7 @@ public:
                                       std::chrono::milliseconds timeout = defaultTimeout);
     ~HttpAuthRemoteDataSource();
 
-    // Blank: the default backend; else trimmed, one trailing "/" dropped, "https://" in front
-    // when no scheme is given.
+    // Blank: the default backend; else the address as `normalizeBaseUrl` gives it.
     static QString sanitizeUrl(const std::optional<QString> &baseUrl);
 
     QCoro::Task<AuthTokens> obtainToken(QString email, QString password, QString baseUrl);

@@ -3,7 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
-#include "core/storage/sqlite_row.h"
+#include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
 
 #include <SQLiteCpp/Database.h>
@@ -93,7 +93,7 @@ QList<CashMovement> SqliteCashRegisterRepository::getMovementsForSession(const Q
     query->bind(1, sessionId.toStdString());
     QList<CashMovement> movements;
     while (query->executeStep())
-        movements.append(movementOf(SqliteRow::readJson(*query)));
+        movements.append(movementOf(rowOf(*query)));
     return movements;
 }
 
@@ -106,7 +106,7 @@ QList<CashSession> SqliteCashRegisterRepository::sessionsOf(std::string_view sql
         if (parameter)
             query->bind(1, parameter->toStdString());
         while (query->executeStep())
-            rows.append(SqliteRow::readJson(*query));
+            rows.append(rowOf(*query));
     }
     QList<CashSession> sessions;
     sessions.reserve(rows.size());
@@ -155,7 +155,7 @@ void SqliteCashRegisterRepository::insertMovement(const CashMovement &movement)
             operator_name, operator_id, reverses_movement_id, reference_id, created_at)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
     )sql");
-    SqliteRow::bindAll(*insert, movement.toMap());
+    bindRow(*insert, movement.toMap());
     insert->exec();
 }
 
@@ -175,7 +175,7 @@ CashSession SqliteCashRegisterRepository::openSession(const CashSession &session
                 declared_credit, declared_debit)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
         )sql");
-        SqliteRow::bindAll(*insert, session.toMap());
+        bindRow(*insert, session.toMap());
         insert->exec();
     }
     for (const CashMovement &movement : session.movements())

@@ -67,8 +67,8 @@ QCoro::Task<> CatalogProvider::loadCatalog(std::optional<bool> bestSellingFirst)
     try {
         refreshIntegrityWarning();
         QStringList categories = m_repository.getCategories();
-        QList<Product> products = m_bestSellingFirst ? m_repository.bestSellingProducts()
-                                                     : m_repository.searchByCategory();
+        LazyProductList products = lazily(m_bestSellingFirst ? m_repository.bestSellingProductIds()
+                                                             : m_repository.searchByCategoryIds());
         if (generation == m_loadGeneration) {
             m_categories = std::move(categories);
             m_products = std::move(products);
@@ -89,8 +89,9 @@ QCoro::Task<> CatalogProvider::search(QString text)
         const CatalogFilter filter{.category =
                                        text.trimmed().isEmpty() ? m_selectedCategory : std::nullopt,
                                    .query = text};
-        QList<Product> products = m_bestSellingFirst ? m_repository.bestSellingProducts(filter)
-                                                     : m_repository.searchByCategory(filter);
+        LazyProductList products =
+            lazily(m_bestSellingFirst ? m_repository.bestSellingProductIds(filter)
+                                      : m_repository.searchByCategoryIds(filter));
         if (generation == m_loadGeneration)
             m_products = std::move(products);
     } catch (const std::exception &error) {
@@ -152,28 +153,13 @@ QCoro::Task<std::optional<Product>> CatalogProvider::findForCheckout(QString tex
     const QString wanted = text.trimmed();
     if (wanted.isEmpty())
         co_return std::nullopt;
-    const QList<Product> candidates = m_repository.searchProducts(wanted);
-    struct Matches
-    {
-        int count = 0;
-        std::optional<Product> first;
-    };
-    const auto matchesOf = [&](const QString &(Product::*key)() const) {
-        Matches matches;
-        for (const Product &product : candidates) {
-            if (product.isActive() && (product.*key)().trimmed() == wanted) {
-                if (++matches.count == 1)
-                    matches.first = product;
-            }
-        }
-        return matches;
-    };
-    // A barcode or code that two products share picks neither: the list shows them instead.
-    const Matches byBarcode = matchesOf(&Product::barcode);
-    if (byBarcode.count > 0)
-        co_return byBarcode.count == 1 ? byBarcode.first : std::nullopt;
-    const Matches byCode = matchesOf(&Product::code);
-    co_return byCode.count == 1 ? byCode.first : std::nullopt;
+    // Every active product whose trimmed barcode or code equals the text is among the products
+    // the catalog search finds for it, so the lookup goes straight to the index of both. A
+    // barcode or code that two products share picks neither: the list shows them instead.
+    QStringList ids = m_repository.activeProductIdsWithBarcode(wanted);
+    if (ids.isEmpty())
+        ids = m_repository.activeProductIdsWithCode(wanted);
+    co_return ids.size() == 1 ? m_repository.getProductById(ids.first()) : std::nullopt;
 }
 
 QCoro::Task<QList<CategorySetting>> CatalogProvider::categorySettings()
@@ -305,10 +291,21 @@ QCoro::Task<> CatalogProvider::updateProduct(Product product,
     co_await guardedWrite(write);
 }
 
-QCoro::Task<QList<Product>> CatalogProvider::queryManagementProducts(ManagementProductQuery query)
+QCoro::Task<LazyProductList> CatalogProvider::queryManagementProducts(ManagementProductQuery query)
 {
     requireAdministration();
-    co_return m_repository.queryManagementProducts(query);
+    co_return lazily(m_repository.managementProductIds(query));
+}
+
+LazyProductList CatalogProvider::lazily(QStringList ids) const
+{
+    CatalogRepository &repository = m_repository;
+    LazyProductList products(std::move(ids), [&repository](const QStringList &wanted) {
+        return repository.getProductsByIds(wanted);
+    });
+    // A damaged row among the first ones fails the load, as a list read whole would.
+    products.prefetchFirstPage();
+    return products;
 }
 
 } // namespace pellacorda

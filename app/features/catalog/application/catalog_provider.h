@@ -2,6 +2,7 @@
 
 #include "core/utils/change_notifier.h"
 #include "features/catalog/domain/catalog_repository.h"
+#include "features/catalog/domain/lazy_product_list.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -28,7 +29,8 @@ public:
                     CatalogRepository &repository,
                     QObject *parent = nullptr);
 
-    const QList<Product> &products() const { return m_products; }
+    // Built as a screen reads them.
+    const LazyProductList &products() const { return m_products; }
     const QStringList &categories() const { return m_categories; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorText() const { return m_errorText; }
@@ -65,7 +67,7 @@ public:
     QCoro::Task<>
     updateProduct(Product product, std::optional<int> crt, bool taxChanged, double shownBalance);
 
-    QCoro::Task<QList<Product>> queryManagementProducts(ManagementProductQuery query);
+    QCoro::Task<LazyProductList> queryManagementProducts(ManagementProductQuery query);
 
 private:
     // Starts a load: a new generation, the busy flag and a notification. Gives the generation.
@@ -80,11 +82,12 @@ private:
     void checkProductBeforeWrite(const Product &product, std::optional<int> crt, bool taxChanged);
     void checkBarcode(const Product &product, bool existing);
     void requireAdministration() const;
+    LazyProductList lazily(QStringList ids) const;
     QCoro::Task<> guardedWrite(std::function<void()> write);
 
     OperatorSessionProvider &m_session;
     CatalogRepository &m_repository;
-    QList<Product> m_products;
+    LazyProductList m_products;
     QStringList m_categories;
     bool m_isLoading = false;
     std::optional<QString> m_errorText;

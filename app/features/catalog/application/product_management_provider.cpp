@@ -43,7 +43,7 @@ QCoro::Task<> ProductManagementProvider::reload()
                                            .isActive = m_activeFilter,
                                            .ncmPrefix = m_ncmFilter,
                                            .searchText = m_searchQuery};
-        QList<Product> products = co_await m_catalog.queryManagementProducts(query);
+        LazyProductList products = co_await m_catalog.queryManagementProducts(query);
         if (!stillWanted())
             co_return;
         const QList<CategorySetting> settings = co_await m_catalog.categorySettings();
@@ -74,7 +74,7 @@ QCoro::Task<> ProductManagementProvider::reload()
     } catch (const std::exception &error) {
         if (!stillWanted())
             co_return;
-        m_products.clear();
+        m_products = LazyProductList();
         m_errorText =
             QStringLiteral("Não foi possível carregar os produtos: ") + displayTextOf(error);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/change_notifier.h"
-#include "features/catalog/domain/product.h"
+#include "features/catalog/domain/lazy_product_list.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -24,7 +24,8 @@ class ProductManagementProvider : public ChangeNotifier
 public:
     explicit ProductManagementProvider(CatalogProvider &catalog, QObject *parent = nullptr);
 
-    const QList<Product> &products() const { return m_products; }
+    // Built as the table reads them.
+    const LazyProductList &products() const { return m_products; }
     const QStringList &categories() const { return m_categories; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorText() const { return m_errorText; }
@@ -48,7 +49,7 @@ private:
     bool isCurrent(int generation) const { return !m_disposed && generation == m_loadGeneration; }
 
     CatalogProvider &m_catalog;
-    QList<Product> m_products;
+    LazyProductList m_products;
     QStringList m_categories;
     bool m_isLoading = false;
     std::optional<QString> m_errorText;

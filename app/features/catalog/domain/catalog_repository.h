@@ -106,6 +106,7 @@ public:
 
     // Active products, most sold first (cancelled sales do not count), then by name.
     virtual QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) = 0;
+    virtual QStringList bestSellingProductIds(const CatalogFilter &filter = {}) = 0;
 };
 
 // The catalog store every screen and the synchronisation read through. Failures are exceptions:
@@ -119,15 +120,27 @@ class CatalogRepository : public CategoryCatalogRepository,
 public:
     // The first `limit` active products by name.
     virtual QList<Product> getProducts(int limit = 50) = 0;
+    // Each list comes whole or as the ids of its products in the same order (`...Ids`), for a
+    // screen that builds only the products it shows (getProductsByIds).
+
     // Active products by name.
     virtual QList<Product> searchByCategory(const CatalogFilter &filter = {}) = 0;
+    virtual QStringList searchByCategoryIds(const CatalogFilter &filter = {}) = 0;
     // Active products matching the text: an exact barcode first, then names that start with it,
     // then the rest. An empty text gives the first 50 products by name.
     virtual QList<Product> searchProducts(const QString &query) = 0;
-    // Active or not.
-    virtual std::optional<Product> getProductById(const QString &id) = 0;
+    virtual QStringList searchProductIds(const QString &query) = 0;
     // The product management list, ordered by product code.
     virtual QList<Product> queryManagementProducts(const ManagementProductQuery &query) = 0;
+    virtual QStringList managementProductIds(const ManagementProductQuery &query) = 0;
+    // The stored products of the ids, in their order; ids no longer stored are left out.
+    virtual QList<Product> getProductsByIds(const QStringList &ids) = 0;
+    // Active or not.
+    virtual std::optional<Product> getProductById(const QString &id) = 0;
+    // The active products whose trimmed barcode, or trimmed code, is exactly the text (letter
+    // case counts): the scanner's lookup.
+    virtual QStringList activeProductIdsWithBarcode(const QString &barcode) = 0;
+    virtual QStringList activeProductIdsWithCode(const QString &code) = 0;
     // A product created on this machine; one without code gets the next free numeric code.
     virtual void saveProduct(const Product &product) = 0;
 };

@@ -292,6 +292,12 @@ Product::Product(ProductFields fields) : m_fields(std::move(fields))
     }
     if (!isValidAmount(m_fields.stockMin))
         throw ArgumentError(QStringLiteral("ERROR_PRODUCT_STOCK_MIN_NEGATIVE"));
+    // Likewise a balance or a wholesale minimum that is not a finite number, with the message a
+    // quantity that is not a number gets everywhere else.
+    if (!std::isfinite(m_fields.stock) ||
+        (m_fields.wholesaleMinQuantity && !std::isfinite(*m_fields.wholesaleMinQuantity))) {
+        throw FormatError(QStringLiteral("Informe uma quantidade numérica finita."));
+    }
 }
 
 Product Product::fromMap(const QVariantMap &row)

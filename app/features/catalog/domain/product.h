@@ -99,7 +99,8 @@ public:
     // Raises ArgumentError "ERROR_PRODUCT_ID_EMPTY" or "ERROR_PRODUCT_NAME_EMPTY" for a blank id or
     // name, "ERROR_PRODUCT_PRICE_NEGATIVE" for a price, cost or wholesale price that is negative
     // (the sale price) or not a finite number, "ERROR_PRODUCT_STOCK_MIN_NEGATIVE" likewise for the
-    // minimum stock. Texts are kept as given.
+    // minimum stock, FormatError "Informe uma quantidade numérica finita." for a stock or wholesale
+    // minimum quantity that is not a finite number. Texts are kept as given.
     explicit Product(ProductFields fields);
 
     // A product from a stored row (`product` joined with its `sellable` cost) or a plain map.

@@ -7,6 +7,7 @@
 #include "features/catalog/domain/product_value_rules.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 
@@ -28,10 +29,6 @@ namespace {
 const char *const productSelect =
     "SELECT p.*, s.cost AS cost FROM product p LEFT JOIN sellable s ON s.id = p.sellable_id";
 
-// A blank brand is the category Geral.
-const char *const effectiveCategory =
-    "(CASE WHEN TRIM(COALESCE(p.brand, '')) = '' THEN 'Geral' ELSE TRIM(p.brand) END)";
-
 const char *const barcodeTriggerCode = "ERROR_BARCODE_ALREADY_EXISTS";
 
 QString duplicateBarcodeMessage()
@@ -48,6 +45,16 @@ QString categoryNameMissingMessage()
 bool isGeral(const QString &name)
 {
     return name.trimmed().compare(QLatin1String("geral"), Qt::CaseInsensitive) == 0;
+}
+
+// SQL's LOWER, which folds the ASCII letters only, as its NOCASE comparison does.
+QString asciiLower(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
 }
 
 bool isBlank(const QVariant &value)
@@ -159,92 +166,6 @@ std::optional<QVariantMap> firstRow(SQLite::Statement &statement)
     return RowMaps(statement).current(statement);
 }
 
-QString textOf(sqlite3_value *value)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                             sqlite3_value_bytes(value));
-}
-
-// The search key as the search function keeps it between rows.
-struct FoldedKey
-{
-    QString text;
-    QByteArray utf8;
-};
-
-void deleteKey(void *key)
-{
-    delete static_cast<FoldedKey *>(key);
-}
-
-// The folded forms of the non-ASCII texts the search has met. Names change rarely, so a catalog is
-// folded once instead of on every keystroke. It belongs to the connection's search function and is
-// dropped with it; a catalog that outgrows the bound starts afresh.
-class FoldedTextCache
-{
-public:
-    const QString &folded(std::string_view bytes)
-    {
-        const QByteArray raw = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
-        auto found = m_folded.constFind(raw);
-        if (found != m_folded.constEnd())
-            return *found;
-        if (m_folded.size() >= maxEntries)
-            m_folded.clear();
-        const QByteArray owned(bytes.data(), qsizetype(bytes.size()));
-        return *m_folded.insert(owned, normalizeProductSearch(QString::fromUtf8(owned)));
-    }
-
-    static void destroy(void *cache) { delete static_cast<FoldedTextCache *>(cache); }
-
-private:
-    static constexpr qsizetype maxEntries = 500000;
-    QHash<QByteArray, QString> m_folded;
-};
-
-// Whether the folded key is contained in the folded text. Folding a plain ASCII text only lowers
-// its letters (its trimming cannot cut into a trimmed key), so such texts, as barcodes and codes
-// are, are compared byte by byte without building a folded copy.
-bool containsFolded(const FoldedKey &key, sqlite3_value *value, FoldedTextCache &cache)
-{
-    const std::string_view bytes(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                 size_t(sqlite3_value_bytes(value)));
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return cache.folded(bytes).contains(key.text);
-    const auto sameFolded = [](char text, char folded) {
-        return (text >= 'A' && text <= 'Z' ? char(text - 'A' + 'a') : text) == folded;
-    };
-    return std::search(bytes.begin(), bytes.end(), key.utf8.begin(), key.utf8.end(), sameFolded) !=
-           bytes.end();
-}
-
-// product_search_matches(key, text, ...): 1 when the search key, already folded, is contained in
-// the folded form of one of the texts. As a function of the connection it filters the rows before
-// SQLite sorts them, so a search sorts and reads only the products it finds.
-void productSearchMatches(sqlite3_context *context, int count, sqlite3_value **values)
-{
-    try {
-        // The key is the same on every row: kept with the statement after the first one.
-        const FoldedKey *key = static_cast<const FoldedKey *>(sqlite3_get_auxdata(context, 0));
-        FoldedKey firstKey;
-        if (!key) {
-            firstKey.text = textOf(values[0]);
-            firstKey.utf8 = firstKey.text.toUtf8();
-            key = &firstKey;
-            sqlite3_set_auxdata(context, 0, new FoldedKey(firstKey), deleteKey);
-        }
-        auto &cache = *static_cast<FoldedTextCache *>(sqlite3_user_data(context));
-        bool matches = false;
-        for (int i = 1; i < count && !matches; ++i)
-            matches = containsFolded(*key, values[i], cache);
-        sqlite3_result_int(context, matches ? 1 : 0);
-    } catch (const std::exception &error) {
-        sqlite3_result_error(context, error.what(), -1);
-    }
-}
-
 struct ProductQuery
 {
     std::string condition;
@@ -252,22 +173,12 @@ struct ProductQuery
     std::string orderBy{};
     std::optional<int> limit{};
     std::optional<int> offset{}; // only together with a limit
-    std::string joins{};         // further tables after the product and its sellable
 };
 
-// The products of the query's rows whose folded name, barcode or code contains the folded search
-// text (every row for an empty one).
-QList<Product>
-readProducts(DatabaseService &database, ProductQuery query, const QString &searchText = {})
+// The products of the query's rows.
+QList<Product> readProducts(DatabaseService &database, ProductQuery query)
 {
-    const QString key = normalizeProductSearch(searchText);
-    if (!key.isEmpty()) {
-        query.condition = '(' + query.condition +
-                          ") AND product_search_matches(?, p.sellable_name, p.sellable_barcode, "
-                          "p.sellable_code)";
-        query.arguments.append(key);
-    }
-    std::string sql = productSelect + query.joins + " WHERE " + query.condition;
+    std::string sql = std::string(productSelect) + " WHERE " + query.condition;
     if (!query.orderBy.empty())
         sql += " ORDER BY " + query.orderBy;
     if (query.limit) {
@@ -292,23 +203,41 @@ readProducts(DatabaseService &database, ProductQuery query, const QString &searc
     return products;
 }
 
-ProductQuery activeProductsByName(const CatalogFilter &filter)
+// The stored products of the ids, in their order. The ids go in lists of two fixed lengths, the
+// last one padded with its own last id, so two cached statements serve every list.
+QList<Product> productsOfIds(DatabaseService &database, const QStringList &ids)
 {
-    ProductQuery query{.condition = "p.is_active = 1"};
-    if (filter.category) {
-        query.condition += std::string(" AND ") + effectiveCategory + " = ? COLLATE NOCASE";
-        query.arguments.append(*filter.category);
+    constexpr qsizetype shortList = 32; // a screenful, as a lazily built list asks
+    constexpr qsizetype longList = 500;
+    const qsizetype length = ids.size() <= shortList ? shortList : longList;
+    std::string sql = std::string(productSelect) + " WHERE p.id IN (?";
+    for (qsizetype i = 1; i < length; ++i)
+        sql += ", ?";
+    sql += ')';
+    QHash<QString, Product> byId;
+    byId.reserve(ids.size());
+    for (qsizetype start = 0; start < ids.size(); start += length) {
+        const StatementLease lease = database.statement(sql);
+        SQLite::Statement &statement = *lease;
+        for (qsizetype i = 0; i < length; ++i)
+            statement.bind(int(i + 1), utf8(ids.at(qMin(start + i, ids.size() - 1))));
+        const RowMaps rows(statement);
+        const Product::FieldLookup field = [&rows, &statement](const QString &name) {
+            return rows.value(statement, name);
+        };
+        while (statement.executeStep()) {
+            Product product = Product::fromFields(field);
+            const QString id = product.id();
+            byId.insert(id, std::move(product));
+        }
     }
-    query.orderBy = "p.sellable_name COLLATE NOCASE ASC";
-    return query;
-}
-
-// Every brand in use becomes a known, hidden category.
-void registerProductCategories(SQLite::Database &database)
-{
-    database.exec(std::string("INSERT OR IGNORE INTO product_category (name, show_in_pdv) "
-                              "SELECT DISTINCT ") +
-                  effectiveCategory + ", 0 FROM product p");
+    QList<Product> products;
+    products.reserve(ids.size());
+    for (const QString &id : ids) {
+        if (const auto found = byId.constFind(id); found != byId.constEnd())
+            products.append(*found);
+    }
+    return products;
 }
 
 bool categoryExists(SQLite::Database &database, const QString &name)
@@ -709,12 +638,6 @@ SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database, Cloc
 
 DatabaseService &SqliteCatalogRepository::service()
 {
-    SQLite::Database &database = m_database.database();
-    if (m_searchConnection != database.getHandle()) {
-        database.createFunction("product_search_matches", -1, true, new FoldedTextCache,
-                                productSearchMatches, nullptr, nullptr, FoldedTextCache::destroy);
-        m_searchConnection = database.getHandle();
-    }
     return m_database;
 }
 
@@ -723,64 +646,63 @@ SQLite::Database &SqliteCatalogRepository::connection()
     return service().database();
 }
 
+ProductSearchIndex &SqliteCatalogRepository::searchIndex()
+{
+    return m_searchIndex.current(service());
+}
+
+QList<Product> SqliteCatalogRepository::getProductsByIds(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    return productsOfIds(service(), ids);
+}
+
 QList<Product> SqliteCatalogRepository::getProducts(int limit)
 {
-    return readProducts(service(), {.condition = "p.is_active = 1",
-                                    .orderBy = "p.sellable_name COLLATE NOCASE ASC",
-                                    .limit = limit,
-                                    .offset = 0});
+    return getProductsByIds(searchIndex().firstByName(limit));
+}
+
+QStringList SqliteCatalogRepository::searchByCategoryIds(const CatalogFilter &filter)
+{
+    return searchIndex().byName(filter);
 }
 
 QList<Product> SqliteCatalogRepository::searchByCategory(const CatalogFilter &filter)
 {
-    return readProducts(service(), activeProductsByName(filter), filter.query);
+    return getProductsByIds(searchByCategoryIds(filter));
+}
+
+QStringList SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &filter)
+{
+    return m_searchIndex.current(service(), ProductIndexKeeper::Needs::soldQuantities)
+        .bestSelling(filter);
 }
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)
 {
-    ProductQuery query = activeProductsByName(filter);
-    query.joins = R"sql(
-        LEFT JOIN (SELECT si.product_id, SUM(si.quantity) AS sold
-                   FROM sale_item si JOIN sale sa ON sa.id = si.sale_id
-                   WHERE sa.status = 2
-                   GROUP BY si.product_id) sold ON sold.product_id = p.id
-    )sql";
-    query.orderBy = "COALESCE(sold.sold, 0) DESC, p.sellable_name COLLATE NOCASE ASC, p.id ASC";
-    return readProducts(service(), query, filter.query);
+    return getProductsByIds(bestSellingProductIds(filter));
+}
+
+QStringList SqliteCatalogRepository::searchProductIds(const QString &query)
+{
+    const QString text = query.trimmed();
+    return text.isEmpty() ? searchIndex().firstByName(50) : searchIndex().ranked(text);
 }
 
 QList<Product> SqliteCatalogRepository::searchProducts(const QString &query)
 {
-    const QString text = query.trimmed();
-    if (text.isEmpty())
-        return getProducts();
-    const QString key = normalizeProductSearch(text);
-    struct Ranked
-    {
-        int rank;
-        QString foldedName;
-        Product product;
-    };
-    QList<Ranked> ranked;
-    for (Product &product : searchByCategory({.query = text})) {
-        QString foldedName = normalizeProductSearch(product.name());
-        const int rank = normalizeProductSearch(product.barcode()) == key ? 0
-                         : foldedName.startsWith(key)                     ? 1
-                                                                          : 2;
-        ranked.append({rank, std::move(foldedName), std::move(product)});
-    }
-    std::sort(ranked.begin(), ranked.end(), [](const Ranked &a, const Ranked &b) {
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.foldedName != b.foldedName)
-            return a.foldedName < b.foldedName;
-        return a.product.id() < b.product.id();
-    });
-    QList<Product> products;
-    products.reserve(ranked.size());
-    for (Ranked &entry : ranked)
-        products.append(std::move(entry.product));
-    return products;
+    return getProductsByIds(searchProductIds(query));
+}
+
+QStringList SqliteCatalogRepository::activeProductIdsWithBarcode(const QString &barcode)
+{
+    return searchIndex().activeWithBarcode(barcode);
+}
+
+QStringList SqliteCatalogRepository::activeProductIdsWithCode(const QString &code)
+{
+    return searchIndex().activeWithCode(code);
 }
 
 std::optional<Product> SqliteCatalogRepository::getProductById(const QString &id)
@@ -824,30 +746,14 @@ QStringList SqliteCatalogRepository::getDuplicateBarcodes()
     return barcodes;
 }
 
-QList<Product>
-SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &filter)
+QStringList SqliteCatalogRepository::managementProductIds(const ManagementProductQuery &query)
 {
-    ProductQuery query{.condition = "p.is_active = ?", .arguments = {filter.isActive ? 1 : 0}};
-    const std::pair<const char *, QString> prefixes[] = {
-        {"p.cfop_code", filter.cfopPrefix.trimmed()}, {"p.ncm_code", filter.ncmPrefix.trimmed()}};
-    for (const auto &[column, prefix] : prefixes) {
-        if (prefix.isEmpty())
-            continue;
-        query.condition +=
-            std::string(" AND SUBSTR(COALESCE(") + column + ", ''), 1, LENGTH(?)) = ?";
-        query.arguments << prefix << prefix;
-    }
-    QList<Product> products = readProducts(service(), query, filter.searchText);
-    const QString category = filter.category.value_or(QString()).trimmed().toLower();
-    if (!category.isEmpty()) {
-        products.removeIf([&](const Product &product) {
-            const QString own = product.category().trimmed().toLower();
-            return (own.isEmpty() ? QStringLiteral("geral") : own) != category;
-        });
-    }
-    std::sort(products.begin(), products.end(),
-              [](const Product &a, const Product &b) { return compareProductCodes(a, b) < 0; });
-    return products;
+    return searchIndex().management(query);
+}
+
+QList<Product> SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &query)
+{
+    return getProductsByIds(managementProductIds(query));
 }
 
 QList<Product> SqliteCatalogRepository::getPendingSyncProducts()
@@ -863,10 +769,31 @@ bool SqliteCatalogRepository::isRemoteSyncBlocked()
     return query.executeStep() && query.getColumn(0).getString() == "1";
 }
 
+void SqliteCatalogRepository::registerProductCategories()
+{
+    // Names already known in any letter case are left as they are; only a brand not seen yet is
+    // written, so reading the categories writes nothing on most days.
+    QSet<QString> known;
+    {
+        const StatementLease names =
+            service().statement("SELECT LOWER(name) FROM product_category");
+        while (names->executeStep())
+            known.insert(textAt(*names, 0));
+    }
+    for (const QString &category : searchIndex().categoriesInUse()) {
+        if (known.contains(asciiLower(category)))
+            continue;
+        const StatementLease insert = service().statement(
+            "INSERT OR IGNORE INTO product_category (name, show_in_pdv) VALUES (?, 0)");
+        insert->bind(1, utf8(category));
+        insert->exec();
+    }
+}
+
 QStringList SqliteCatalogRepository::getCategories()
 {
     SQLite::Database &database = connection();
-    registerProductCategories(database);
+    registerProductCategories();
     SQLite::Statement query(database, R"sql(
         SELECT name FROM product_category WHERE show_in_pdv = 1 ORDER BY name COLLATE NOCASE
     )sql");
@@ -879,7 +806,7 @@ QStringList SqliteCatalogRepository::getCategories()
 QList<CategorySetting> SqliteCatalogRepository::getCategorySettings()
 {
     SQLite::Database &database = connection();
-    registerProductCategories(database);
+    registerProductCategories();
     SQLite::Statement query(database, R"sql(
         SELECT name, show_in_pdv FROM product_category ORDER BY name COLLATE NOCASE
     )sql");
@@ -930,7 +857,7 @@ void SqliteCatalogRepository::changeCategory(const QString &oldName,
     }
     SQLite::Database &database = connection();
     TransactionGuard transaction(database);
-    registerProductCategories(database);
+    registerProductCategories();
     if (!categoryExists(database, old))
         throw GeneralError(QStringLiteral("Categoria não encontrada."));
     if (newName) {

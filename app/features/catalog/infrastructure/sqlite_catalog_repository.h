@@ -2,8 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "features/catalog/domain/catalog_repository.h"
-
-struct sqlite3;
+#include "features/catalog/infrastructure/product_index_keeper.h"
 
 namespace SQLite {
 class Database;
@@ -16,7 +15,9 @@ class DatabaseService;
 // The catalog on the local database's `product`, `sellable` and `product_category` tables. A
 // product is its `product` row with the cost price of its `sellable` row. Every write of more
 // than one row runs in one transaction; a failure leaves the catalog as it was. A barcode that
-// another product (active or not) holds is refused with a FormatError.
+// another product (active or not) holds is refused with a FormatError. Searches and lists run over
+// an index of the products held in memory, built at the first search and kept in step with every
+// write to the tables.
 class SqliteCatalogRepository : public CatalogRepository
 {
 public:
@@ -24,14 +25,21 @@ public:
 
     QList<Product> getProducts(int limit = 50) override;
     QList<Product> searchByCategory(const CatalogFilter &filter = {}) override;
+    QStringList searchByCategoryIds(const CatalogFilter &filter = {}) override;
     QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) override;
+    QStringList bestSellingProductIds(const CatalogFilter &filter = {}) override;
     QList<Product> searchProducts(const QString &query) override;
+    QStringList searchProductIds(const QString &query) override;
+    QList<Product> getProductsByIds(const QStringList &ids) override;
+    QStringList activeProductIdsWithBarcode(const QString &barcode) override;
+    QStringList activeProductIdsWithCode(const QString &code) override;
     std::optional<Product> getProductById(const QString &id) override;
     std::optional<Product>
     findBarcodeConflict(const QString &barcode,
                         const std::optional<QString> &exceptProductId = std::nullopt) override;
     QStringList getDuplicateBarcodes() override;
     QList<Product> queryManagementProducts(const ManagementProductQuery &query) override;
+    QStringList managementProductIds(const ManagementProductQuery &query) override;
     QList<Product> getPendingSyncProducts() override;
     bool isRemoteSyncBlocked() override;
 
@@ -48,14 +56,16 @@ public:
     void markProductSynced(const QString &localId, const QString &remoteId) override;
 
 private:
-    // The service, with the search function this repository adds to its connection.
     DatabaseService &service();
     SQLite::Database &connection();
+    ProductSearchIndex &searchIndex();
+    // Every brand in use becomes a known, hidden category.
+    void registerProductCategories();
     void changeCategory(const QString &oldName, const std::optional<QString> &newName);
 
     DatabaseService &m_database;
     Clock m_clock;
-    sqlite3 *m_searchConnection = nullptr; // the connection the search function was added to
+    ProductIndexKeeper m_searchIndex;
 };
 
 } // namespace pellacorda

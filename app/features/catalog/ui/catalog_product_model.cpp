@@ -26,22 +26,13 @@ QVariant CatalogProductModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Product &product = productAt(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        switch (index.column()) {
-        case codeColumn:
-            return product.code().isEmpty() ? product.barcode() : product.code();
-        case descriptionColumn:
-            return product.name();
-        case unitColumn:
-            return product.unit();
-        case stockColumn:
-            return catalogStockText(product);
-        case priceColumn:
-            return catalogPriceText(product.price());
-        }
-        return {};
+    case pickIdRole:
+        return QStringLiteral("add_to_cart_") + idAt(index.row());
+    case favoriteIdRole:
+        return QStringLiteral("favorite_") + idAt(index.row());
+    case productIdRole:
+        return idAt(index.row());
     case Qt::FontRole:
         if (index.column() == priceColumn) {
             QFont bold;
@@ -53,12 +44,22 @@ QVariant CatalogProductModel::data(const QModelIndex &index, int role) const
         if (index.column() == stockColumn || index.column() == priceColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case pickIdRole:
-        return QStringLiteral("add_to_cart_") + product.id();
-    case favoriteIdRole:
-        return QStringLiteral("favorite_") + product.id();
-    case productIdRole:
-        return product.id();
+    }
+    const Product *found = productAt(index.row());
+    if (role != Qt::DisplayRole || !found)
+        return {};
+    const Product &product = *found;
+    switch (index.column()) {
+    case codeColumn:
+        return product.code().isEmpty() ? product.barcode() : product.code();
+    case descriptionColumn:
+        return product.name();
+    case unitColumn:
+        return product.unit();
+    case stockColumn:
+        return catalogStockText(product);
+    case priceColumn:
+        return catalogPriceText(product.price());
     }
     return {};
 }

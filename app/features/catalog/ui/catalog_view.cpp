@@ -135,14 +135,10 @@ CatalogView::CatalogView(CatalogProvider &catalog,
         m_isListView = !m_isListView;
         rebuild();
     });
-    connect(m_cardDelegate, &ProductCardDelegate::picked, this,
-            [this](const QModelIndex &index) { pick(m_model->productAt(index.row())); });
+    connect(m_cardDelegate, &ProductCardDelegate::picked, this, &CatalogView::pickRow);
     connect(m_cardDelegate, &ProductCardDelegate::favoriteToggled, this,
-            [this](const QModelIndex &index) {
-                m_favorites->toggle(m_model->productAt(index.row()).id());
-            });
-    connect(m_table, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { pick(m_model->productAt(index.row())); });
+            [this](const QModelIndex &index) { m_favorites->toggle(m_model->idAt(index.row())); });
+    connect(m_table, &QTableView::clicked, this, &CatalogView::pickRow);
     connect(m_controller, &ChangeNotifier::changed, this, &CatalogView::onControllerChanged);
     connect(m_favorites, &ChangeNotifier::changed, this, &CatalogView::rebuild);
     connect(&m_catalog, &ChangeNotifier::changed, this, &CatalogView::rebuild);
@@ -193,16 +189,12 @@ bool CatalogView::showsFavoritesOnly() const
            m_catalog.searchQuery().trimmed().isEmpty();
 }
 
-QList<Product> CatalogView::shownProducts() const
+LazyProductList CatalogView::shownProducts() const
 {
     if (!showsFavoritesOnly())
         return m_catalog.products();
-    QList<Product> favorites;
-    for (const Product &product : m_catalog.products()) {
-        if (m_favorites->isFavorite(product.id()))
-            favorites.append(product);
-    }
-    return favorites;
+    return m_catalog.products().filtered(
+        [this](const QString &id) { return m_favorites->isFavorite(id); });
 }
 
 void CatalogView::rebuild()
@@ -294,6 +286,12 @@ void CatalogView::clearSearch()
     m_search->clear();
     m_catalog.clearSearch();
     rebuild();
+}
+
+void CatalogView::pickRow(const QModelIndex &index)
+{
+    if (const Product *product = m_model->productAt(index.row()))
+        pick(*product);
 }
 
 bool CatalogView::pick(const Product &product)

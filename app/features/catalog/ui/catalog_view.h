@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/catalog/domain/catalog_account_identity.h"
-#include "features/catalog/domain/product.h"
+#include "features/catalog/domain/lazy_product_list.h"
 
 #include <QWidget>
 
@@ -10,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QListView;
 class QStackedWidget;
 class QTableView;
@@ -69,8 +70,9 @@ private:
     void clearSearch();
     // False when the cart refused the product; the refusal is then shown.
     bool pick(const Product &product);
+    void pickRow(const QModelIndex &index);
     bool showsFavoritesOnly() const;
-    QList<Product> shownProducts() const;
+    LazyProductList shownProducts() const;
     void layOutGrid();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

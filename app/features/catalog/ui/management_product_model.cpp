@@ -20,13 +20,18 @@ QVariant ManagementProductModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Product &product = productAt(index.row());
     if (role == Qt::ToolTipRole && index.column() == actionsColumn)
         return AppLocalizations::textOrFallback(m_texts, QStringLiteral("products_edit"));
     if (role == Qt::TextAlignmentRole && index.column() == actionsColumn)
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
+    if (index.column() == actionsColumn)
+        return QStringLiteral("✎");
+    const Product *found = productAt(index.row());
+    if (!found)
+        return {};
+    const Product &product = *found;
     switch (index.column()) {
     case codeColumn:
         return product.code();
@@ -38,8 +43,6 @@ QVariant ManagementProductModel::data(const QModelIndex &index, int role) const
         return shortestRealText(product.stock());
     case unitColumn:
         return product.unit();
-    case actionsColumn:
-        return QStringLiteral("✎");
     }
     return {};
 }

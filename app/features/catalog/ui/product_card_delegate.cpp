@@ -20,7 +20,7 @@ namespace {
 constexpr int photoHeight = 110;
 constexpr int padding = 10;
 
-const Product &productOf(const QModelIndex &index)
+const Product *productOf(const QModelIndex &index)
 {
     return static_cast<const CatalogProductModel *>(index.model())->productAt(index.row());
 }
@@ -72,20 +72,22 @@ void ProductCardDelegate::paint(QPainter *painter,
                                 const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const
 {
+    const Product *product = productOf(index);
+    if (!product)
+        return; // deleted since the list was read: the next reload drops it
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_shape == Shape::card)
-        paintCard(painter, option, index);
+        paintCard(painter, option, *product);
     else
-        paintLine(painter, option, index);
+        paintLine(painter, option, *product);
     painter->restore();
 }
 
 void ProductCardDelegate::paintCard(QPainter *painter,
                                     const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+                                    const Product &product) const
 {
-    const Product &product = productOf(index);
     const QPalette &palette = option.palette;
     const QRect card = cardRect(option.rect);
     const bool hovered = option.state & QStyle::State_MouseOver;
@@ -166,9 +168,8 @@ void ProductCardDelegate::paintCard(QPainter *painter,
 
 void ProductCardDelegate::paintLine(QPainter *painter,
                                     const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+                                    const Product &product) const
 {
-    const Product &product = productOf(index);
     const QPalette &palette = option.palette;
     const QRect row = option.rect;
     if (option.state & QStyle::State_MouseOver)
@@ -228,11 +229,13 @@ bool ProductCardDelegate::helpEvent(QHelpEvent *event,
     if (event->type() != QEvent::ToolTip || m_shape != Shape::card || !index.isValid() ||
         !starRect(option.rect).contains(event->pos()))
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    QToolTip::showText(event->globalPos(),
-                       m_favorites.isFavorite(productOf(index).id())
-                           ? QStringLiteral("Remover dos favoritos")
-                           : QStringLiteral("Marcar favorito"),
-                       view);
+    QToolTip::showText(
+        event->globalPos(),
+        m_favorites.isFavorite(
+            static_cast<const CatalogProductModel *>(index.model())->idAt(index.row()))
+            ? QStringLiteral("Remover dos favoritos")
+            : QStringLiteral("Marcar favorito"),
+        view);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/catalog/domain/product.h"
+
 #include <QStyledItemDelegate>
 
 namespace pellacorda {
@@ -48,12 +50,10 @@ Q_SIGNALS:
     void favoriteToggled(const QModelIndex &index);
 
 private:
-    void paintCard(QPainter *painter,
-                   const QStyleOptionViewItem &option,
-                   const QModelIndex &index) const;
-    void paintLine(QPainter *painter,
-                   const QStyleOptionViewItem &option,
-                   const QModelIndex &index) const;
+    void
+    paintCard(QPainter *painter, const QStyleOptionViewItem &option, const Product &product) const;
+    void
+    paintLine(QPainter *painter, const QStyleOptionViewItem &option, const Product &product) const;
 
     ProductFavoritesProvider &m_favorites;
     ProductPhotoCache &m_photos;

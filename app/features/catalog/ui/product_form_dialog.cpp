@@ -561,8 +561,6 @@ bool ProductFormDialog::unitAsStored() const
 double ProductFormDialog::stockQuantity() const
 {
     if (unitAsStored() && m_stock->text() == m_initialStockText) {
-        if (!std::isfinite(m_product->stock()))
-            throw FormatError(QStringLiteral("Informe uma quantidade numérica finita."));
         return m_product->stock();
     }
     return parseProductQuantity(m_stock->text(), productUnitCode(m_unit),

@@ -1,28 +1,30 @@
 #pragma once
 
-#include "features/catalog/domain/product.h"
+#include "features/catalog/domain/lazy_product_list.h"
 
 #include <QAbstractTableModel>
-#include <QList>
 
 namespace pellacorda {
 
-// A table of products over the list it is given (Qt's lists share their data), so a catalog of
-// 100,000 products costs no copy and no widget per product. Subclasses give the columns.
+// A table of products over the list it is given, so a catalog of 100,000 products costs no copy
+// and no widget per product: a product is built when its row is first painted. Subclasses give
+// the columns.
 class ProductListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setProducts(QList<Product> products)
+    void setProducts(LazyProductList products)
     {
         beginResetModel();
         m_products = std::move(products);
         endResetModel();
     }
-    const QList<Product> &products() const { return m_products; }
-    const Product &productAt(int row) const { return m_products.at(row); }
+    const LazyProductList &products() const { return m_products; }
+    // None when the product was deleted or re-keyed after the list was read.
+    const Product *productAt(int row) const { return m_products.at(row); }
+    const QString &idAt(int row) const { return m_products.idAt(row); }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -30,7 +32,7 @@ public:
     }
 
 private:
-    QList<Product> m_products;
+    LazyProductList m_products;
 };
 
 } // namespace pellacorda

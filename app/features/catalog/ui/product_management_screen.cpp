@@ -178,8 +178,10 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
             index <= 0 ? std::nullopt : std::optional<QString>(m_category->itemText(index))));
     });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.column() == ManagementProductModel::actionsColumn)
-            openProductForm(m_model->productAt(index.row()));
+        if (index.column() != ManagementProductModel::actionsColumn)
+            return;
+        if (const Product *product = m_model->productAt(index.row()))
+            openProductForm(*product);
     });
     connect(m_provider, &ChangeNotifier::changed, this, &ProductManagementScreen::refresh);
     refresh();

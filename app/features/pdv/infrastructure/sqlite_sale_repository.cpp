@@ -4,6 +4,7 @@
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
+#include "core/utils/json_row.h"
 #include "core/utils/money.h"
 #include "features/auth/domain/operator_activity_checker.h"
 #include "features/cash_register/domain/cash_movement.h"
@@ -17,7 +18,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
 
 namespace pellacorda {
 
@@ -107,7 +107,7 @@ void checkKeptAmountsMatchNet(const Sale &sale, const std::vector<double> &kept)
         throw StateError(QStringLiteral("Pagamentos da venda não conferem com o total."));
 }
 
-void refuseStoredSale(DatabaseService &database, const Sale &sale, SalePlan &plan)
+void checkStoredSale(DatabaseService &database, const Sale &sale, SalePlan &plan)
 {
     StatementLease stored =
         database.statement("SELECT status, stock_fingerprint FROM sale WHERE id = ? LIMIT 1");
@@ -228,11 +228,11 @@ nlohmann::ordered_json itemRow(const Sale &sale, const SaleItem &item)
 nlohmann::ordered_json
 paymentRow(const Sale &sale, const SalePayment &payment, const nlohmann::ordered_json &createdDate)
 {
-    const nlohmann::ordered_json map = payment.toMap(sale.createdAt());
     return {{"id", text(payment.id())},
             {"sale_id", text(sale.id())},
-            {"payment_method_id", map.value("payment_method_id", nlohmann::ordered_json())},
-            {"machine_name", map.value("machine_name", nlohmann::ordered_json())},
+            {"payment_method_id",
+             text(payment.paymentMethodId().value_or(paymentMethodName(payment.method())))},
+            {"machine_name", JsonRow::textOrNull(payment.machineName())},
             {"value", payment.value()},
             {"paid_value", payment.value()},
             {"installments", payment.installments()},
@@ -268,26 +268,16 @@ QString companyNameFor(DatabaseService &database, const Sale &sale)
     return QStringLiteral("PELLACORDA PDV");
 }
 
-QList<SaleItem> itemsOf(DatabaseService &database, const std::string &saleId)
+// A sale's lines or payments, in storage order.
+template <class Record>
+QList<Record> recordsOf(DatabaseService &database, const char *sql, const std::string &saleId)
 {
-    StatementLease query =
-        database.statement("SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid");
+    StatementLease query = database.statement(sql);
     query->bind(1, saleId);
-    QList<SaleItem> items;
+    QList<Record> records;
     while (query->executeStep())
-        items.append(SaleItem::fromMap(rowOf(*query)));
-    return items;
-}
-
-QList<SalePayment> paymentsOf(DatabaseService &database, const std::string &saleId)
-{
-    StatementLease query =
-        database.statement("SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid");
-    query->bind(1, saleId);
-    QList<SalePayment> payments;
-    while (query->executeStep())
-        payments.append(SalePayment::fromMap(rowOf(*query)));
-    return payments;
+        records.append(Record::fromMap(rowOf(*query)));
+    return records;
 }
 
 } // namespace
@@ -302,7 +292,11 @@ SqliteSaleRepository::SqliteSaleRepository(DatabaseService &database,
 
 QString SqliteSaleRepository::fingerprint(const Sale &sale)
 {
-    nlohmann::ordered_json saleMap = sale.toMap();
+    return fingerprint(sale, sale.toMap());
+}
+
+QString SqliteSaleRepository::fingerprint(const Sale &sale, nlohmann::ordered_json saleMap)
+{
     for (const char *key : {"sync_status", "status", "cancel_date", "discount_authorized_by",
                             "discount_authorized_by_name", "discount_authorized_at", "canceled_by",
                             "canceled_by_name", "cancel_reason", "cancellation_operator_id",
@@ -355,17 +349,19 @@ void SqliteSaleRepository::checkAudit(const Sale &sale)
         throw StateError(QStringLiteral("O administrador autorizador não está mais ativo."));
 }
 
-SalePlan SqliteSaleRepository::planSave(DatabaseService &database, const Sale &sale)
+SalePlan SqliteSaleRepository::planSave(const Sale &sale)
 {
+    DatabaseService &database = m_database;
     SalePlan plan;
-    plan.fingerprint = fingerprint(sale);
-    refuseStoredSale(database, sale, plan);
+    const nlohmann::ordered_json saleMap = sale.toMap();
+    plan.fingerprint = fingerprint(sale, saleMap);
+    checkStoredSale(database, sale, plan);
     if (plan.alreadyStored)
         return plan;
     checkAudit(sale);
     plan.sessionId = openSessionId(database);
     planLines(database, sale, plan);
-    plan.snapshot = withCustomer(database, sale.toMap(), true);
+    plan.snapshot = withCustomer(database, saleMap, true);
     plan.keptAmounts = keptAmountsOf(sale);
     checkKeptAmountsMatchNet(sale, plan.keptAmounts);
     return plan;
@@ -377,7 +373,7 @@ void SqliteSaleRepository::validateSaleForSave(const Sale &sale)
         throw StateError(QStringLiteral("Somente vendas confirmadas podem gerar uma nova baixa."));
     // Checked under the write lock, as the save checks, and rolled back.
     TransactionGuard transaction(m_database.database());
-    planSave(m_database, sale);
+    planSave(sale);
 }
 
 void SqliteSaleRepository::saveSaleWithOpenCash(const Sale &sale, const SaleWrite &beforeCommit)
@@ -385,19 +381,18 @@ void SqliteSaleRepository::saveSaleWithOpenCash(const Sale &sale, const SaleWrit
     if (sale.saleStatus() != 2)
         throw StateError(QStringLiteral("Somente vendas confirmadas podem gerar uma nova baixa."));
     TransactionGuard transaction(m_database.database());
-    const SalePlan plan = planSave(m_database, sale);
+    const SalePlan plan = planSave(sale);
     if (plan.alreadyStored)
         return;
-    writeSale(m_database, sale, plan);
+    writeSale(sale, plan);
     if (beforeCommit)
         beforeCommit();
     transaction.commit();
 }
 
-void SqliteSaleRepository::writeSale(DatabaseService &database,
-                                     const Sale &sale,
-                                     const SalePlan &plan)
+void SqliteSaleRepository::writeSale(const Sale &sale, const SalePlan &plan)
 {
+    DatabaseService &database = m_database;
     insertRow(database, "sale", saleRow(plan));
 
     StatementLease receipt =
@@ -407,7 +402,7 @@ void SqliteSaleRepository::writeSale(DatabaseService &database,
     const qint64 receiptNumber = database.database().getLastInsertRowid();
 
     if (!plan.ticketItems.isEmpty())
-        insertProductionOrder(database, sale, plan, receiptNumber);
+        insertProductionOrder(sale, plan, receiptNumber);
 
     for (const SaleItem &item : sale.items())
         insertRow(database, "sale_item", itemRow(sale, item));
@@ -446,11 +441,11 @@ void SqliteSaleRepository::writeSale(DatabaseService &database,
     }
 }
 
-void SqliteSaleRepository::insertProductionOrder(DatabaseService &database,
-                                                 const Sale &sale,
+void SqliteSaleRepository::insertProductionOrder(const Sale &sale,
                                                  const SalePlan &plan,
                                                  qint64 receiptNumber)
 {
+    DatabaseService &database = m_database;
     const nlohmann::ordered_json customer =
         plan.snapshot.value("client_name", nlohmann::ordered_json());
     const ProductionOrder order({
@@ -473,9 +468,9 @@ void SqliteSaleRepository::insertProductionOrder(DatabaseService &database,
               {{"sale_id", text(sale.id())}, {"payload", order.toSnapshotMap().dump()}});
 }
 
-QList<Sale>
-SqliteSaleRepository::readSales(DatabaseService &database, const char *sql, const QString &id)
+QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id)
 {
+    DatabaseService &database = m_database;
     StatementLease query = database.statement(sql);
     if (!id.isNull())
         query->bind(1, text(id));
@@ -483,14 +478,19 @@ SqliteSaleRepository::readSales(DatabaseService &database, const char *sql, cons
     while (query->executeStep()) {
         const nlohmann::ordered_json row = withCustomer(database, rowOf(*query), false);
         const std::string saleId = row["id"].get<std::string>();
-        sales.append(Sale::fromMap(row, itemsOf(database, saleId), paymentsOf(database, saleId)));
+        sales.append(Sale::fromMap(
+            row,
+            recordsOf<SaleItem>(database,
+                                "SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid", saleId),
+            recordsOf<SalePayment>(
+                database, "SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid", saleId)));
     }
     return sales;
 }
 
 std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 {
-    QList<Sale> found = readSales(m_database, R"sql(
+    QList<Sale> found = readSales(R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         WHERE s.id = ?
@@ -503,7 +503,7 @@ std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 
 QList<Sale> SqliteSaleRepository::getAllSales()
 {
-    return readSales(m_database, R"sql(
+    return readSales(R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         ORDER BY s.created_date DESC
@@ -513,7 +513,7 @@ QList<Sale> SqliteSaleRepository::getAllSales()
 
 QList<Sale> SqliteSaleRepository::getPendingSales()
 {
-    return readSales(m_database, R"sql(
+    return readSales(R"sql(
         SELECT * FROM sale WHERE sync_status = 'pending_sync' ORDER BY created_date ASC
     )sql",
                      QString());

@@ -3,8 +3,6 @@
 #include "core/utils/clock.h"
 #include "features/pdv/domain/sale_repository.h"
 
-#include <nlohmann/json.hpp>
-
 namespace pellacorda {
 
 class DatabaseService;
@@ -40,18 +38,16 @@ public:
     static QString fingerprint(const Sale &sale);
 
 private:
-    SalePlan planSave(DatabaseService &database, const Sale &sale);
+    // The same, over the sale's map already made.
+    static QString fingerprint(const Sale &sale, nlohmann::ordered_json saleMap);
+    SalePlan planSave(const Sale &sale);
     void checkAudit(const Sale &sale);
-    void writeSale(DatabaseService &database, const Sale &sale, const SalePlan &plan);
-    void insertProductionOrder(DatabaseService &database,
-                               const Sale &sale,
-                               const SalePlan &plan,
-                               qint64 receiptNumber);
-    QList<Sale> readSales(DatabaseService &database, const char *sql, const QString &id);
+    void writeSale(const Sale &sale, const SalePlan &plan);
+    void insertProductionOrder(const Sale &sale, const SalePlan &plan, qint64 receiptNumber);
+    QList<Sale> readSales(const char *sql, const QString &id);
 
     // The cancellation's checks; none when the sale is cancelled already.
-    std::optional<std::vector<SaleMovement>> checkCancellation(DatabaseService &database,
-                                                               const QString &saleId,
+    std::optional<std::vector<SaleMovement>> checkCancellation(const QString &saleId,
                                                                const SaleCancellationAudit &audit);
 
     DatabaseService &m_database;

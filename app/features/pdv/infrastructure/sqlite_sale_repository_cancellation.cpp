@@ -8,6 +8,7 @@
 #include "core/storage/transaction_guard.h"
 #include "core/utils/money.h"
 #include "features/auth/domain/operator_activity_checker.h"
+#include "features/cash_register/domain/cash_session_status.h"
 #include "features/catalog/domain/stock_ledger.h"
 
 #include <SQLiteCpp/Database.h>
@@ -95,9 +96,10 @@ std::vector<SaleMovement> originalCashMovements(DatabaseService &database,
     if (movements.empty())
         throw StateError(QStringLiteral(
             "Venda sem movimentação financeira de origem confiável. Cancelamento bloqueado."));
-    const bool open = sessionStatus.is_string() &&
-                      QString::fromStdString(sessionStatus.get<std::string>()).toLower() ==
-                          QStringLiteral("open");
+    const bool open =
+        sessionStatus.is_string() &&
+        cashSessionStatusFromDbValue(QString::fromStdString(sessionStatus.get<std::string>())) ==
+            CashSessionStatus::open;
     if (!oneSession || !open)
         throw StateError(QStringLiteral(
             "Não é permitido cancelar vendas de turnos já fechados ou de outro turno."));
@@ -215,9 +217,10 @@ void reverseStock(DatabaseService &database,
 
 } // namespace
 
-std::optional<std::vector<SaleMovement>> SqliteSaleRepository::checkCancellation(
-    DatabaseService &database, const QString &saleId, const SaleCancellationAudit &audit)
+std::optional<std::vector<SaleMovement>>
+SqliteSaleRepository::checkCancellation(const QString &saleId, const SaleCancellationAudit &audit)
 {
+    DatabaseService &database = m_database;
     const std::optional<nlohmann::ordered_json> sale = saleRowById(database, saleId);
     if (!sale)
         throw StateError(QStringLiteral("Venda não encontrada."));
@@ -239,7 +242,7 @@ bool SqliteSaleRepository::validateCancellation(const QString &saleId,
 {
     // Checked under the write lock, as the cancellation checks, and rolled back.
     TransactionGuard transaction(m_database.database());
-    return checkCancellation(m_database, saleId, audit).has_value();
+    return checkCancellation(saleId, audit).has_value();
 }
 
 bool SqliteSaleRepository::cancelSaleWithAudit(const QString &saleId,
@@ -247,8 +250,7 @@ bool SqliteSaleRepository::cancelSaleWithAudit(const QString &saleId,
 {
     DatabaseService &database = m_database;
     TransactionGuard transaction(database.database());
-    const std::optional<std::vector<SaleMovement>> movements =
-        checkCancellation(database, saleId, audit);
+    const std::optional<std::vector<SaleMovement>> movements = checkCancellation(saleId, audit);
     if (!movements)
         return false;
 

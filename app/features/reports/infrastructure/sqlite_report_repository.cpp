@@ -30,13 +30,16 @@ constexpr std::string_view periodSalesSql =
     "WHERE +s.status = ? AND s.created_date >= ? AND s.created_date < ? "
     "ORDER BY s.created_date, s.id, p.created_date, p.id";
 
-// A sale is booked with one sale movement per kept amount, so it is picked once through IN.
+// A sale is booked with one sale movement per kept amount, so its id is taken once; the
+// session's movements lead, so only its own sales are looked at.
 constexpr std::string_view sessionSalesSql =
     "SELECT s.rowid, s.id, s.created_date, s.total_amount, s.discount_value, s.surcharge_value, "
     "s.change, s.app_name, p.id, p.payment_method_id, p.value "
-    "FROM sale s LEFT JOIN payment p ON p.sale_id = s.id "
-    "WHERE s.status = ? AND s.id IN "
-    "(SELECT m.reference_id FROM cash_movement m WHERE m.session_id = ? AND m.type = ?) "
+    "FROM (SELECT DISTINCT m.reference_id AS sale_id FROM cash_movement m "
+    "      WHERE m.session_id = ? AND m.type = ?) booked "
+    "CROSS JOIN sale s ON s.id = booked.sale_id "
+    "LEFT JOIN payment p ON p.sale_id = s.id "
+    "WHERE s.status = ? "
     "ORDER BY s.created_date, s.id, p.created_date, p.id";
 
 enum SaleColumn {
@@ -273,9 +276,9 @@ ReportSummary SqliteReportRepository::summary(const ReportPeriod &period)
 ReportSummary SqliteReportRepository::sessionSummary(const QString &sessionId)
 {
     StatementLease query = m_database.statement(sessionSalesSql);
-    query->bind(1, int64_t{SaleState::confirmed});
-    query->bind(2, sessionId.toStdString());
-    query->bind(3, "sale");
+    query->bind(1, sessionId.toStdString());
+    query->bind(2, "sale");
+    query->bind(3, int64_t{SaleState::confirmed});
     return summarize(*query, [](SQLite::Statement &) { return true; });
 }
 

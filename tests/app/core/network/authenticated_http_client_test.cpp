@@ -240,12 +240,47 @@ TEST(AuthenticatedHttpClient, CredentialsNeverTravelOverPlainHttpToAnotherComput
         fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/x")))).statusCode,
         200);
 
+    fixture.client->updateBaseUrl(QStringLiteral("http://backend.example"));
     const QString failure = failureOf([&] {
         fixtures::awaitTask(fixture.client->get(QUrl(QStringLiteral("http://backend.example/x"))));
     });
     EXPECT_TRUE(failure.contains(QStringLiteral("Conexão sem criptografia recusada")))
         << failure.toStdString();
     EXPECT_EQ(fixture.backend.requests().size(), 1u);
+}
+
+TEST(AuthenticatedHttpClient, TheSessionTokenGoesOnlyToTheBaseOrigin)
+{
+    ClientFixture fixture;
+    FakeBackend elsewhere; // same host, another port
+    elsewhere.on(QString(), QStringLiteral("/x"), FakeResponse::json(401, {}));
+
+    const QUrl foreign(elsewhere.baseAddress() + QStringLiteral("/x"));
+    EXPECT_EQ(fixtures::awaitTask(fixture.client->get(foreign)).statusCode, 401);
+    fixtures::awaitTask(fixture.client->get(foreign, {{"Authorization", "Bearer mine"}}));
+
+    ASSERT_EQ(elsewhere.requests().size(), 2u);
+    EXPECT_FALSE(elsewhere.requests()[0].header("Authorization"));
+    EXPECT_EQ(elsewhere.requests()[1].header("Authorization"), QByteArray("Bearer mine"));
+    // A 401 from elsewhere says nothing about the session: no renewal.
+    EXPECT_TRUE(fixture.backend.requests().empty());
+}
+
+TEST(AuthenticatedHttpClient, AnAnswerCutShortIsATransportFailure)
+{
+    ClientFixture fixture;
+    FakeResponse cut = FakeResponse::json(200, {{"products", "a body cut short"}});
+    cut.contentLength = cut.body.size();
+    cut.body.truncate(5);
+    cut.ending = FakeResponse::Ending::close;
+    fixture.backend.on(QString(), QStringLiteral("/x"), cut);
+
+    try {
+        fixtures::awaitTask(fixture.client->get(fixture.url(QStringLiteral("/x"))));
+        FAIL() << "a partial body was taken for an answer";
+    } catch (const HttpTransportError &error) {
+        EXPECT_EQ(error.kind(), HttpTransportError::Kind::connection);
+    }
 }
 
 TEST(AuthenticatedHttpClient, BaseUrlGetsHttpsAndLosesOneTrailingSlash)
@@ -261,10 +296,13 @@ TEST(AuthenticatedHttpClient, BaseUrlGetsHttpsAndLosesOneTrailingSlash)
         const char *given;
         const char *stored;
     };
-    for (const Row &row : {Row{" api.loja.com.br/ ", "https://api.loja.com.br"},
-                           Row{"api.loja.com.br//", "https://api.loja.com.br/"},
-                           Row{"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
-                           Row{"https://api.loja.com.br", "https://api.loja.com.br"}}) {
+    for (const Row &row :
+         {Row{" api.loja.com.br/ ", "https://api.loja.com.br"},
+          Row{"api.loja.com.br//", "https://api.loja.com.br/"},
+          Row{"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
+          Row{"https://api.loja.com.br", "https://api.loja.com.br"},
+          Row{"api.loja.com.br/api/v1/", "https://api.loja.com.br"},
+          Row{"https://api.loja.com.br/api/v1/x", "https://api.loja.com.br/api/v1/x"}}) {
         SCOPED_TRACE(row.given);
         fixture.client->updateBaseUrl(QString::fromUtf8(row.given));
         EXPECT_EQ(fixture.client->baseUrl(), QString::fromUtf8(row.stored));

@@ -305,7 +305,8 @@ TEST(HttpAuthRemoteDataSource, BaseUrlNormalisation)
              {"  ", "https://backend.example"},
              {"api.loja.com.br/", "https://api.loja.com.br"},
              {"api.loja.com.br//", "https://api.loja.com.br/"},
-             {"http://127.0.0.1:8000", "http://127.0.0.1:8000"}}) {
+             {"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
+             {"api.loja.com.br/api/v1/", "https://api.loja.com.br"}}) {
         SCOPED_TRACE(given.value_or("none").toStdString());
         EXPECT_EQ(HttpAuthRemoteDataSource::sanitizeUrl(given), expected);
     }

@@ -5,11 +5,11 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
 #include "support/cash_register_fixture.h"
+#include "support/cash_register_provider_fixture.h"
 #include "support/failure_of.h"
 #include "support/fake_cash_receipt_printers.h"
 #include "support/notification_log.h"
-#include "support/operator_session_fixture.h"
-#include "support/sale_fixture.h"
+#include "support/sale_store_fixture.h"
 #include "support/scoped_time_zone.h"
 
 #include <SQLiteCpp/Database.h>
@@ -25,13 +25,14 @@ using namespace fixtures;
 
 const QString sessionGone = QStringLiteral("Bad state: O turno já foi fechado ou não existe.");
 
-// The cash register over a real database file, signed in as an administrator, with receipt
-// printers and readers that record and answer as a test sets them.
-struct CashRegisterWorld
+// The cash register over a real database file beside the sale store, signed in as an
+// administrator, with receipt printers and a summary reader that record and answer as a test
+// sets them. One clock serves both stores.
+struct CashRegisterWorld : SaleStoreFixture
 {
     CashRegisterWorld()
     {
-        operators.bindAdministrator();
+        now = at("2026-03-05T08:00:00.000");
         issuers.saveIssuer(shop());
     }
 
@@ -50,30 +51,44 @@ struct CashRegisterWorld
     {
         return awaitTask(provider.closeSession(std::move(notes), counted));
     }
-    QString categoryNamed(const QString &name)
-    {
-        awaitTask(provider.createPaymentCategory(name));
-        for (const PaymentCategory &category : provider.paymentCategories()) {
-            if (category.name == name)
-                return category.id;
-        }
-        return {};
-    }
+    QString categoryNamed(const QString &name) { return createdCategory(provider, name); }
     int movementCount()
     {
-        return database.database().execAndGet("SELECT COUNT(*) FROM cash_movement").getInt();
+        return database().execAndGet("SELECT COUNT(*) FROM cash_movement").getInt();
     }
 
-    TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
-    OperatorSessionFixture operators;
+    // A sale of one unit for `total` through the sale store, into the open session.
+    void sell(const QString &id, double total, QList<SalePayment> payments, double change = 0)
+    {
+        SaleFields fields = counterSale(id);
+        fields.items = {saleLine(id, id + QStringLiteral("-i1"), QStringLiteral("arroz"),
+                                 QStringLiteral("Arroz 5kg"), 1, total)};
+        fields.totalAmount = total;
+        fields.paidAmount = 0;
+        for (const SalePayment &payment : payments)
+            fields.paidAmount += payment.value();
+        fields.payments = std::move(payments);
+        fields.changeAmount = change;
+        save(fields);
+    }
+    void cancel(const QString &saleId)
+    {
+        sales.cancelSaleWithAudit(saleId,
+                                  SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
+                                                         .authorizerName = QStringLiteral("Ana"),
+                                                         .operatorId = QStringLiteral("adm-1"),
+                                                         .operatorName = QStringLiteral("Ana"),
+                                                         .reason = QStringLiteral("Desistiu"),
+                                                         .authorizedAt = now}));
+    }
+
+    SqliteCashRegisterRepository store{service()};
     FakeSessionSummaries summaries;
-    SqliteIssuerRepository issuers{database.service()};
+    SqliteIssuerRepository issuers{service()};
     RecordingOpeningPrinter openingPrinter;
     RecordingMovementPrinter movementPrinter;
     RecordingClosingPrinter closingPrinter;
-    TimePoint now = at("2026-03-05T08:00:00.000");
-    CashRegisterProvider provider{{operators.session, store, store, summaries, issuers,
+    CashRegisterProvider provider{{operatorSession.session, store, store, summaries, issuers,
                                    openingPrinter, movementPrinter, closingPrinter},
                                   [this] { return now; }};
 };
@@ -84,22 +99,6 @@ protected:
     CashRegisterWorld world;
     CashRegisterProvider &provider = world.provider;
 };
-
-Sale saleOf(const QString &id, double total, QList<SalePayment> payments, double change = 0)
-{
-    SaleFields fields = sampleSaleFields();
-    fields.id = id;
-    fields.totalAmount = total;
-    fields.discountValue = 0;
-    fields.surchargeValue = 0;
-    double paid = 0;
-    for (const SalePayment &payment : payments)
-        paid += payment.value();
-    fields.payments = std::move(payments);
-    fields.paidAmount = paid;
-    fields.changeAmount = change;
-    return Sale(fields);
-}
 
 TEST(CashRegisterProviderOpeningTest, OpensWithTheFloatSignedByTheActingOperator)
 {
@@ -144,13 +143,13 @@ TEST_F(CashRegisterProviderTest, RefusesToOpenBeforeChangingAnything)
     world.issuers.clearAllIssuers();
     EXPECT_EQ(failureTextOf([&] { world.open(); }),
               QStringLiteral("Bad state: Cadastre sua empresa (filial) antes de abrir o caixa."));
-    world.operators.session.bindCompany(std::nullopt, false, std::nullopt);
+    world.operatorSession.session.bindCompany(std::nullopt, false, std::nullopt);
     EXPECT_EQ(failureTextOf([&] { world.open(); }), QStringLiteral("Faça login para continuar."));
     EXPECT_TRUE(notifications.lines().isEmpty());
     EXPECT_FALSE(provider.error());
     EXPECT_FALSE(world.store.getActiveSession());
 
-    world.operators.bindAdministrator();
+    world.operatorSession.bindAdministrator();
     world.issuers.saveIssuer(CashRegisterWorld::shop());
     world.open();
     EXPECT_EQ(failureTextOf([&] { world.open(); }),
@@ -160,7 +159,7 @@ TEST_F(CashRegisterProviderTest, RefusesToOpenBeforeChangingAnything)
 
 TEST_F(CashRegisterProviderTest, OpeningWhileTheFileHoldsAnOpenSessionShowsThatSession)
 {
-    storeSession(world.database, cashSession(QStringLiteral("left-open")));
+    storeSession(world.service(), cashSession(QStringLiteral("left-open")));
 
     EXPECT_EQ(failureTextOf([&] { world.open(); }),
               QStringLiteral("Bad state: Já existe um turno de caixa aberto."));
@@ -223,7 +222,7 @@ TEST_F(CashRegisterProviderTest, ReceiptsAndHistoryNeedTheOperatePermission)
 {
     world.open();
     world.close(100);
-    world.operators.session.bindCompany(std::nullopt, false, std::nullopt);
+    world.operatorSession.session.bindCompany(std::nullopt, false, std::nullopt);
     const QString signedOut = QStringLiteral("Faça login para continuar.");
     EXPECT_EQ(failureTextOf([&] { awaitTask(provider.retryOpeningReceipt()); }), signedOut);
     EXPECT_EQ(failureTextOf([&] { awaitTask(provider.retryMovementReceipt()); }), signedOut);
@@ -352,16 +351,16 @@ TEST_F(CashRegisterProviderTest, AMovementReceiptFailureKeepsTheMovementAndCanBe
 // 20.00; a bleed of 15.00; a cash sale of 10.05, cancelled: 125.05 expected in the drawer.
 void bookTheDay(CashRegisterWorld &world)
 {
-    const CashSession session = world.open(89.95);
-    bookSale(world.database, session.id(),
-             saleOf(QStringLiteral("sale-split"), 80.10,
-                    {salePayment(PaymentMethod::cash, 50, QStringLiteral("p1")),
-                     salePayment(PaymentMethod::pix, 50, QStringLiteral("p2"))},
-                    19.90));
-    bookSale(
-        world.database, session.id(),
-        saleOf(QStringLiteral("sale-cancelled"), 10.05, {salePayment(PaymentMethod::cash, 10.05)}));
-    reverseSale(world.database, session.id(), QStringLiteral("sale-cancelled"));
+    world.open(89.95);
+    world.now = at("2026-03-05T09:00:00.000");
+    world.sell(QStringLiteral("sale-split"), 80.10,
+               {salePaymentOf(QStringLiteral("p1"), PaymentMethod::cash, 50),
+                salePaymentOf(QStringLiteral("p2"), PaymentMethod::pix, 50)},
+               19.90);
+    world.sell(QStringLiteral("sale-cancelled"), 10.05,
+               {salePaymentOf(QStringLiteral("p3"), PaymentMethod::cash, 10.05)});
+    world.now = at("2026-03-05T10:00:00.000");
+    world.cancel(QStringLiteral("sale-cancelled"));
     awaitTask(world.provider.addSupply(QString(), 20));
     awaitTask(world.provider.addBleed(world.categoryNamed(QStringLiteral("Fornecedor")), {}, 15));
 }
@@ -397,10 +396,10 @@ TEST(CashRegisterProviderClosingTest, TheClosingNoteStatesTheDifferenceToTheCent
 
 TEST_F(CashRegisterProviderTest, TheCloseCountsASaleStoredAfterTheLastReload)
 {
-    const CashSession session = world.open(100);
+    world.open(100);
     // Booked by the point of sale, whose refresh of the cash register then failed.
-    bookSale(world.database, session.id(),
-             saleOf(QStringLiteral("late-sale"), 7, {salePayment(PaymentMethod::cash, 10)}, 3));
+    world.sell(QStringLiteral("late-sale"), 7,
+               {salePaymentOf(QStringLiteral("p1"), PaymentMethod::cash, 10)}, 3);
     EXPECT_EQ(provider.activeSession()->expectedCashInDrawer(), 100);
 
     const CashSession closed = world.close(107);
@@ -447,7 +446,7 @@ TEST(CashRegisterProviderClosingTest, AfterAClosingItShowsTheShiftAndDeliversIts
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         CashRegisterWorld world;
-        storeSession(world.database,
+        storeSession(world.service(),
                      cashSession(QStringLiteral("older"), CashSessionStatus::closed,
                                  at("2026-03-04T08:00:00.000"), at("2026-03-04T18:00:00.000")));
         world.closingPrinter.thermal = row.thermal;
@@ -543,7 +542,7 @@ TEST_F(CashRegisterProviderTest, PagesTheClosedShiftsTenAtATime)
 {
     for (int day = 1; day <= 21; ++day) {
         const QString date = QStringLiteral("2026-01-%1").arg(day, 2, 10, QLatin1Char('0'));
-        storeSession(world.database,
+        storeSession(world.service(),
                      cashSession(QStringLiteral("s-%1").arg(day), CashSessionStatus::closed,
                                  *parseIsoTimestamp(date + QStringLiteral("T08:00:00.000")),
                                  *parseIsoTimestamp(date + QStringLiteral("T18:00:00.000"))));
@@ -572,7 +571,7 @@ TEST_F(CashRegisterProviderTest, PagesTheClosedShiftsTenAtATime)
     EXPECT_EQ(world.summaries.askedFor.last(), QStringLiteral("s-5"));
 
     // Unknown, or opened meanwhile by another window: the selection stays.
-    storeSession(world.database, cashSession(QStringLiteral("reopened")));
+    storeSession(world.service(), cashSession(QStringLiteral("reopened")));
     for (const char *id : {"nope", "reopened"}) {
         awaitTask(provider.selectClosedSession(QString::fromLatin1(id)));
         EXPECT_EQ(provider.error(),
@@ -593,8 +592,9 @@ TEST(CashRegisterProviderHistoryTest, FiltersClosingsByTheirLocalDay)
         {"before", "2026-03-09T23:59:59.999"},
     };
     for (const auto &[id, closedAt] : closings) {
-        storeSession(world.database, cashSession(QString::fromLatin1(id), CashSessionStatus::closed,
-                                                 at("2026-03-01T08:00:00.000"), at(closedAt)));
+        storeSession(world.service(),
+                     cashSession(QString::fromLatin1(id), CashSessionStatus::closed,
+                                 at("2026-03-01T08:00:00.000"), at(closedAt)));
     }
     CashRegisterProvider &provider = world.provider;
     awaitTask(provider.loadActiveSession());
@@ -619,8 +619,8 @@ TEST(CashRegisterProviderHistoryTest, FiltersClosingsByTheirLocalDay)
 TEST_F(CashRegisterProviderTest, AFailedLoadLeavesTheSessionUnknownAndNamesTheBadMovement)
 {
     EXPECT_FALSE(provider.isSessionKnown());
-    storeSession(world.database, cashSession(QStringLiteral("s-1")));
-    world.database.database().exec(
+    storeSession(world.service(), cashSession(QStringLiteral("s-1")));
+    world.database().exec(
         "INSERT INTO cash_movement (id, session_id, type, amount, payment_method, created_at) "
         "VALUES ('m-bad', 's-1', 'sale', 10, 'cheque', '2026-03-05T09:00:00.000')");
 
@@ -665,7 +665,7 @@ TEST_F(CashRegisterProviderTest, OnlyAdministratorsManageBleedCategories)
               QStringLiteral("Bad state: Já existe uma categoria ativa com este nome ou "
                              "identificador."));
 
-    world.operators.bindSalesperson();
+    world.operatorSession.bindSalesperson();
     EXPECT_FALSE(provider.canManageCategories());
     const QString adminsOnly = QStringLiteral("Acesso permitido somente a administradores.");
     EXPECT_EQ(

@@ -2,7 +2,7 @@
 
 #include "support/cash_register_fixture.h"
 #include "support/failure_of.h"
-#include "support/sale_fixture.h"
+#include "support/test_database.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -70,11 +70,11 @@ TEST_F(SqliteCashRegisterRepositoryTest, OpensOneSessionAtATimeAndReadsItBackWit
 
 TEST_F(SqliteCashRegisterRepositoryTest, NeverRewritesAStoredSessionOrMovement)
 {
-    storeSession(database,
+    storeSession(database.service(),
                  cashSession(QStringLiteral("s-1"), CashSessionStatus::closed,
                              at("2026-03-05T08:00:00.000"), at("2026-03-05T18:00:00.000")));
-    storeMovement(database, cashMovement(QStringLiteral("m-1"), QStringLiteral("s-1"),
-                                         CashMovementType::supply, 20));
+    storeMovement(database.service(), cashMovement(QStringLiteral("m-1"), QStringLiteral("s-1"),
+                                                   CashMovementType::supply, 20));
 
     // The same id again, now open: refused instead of reopening the closed shift.
     EXPECT_FALSE(
@@ -93,10 +93,10 @@ TEST_F(SqliteCashRegisterRepositoryTest, NeverRewritesAStoredSessionOrMovement)
 
 TEST_F(SqliteCashRegisterRepositoryTest, AddsMovementsOnlyToAnOpenSession)
 {
-    storeSession(database,
+    storeSession(database.service(),
                  cashSession(QStringLiteral("closed"), CashSessionStatus::closed,
                              at("2026-03-04T08:00:00.000"), at("2026-03-04T18:00:00.000")));
-    storeSession(database, cashSession(QStringLiteral("open")));
+    storeSession(database.service(), cashSession(QStringLiteral("open")));
     const auto supplyInto = [](const QString &session) {
         return cashMovement(QStringLiteral("sup-") + session, session, CashMovementType::supply,
                             20);
@@ -113,16 +113,20 @@ TEST_F(SqliteCashRegisterRepositoryTest, AddsMovementsOnlyToAnOpenSession)
 TEST_F(SqliteCashRegisterRepositoryTest, ReadsMovementsByTimeThenIdWithTheirSalesReceiptNumbers)
 {
     store.openSession(cashSession(QStringLiteral("s-1")));
-    SaleFields sale = sampleSaleFields();
-    sale.id = QStringLiteral("sale-7");
-    const qint64 number =
-        bookSale(database, QStringLiteral("s-1"), Sale(sale), at("2026-03-05T09:00:00.000"));
-    storeMovement(database, cashMovement(QStringLiteral("a-supply"), QStringLiteral("s-1"),
-                                         CashMovementType::supply, 5, PaymentMethod::cash,
-                                         at("2026-03-05T09:00:00.000")));
-    storeMovement(database, cashMovement(QStringLiteral("z-early"), QStringLiteral("s-1"),
-                                         CashMovementType::supply, 5, PaymentMethod::cash,
-                                         at("2026-03-05T08:30:00.000")));
+    insertRow(database.service(), "sale_receipt_number", {{"sale_id", "sale-7"}});
+    const qint64 number = database.database().getLastInsertRowid();
+    CashMovementFields sale =
+        cashMovement(QStringLiteral("sale-7-m0"), QStringLiteral("s-1"), CashMovementType::sale, 95)
+            .fields();
+    sale.referenceId = QStringLiteral("sale-7");
+    storeMovement(database.service(), CashMovement(sale));
+    storeMovement(database.service(),
+                  cashMovement(QStringLiteral("a-supply"), QStringLiteral("s-1"),
+                               CashMovementType::supply, 5, PaymentMethod::cash,
+                               at("2026-03-05T09:00:00.000")));
+    storeMovement(database.service(), cashMovement(QStringLiteral("z-early"), QStringLiteral("s-1"),
+                                                   CashMovementType::supply, 5, PaymentMethod::cash,
+                                                   at("2026-03-05T08:30:00.000")));
 
     EXPECT_EQ(describe(store.getMovementsForSession(QStringLiteral("s-1"))),
               QStringLiteral("z-early -,a-supply -,sale-7-m0 %1").arg(number));
@@ -130,7 +134,7 @@ TEST_F(SqliteCashRegisterRepositoryTest, ReadsMovementsByTimeThenIdWithTheirSale
 
 TEST_F(SqliteCashRegisterRepositoryTest, AMovementThatCannotBeReadNamesItselfAndItsSession)
 {
-    storeSession(database, cashSession(QStringLiteral("s-1")));
+    storeSession(database.service(), cashSession(QStringLiteral("s-1")));
     database.database().exec(
         "INSERT INTO cash_movement (id, session_id, type, amount, payment_method, created_at) "
         "VALUES ('m-bad', 's-1', 'sale', 10, 'cheque', '2026-03-05T09:00:00.000')");
@@ -143,11 +147,11 @@ TEST_F(SqliteCashRegisterRepositoryTest, AMovementThatCannotBeReadNamesItselfAnd
 
 TEST_F(SqliteCashRegisterRepositoryTest, ListsEverySessionNewestOpeningFirst)
 {
-    storeSession(database,
+    storeSession(database.service(),
                  cashSession(QStringLiteral("old"), CashSessionStatus::closed,
                              at("2026-03-01T08:00:00.000"), at("2026-03-01T18:00:00.000")));
-    storeSession(database, cashSession(QStringLiteral("new"), CashSessionStatus::open,
-                                       at("2026-03-02T08:00:00.000")));
+    storeSession(database.service(), cashSession(QStringLiteral("new"), CashSessionStatus::open,
+                                                 at("2026-03-02T08:00:00.000")));
     QStringList ids;
     for (const CashSession &session : store.getAllSessions())
         ids << session.id();
@@ -158,11 +162,9 @@ TEST_F(SqliteCashRegisterRepositoryTest, ClosesFromTheSessionAsItStandsInsideThe
 {
     store.openSession(cashSession(QStringLiteral("s-1")));
     // Stored by the sale store after the caller last read the session.
-    bookSale(database, QStringLiteral("s-1"), Sale([] {
-                 SaleFields sale = sampleSaleFields();
-                 sale.payments = {salePayment(PaymentMethod::cash, 95)};
-                 return sale;
-             }()));
+    storeMovement(database.service(),
+                  cashMovement(QStringLiteral("sale-1-m0"), QStringLiteral("s-1"),
+                               CashMovementType::sale, 95));
     const ClosingNoteRule noteOf = [](const CashSession &open) {
         return QString::number(open.expectedCashInDrawer());
     };
@@ -232,7 +234,7 @@ TEST_F(CategorizedBleedTest, RefusesWithoutWritingAnything)
 {
     store.removePaymentCategory(QStringLiteral("c-1"));
     store.createPaymentCategory(QStringLiteral("c-2"), QStringLiteral("Retirada"));
-    storeSession(database,
+    storeSession(database.service(),
                  cashSession(QStringLiteral("s-old"), CashSessionStatus::closed,
                              at("2026-03-04T08:00:00.000"), at("2026-03-04T18:00:00.000")));
     struct Row

@@ -27,7 +27,7 @@ using Json = nlohmann::ordered_json;
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-TEST(ProductTest, ConstructorRefusesBlankNamesAndPricesThatAreNegativeOrNotNumbers)
+TEST(ProductTest, ConstructorRefusesBlankNamesAndAmountsThatAreNegativeOrNotNumbers)
 {
     struct Row
     {
@@ -37,6 +37,8 @@ TEST(ProductTest, ConstructorRefusesBlankNamesAndPricesThatAreNegativeOrNotNumbe
     };
     const QString priceCode = QStringLiteral("ArgumentError: ERROR_PRODUCT_PRICE_NEGATIVE");
     const QString stockMinCode = QStringLiteral("ArgumentError: ERROR_PRODUCT_STOCK_MIN_NEGATIVE");
+    const QString quantityMessage =
+        QStringLiteral("FormatError: Informe uma quantidade numérica finita.");
     const Row rows[] = {
         {"the sample is valid", [](ProductFields &) {}, {}},
         {"blank id", [](ProductFields &f) { f.id = QStringLiteral("  "); },
@@ -58,6 +60,13 @@ TEST(ProductTest, ConstructorRefusesBlankNamesAndPricesThatAreNegativeOrNotNumbe
         {"negative minimum stock", [](ProductFields &f) { f.stockMin = -1; }, stockMinCode},
         {"minimum stock not a number", [](ProductFields &f) { f.stockMin = notANumber; },
          stockMinCode},
+        {"infinite minimum stock", [](ProductFields &f) { f.stockMin = infinity; }, stockMinCode},
+        {"stock not a number", [](ProductFields &f) { f.stock = notANumber; }, quantityMessage},
+        {"infinite stock", [](ProductFields &f) { f.stock = -infinity; }, quantityMessage},
+        {"wholesale minimum not a number",
+         [](ProductFields &f) { f.wholesaleMinQuantity = notANumber; }, quantityMessage},
+        {"infinite wholesale minimum", [](ProductFields &f) { f.wholesaleMinQuantity = infinity; },
+         quantityMessage},
         {"negative stock is a balance, not a fault", [](ProductFields &f) { f.stock = -4; }, {}},
         {"zero price", [](ProductFields &f) { f.price = 0; }, {}},
     };

@@ -75,7 +75,7 @@ struct ViewFixture
     {
         QStringList ids;
         for (int row = 0; row < view.model().rowCount(); ++row)
-            ids.append(view.model().productAt(row).id());
+            ids.append(view.model().productAt(row)->id());
         return ids;
     }
     QString emptyMessage()

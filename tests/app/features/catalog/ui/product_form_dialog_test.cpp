@@ -60,6 +60,11 @@ struct FormFixture
                  f.wholesalePrice = 0.125;
                  f.wholesaleMinQuantity = 10.1234;
              }},
+            {"bala", "Bala avulsa",
+             [](ProductFields &f) {
+                 f.code = QStringLiteral("40");
+                 f.price = 0.004; // shown as 0,00
+             }},
         });
         std::optional<Product> product;
         if (editedId)
@@ -291,6 +296,31 @@ TEST(ProductFormDialogTest, UntouchedWholesaleFieldsKeepTheirStoredValues)
         EXPECT_EQ(stored.name(), QStringLiteral("CASTANHA DO PARA"));
         EXPECT_EQ(stored.wholesalePrice(), row.price);
         EXPECT_EQ(stored.wholesaleMinQuantity(), row.minimum);
+    }
+}
+
+TEST(ProductFormDialogTest, AnUntouchedPriceTooSmallToShowIsSavedAsStored)
+{
+    const struct
+    {
+        const char *name;
+        const char *typed; // into the price, or none
+        double price;
+    } rows[] = {
+        {"a name-only edit", nullptr, 0.004},
+        {"a price typed over it", "150", 1.5},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FormFixture fixture("bala");
+        EXPECT_EQ(fixture.find("product_price_field")->text(), QStringLiteral("0,00"));
+        fixture.type("product_name_field", QStringLiteral("Bala de goma"));
+        if (row.typed)
+            fixture.type("product_price_field", QString::fromLatin1(row.typed));
+        fixture.save();
+        ASSERT_EQ(fixture.fieldError("product_price_field"), QString());
+        ASSERT_EQ(fixture.banner(), QString());
+        EXPECT_EQ(fixture.stored("bala")->price(), row.price);
     }
 }
 

@@ -73,7 +73,7 @@ struct ScreenFixture
         QStringList rows;
         ManagementProductModel &model = screen.model();
         for (int row = 0; row < model.rowCount(); ++row)
-            rows.append(model.productAt(row).id() + u' ' +
+            rows.append(model.productAt(row)->id() + u' ' +
                         model.index(row, ManagementProductModel::stockColumn).data().toString());
         return rows;
     }

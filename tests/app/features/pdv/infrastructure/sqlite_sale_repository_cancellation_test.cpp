@@ -218,6 +218,12 @@ TEST(SqliteSaleRepositoryCancellationTest, RefusalsChangeNothing)
         c.arrange(f);
         const QStringList before = f.everyRow();
         EXPECT_EQ(failureOf([&] { f.sales.cancelSaleWithAudit(c.saleId, c.audit); }), c.failure);
+        // The check run before an NFC-e is cancelled refuses alike; the stock is only met
+        // when writing.
+        if (!QString::fromLatin1(c.name).startsWith(QLatin1String("a product"))) {
+            EXPECT_EQ(failureOf([&] { f.sales.validateCancellation(c.saleId, c.audit); }),
+                      c.failure);
+        }
         EXPECT_EQ(f.everyRow(), before);
     }
 }

@@ -28,16 +28,7 @@ const QString queue = QStringLiteral("EPSON TM-T20");
 
 CashSession daySession()
 {
-    return CashSession({
-        .id = QStringLiteral("cx-1"),
-        .operatorId = QStringLiteral("adm-1"),
-        .operatorName = QStringLiteral("Ana"),
-        .openedAt = localTime(2026, 3, 5, 8, 0),
-        .closedAt = localTime(2026, 3, 5, 18, 0),
-        .initialAmount = 100,
-        .status = CashSessionStatus::closed,
-        .declaredCash = 110,
-    });
+    return fixtures::closedDaySession(110);
 }
 
 CashMovement bleed()
@@ -51,25 +42,14 @@ CashMovement bleed()
                          .createdAt = localTime(2026, 3, 5, 12, 0)});
 }
 
-// The document printers over the host's printer channel played by the test, the sale store
-// with one sale kept and one cancelled in the session, and PDFs in a folder of the test's own.
-struct DocumentPrintersTest : ::testing::Test
+// The document printers over the host's printer channel played by the test, with one sale kept
+// and one cancelled in the session.
+struct DocumentPrintersTest : ::testing::Test, fixtures::DocumentPrinterStores
 {
     void SetUp() override
     {
-        sales.openSession();
         sales.save(fixtures::counterSale(QStringLiteral("kept")));
-        sales.save(fixtures::counterSale(QStringLiteral("cancelled")));
-        sales.now = localTime(2026, 3, 5, 15, 1);
-        ASSERT_TRUE(sales.sales.cancelSaleWithAudit(
-            QStringLiteral("cancelled"),
-            SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
-                                   .authorizerName = QStringLiteral("Ana"),
-                                   .operatorId = QStringLiteral("adm-1"),
-                                   .operatorName = QStringLiteral("Ana"),
-                                   .reason = QStringLiteral("Cliente desistiu"),
-                                   .authorizedAt = localTime(2026, 3, 5, 15, 0)})));
-        issuers.active = fixtures::longNamedIssuer();
+        cancelled = cancelledSale(QStringLiteral("cancelled"));
     }
 
     // The host lists `printers` and accepts every job, or refuses it with `refusal`.
@@ -91,15 +71,11 @@ struct DocumentPrintersTest : ::testing::Test
 
     Sale storedSale(const char *id) { return *sales.sales.getSaleById(QString::fromLatin1(id)); }
 
-    fixtures::SaleStoreFixture sales;
+    std::optional<Sale> cancelled;
     fixtures::PreferenceFiles files;
     PreferencesStore preferences{files.newPath()};
     fixtures::RecordingPrinterHost host;
     WindowsPrinterGateway gateway{host.messenger, preferences};
-    fixtures::ReceiptPdfFolder pdfs;
-    fixtures::RecordingPdfViewer viewer;
-    fixtures::FixedIssuers issuers;
-    SqliteReportRepository reports{sales.service()};
     DocumentOutput output{gateway, pdfs.writer, viewer};
     DesktopOpeningReceiptPrinter opening{80, issuers, output};
     DesktopMovementReceiptPrinter movement{80, issuers, output};
@@ -115,7 +91,7 @@ TEST_F(DocumentPrintersTest, PdfChoiceSavesEveryDocumentWithoutListingPrinters)
     const std::optional<QString> bleedMessage =
         fixtures::awaitTask(movement.printMovement(daySession(), bleed()));
     const QString cancellationMessage =
-        fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled")));
+        fixtures::awaitTask(cancellation.outputCancellation(*cancelled));
     const QString closingFailure =
         failureOf([&] { fixtures::awaitTask(closing.printThermalWithWidth(daySession(), 80)); });
     EXPECT_TRUE(host.calls.empty());
@@ -127,6 +103,7 @@ TEST_F(DocumentPrintersTest, PdfChoiceSavesEveryDocumentWithoutListingPrinters)
               "Não foi possível imprimir. Comprovante de cancelamento salvo em: " +
                   viewer.opened[2]);
     EXPECT_EQ(closingFailure, "other: Impressora não configurada");
+    fixtures::keepPdfSample(viewer.opened[2], QStringLiteral("cancelamento_80.pdf"));
     const QRegularExpression name(
         QStringLiteral("^(Abertura|Sangria|Cancelamento)_[0-9a-f-]{36}\\.pdf$"));
     for (const QString &file : pdfs.files())
@@ -175,7 +152,7 @@ TEST_F(DocumentPrintersTest, UsablePrinterTakesEachDocumentAtItsWidth)
     hostLists({queue});
     EXPECT_EQ(fixtures::awaitTask(opening.printOpening(daySession())), std::nullopt);
     fixtures::awaitTask(closing.printThermalWithWidth(daySession(), 58));
-    EXPECT_EQ(fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled"))),
+    EXPECT_EQ(fixtures::awaitTask(cancellation.outputCancellation(*cancelled)),
               "Comprovante de cancelamento enviado à fila de impressão.");
     EXPECT_EQ(host.methods(),
               (std::vector<std::string>{"list", "receipt", "list", "receipt", "list", "receipt"}));
@@ -201,7 +178,7 @@ TEST_F(DocumentPrintersTest, PdfThatCannotBeOpenedIsReportedWithItsPath)
     EXPECT_TRUE(fixtures::awaitTask(closing.savePdfWithWidth(daySession(), 80))
                     .startsWith("PDF salvo, mas não foi possível abrir automaticamente: " + folder +
                                 "Fechamento_"));
-    EXPECT_TRUE(fixtures::awaitTask(cancellation.outputCancellation(storedSale("cancelled")))
+    EXPECT_TRUE(fixtures::awaitTask(cancellation.outputCancellation(*cancelled))
                     .startsWith("PDF de cancelamento salvo, mas não foi possível abrir "
                                 "automaticamente: " +
                                 folder + "Cancelamento_"));

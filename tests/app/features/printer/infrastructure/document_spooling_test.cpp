@@ -1,21 +1,12 @@
-#include "core/config/preferences_store.h"
-#include "engine/local_binary_messenger.h"
 #include "features/printer/domain/cancellation_receipt_formatter.h"
 #include "features/printer/domain/cash_receipt_formatter.h"
 #include "features/printer/infrastructure/desktop_cancellation_receipt_printer.h"
 #include "features/printer/infrastructure/desktop_closing_receipt_printer.h"
 #include "features/printer/infrastructure/desktop_movement_receipt_printer.h"
 #include "features/printer/infrastructure/desktop_opening_receipt_printer.h"
-#include "features/printer/infrastructure/windows_printer_gateway.h"
-#include "features/reports/infrastructure/sqlite_report_repository.h"
-#include "host/platform/linux/cups_print_spooler.h"
-#include "host/printer_channel.h"
 #include "support/await_task.h"
 #include "support/document_printers_fixture.h"
-#include "support/preference_files.h"
-#include "support/private_cups_server.h"
-#include "support/sale_store_fixture.h"
-#include "support/spooled_job.h"
+#include "support/printing_spooler.h"
 
 #include <gtest/gtest.h>
 
@@ -26,66 +17,33 @@ using fixtures::localTime;
 
 // Each cash document and the cancellation receipt through the host's own printer channel and a
 // private CUPS scheduler to a receipt printer played by the test.
-struct DocumentSpoolingTest : ::testing::Test
+struct DocumentSpoolingTest : ::testing::Test,
+                              fixtures::PrintingSpooler,
+                              fixtures::DocumentPrinterStores
 {
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        const QString failure = cups.start(queue, printer.port());
+        const QString failure = start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         gateway.saveSelection(queue);
-        issuers.active = fixtures::longNamedIssuer();
     }
 
-    const QString queue = QStringLiteral("Termica_Caixa");
-    QTemporaryDir folder;
-    fixtures::RawCaptureServer printer;
-    fixtures::PrivateCupsServer cups{folder.filePath(QStringLiteral("cups"))};
-    engine::LocalBinaryMessenger messenger;
-    host::PrinterChannel channel{messenger, std::make_shared<host::CupsPrintSpooler>()};
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences{files.newPath()};
-    WindowsPrinterGateway gateway{messenger, preferences};
-    fixtures::SaleStoreFixture sales;
-    fixtures::ReceiptPdfFolder pdfs;
-    fixtures::RecordingPdfViewer viewer;
-    fixtures::FixedIssuers issuers;
-    SqliteReportRepository reports{sales.service()};
     DocumentOutput output{gateway, pdfs.writer, viewer};
 };
 
 TEST_F(DocumentSpoolingTest, EveryDocumentArrivesAsOneJobInCodePage850)
 {
-    sales.openSession();
     SaleFields kept = fixtures::counterSale(QStringLiteral("kept"));
     kept.payments = {fixtures::salePaymentOf(QStringLiteral("kept-p1"), PaymentMethod::pix, 10)};
     sales.save(kept);
-    sales.save(fixtures::counterSale(QStringLiteral("cancelled")));
-    sales.now = localTime(2026, 3, 5, 15, 1);
-    ASSERT_TRUE(sales.sales.cancelSaleWithAudit(
-        QStringLiteral("cancelled"),
-        SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
-                               .authorizerName = QStringLiteral("Ana Gerente"),
-                               .operatorId = QStringLiteral("adm-1"),
-                               .operatorName = QStringLiteral("João"),
-                               .reason = QStringLiteral("Cliente desistiu"),
-                               .authorizedAt = localTime(2026, 3, 5, 15, 0)})));
-    const Sale cancelled = *sales.sales.getSaleById(QStringLiteral("cancelled"));
+    const Sale cancelled = cancelledSale(QStringLiteral("cancelled"));
     const CashMovement supply({.id = QStringLiteral("sup-1"),
                                .sessionId = QStringLiteral("cx-1"),
                                .type = CashMovementType::supply,
                                .amount = 50,
                                .reason = QStringLiteral("Troco para a feira"),
                                .createdAt = localTime(2026, 3, 5, 9, 30)});
-    const CashSession session({.id = QStringLiteral("cx-1"),
-                               .operatorId = QStringLiteral("adm-1"),
-                               .operatorName = QStringLiteral("Ana"),
-                               .openedAt = localTime(2026, 3, 5, 8, 0),
-                               .closedAt = localTime(2026, 3, 5, 18, 0),
-                               .initialAmount = 100,
-                               .status = CashSessionStatus::closed,
-                               .declaredCash = 150,
-                               .movements = {supply}});
+    const CashSession session = fixtures::closedDaySession(150, {supply});
     const ReportSummary summary = reports.sessionSummary(session.id());
     ASSERT_EQ(summary.salesCount, 1);
 
@@ -104,10 +62,10 @@ TEST_F(DocumentSpoolingTest, EveryDocumentArrivesAsOneJobInCodePage850)
     ASSERT_TRUE(printer.waitForJobs(4)) << cups.errorLog().toStdString();
     const std::optional<Issuer> issuer = issuers.active;
     const QByteArray expected[] = {
-        fixtures::expectedSpooledJob(formatOpeningReceipt(session, issuer), 80),
-        fixtures::expectedSpooledJob(formatMovementReceipt(session, supply, issuer), 58),
-        fixtures::expectedSpooledJob(formatClosingReceipt(session, issuer, summary, 32), 58),
-        fixtures::expectedSpooledJob(
+        expectedJob(formatOpeningReceipt(session, issuer), 80),
+        expectedJob(formatMovementReceipt(session, supply, issuer), 58),
+        expectedJob(formatClosingReceipt(session, issuer, summary, 32), 58),
+        expectedJob(
             formatCancellationReceipt(cancelled, issuer, cancelled.receiptNumber()), 80),
     };
     ASSERT_EQ(printer.jobs().size(), 4);

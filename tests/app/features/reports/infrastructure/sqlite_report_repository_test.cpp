@@ -1,14 +1,15 @@
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/row_maps.h"
 #include "support/cash_register_fixture.h"
+#include "support/test_database.h"
 
 #include <gtest/gtest.h>
 
 namespace pellacorda {
 namespace {
 
-using fixtures::insertRow;
 using Json = nlohmann::ordered_json;
 
 struct StoredPayment
@@ -37,12 +38,13 @@ struct SessionSummaryTest : ::testing::Test
     void SetUp() override
     {
         for (const char *session : {"caixa-1", "caixa-2"})
-            fixtures::storeSession(database, fixtures::cashSession(QString::fromLatin1(session)));
+            fixtures::storeSession(database.service(),
+                                   fixtures::cashSession(QString::fromLatin1(session)));
     }
 
     void store(const StoredSale &sale, const char *session = "caixa-1")
     {
-        insertRow(database, "sale",
+        insertRow(database.service(), "sale",
                   {{"id", sale.id},
                    {"created_date", sale.createdDate},
                    {"status", sale.status},
@@ -56,13 +58,13 @@ struct SessionSummaryTest : ::testing::Test
         int index = 0;
         for (const StoredPayment &payment : sale.payments) {
             const std::string id = std::string(sale.id) + "-p" + std::to_string(index++);
-            insertRow(database, "payment",
+            insertRow(database.service(), "payment",
                       {{"id", id},
                        {"sale_id", sale.id},
                        {"payment_method_id", payment.method},
                        {"value", payment.value},
                        {"created_date", sale.createdDate}});
-            insertRow(database, "cash_movement",
+            insertRow(database.service(), "cash_movement",
                       {{"id", "m-" + id},
                        {"session_id", session},
                        {"type", "sale"},

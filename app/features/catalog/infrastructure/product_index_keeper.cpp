@@ -1,0 +1,223 @@
+#include "features/catalog/infrastructure/product_index_keeper.h"
+
+#include "core/storage/database_service.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace pellacorda {
+namespace {
+
+// Beyond this many noted rows, reading the whole table is faster than reading them one by one.
+constexpr qsizetype rebuildThreshold = 2000;
+
+const char *const searchColumns = R"sql(
+    SELECT rowid, id, sellable_name, sellable_barcode, COALESCE(sellable_code, ''), brand,
+           COALESCE(cfop_code, ''), COALESCE(ncm_code, ''),
+           CASE WHEN is_active = 1 THEN 1 WHEN is_active = 0 THEN 0 ELSE -1 END
+    FROM product
+)sql";
+
+// Each keeper has tables and triggers of its own ("{n}" is its number), so two repositories on one
+// connection do not take each other's notes. Only the columns the searches read are watched: a
+// sale's stock change does not touch the index.
+const char *const watchChanges = R"sql(
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_product{n} (id TEXT PRIMARY KEY);
+    CREATE TEMP TABLE IF NOT EXISTS search_changed_sales{n} (changed INTEGER PRIMARY KEY);
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_inserted{n} AFTER INSERT ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (NEW.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_deleted{n} AFTER DELETE ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (OLD.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_product_updated{n}
+    AFTER UPDATE OF id, sellable_name, sellable_barcode, sellable_code, brand, cfop_code, ncm_code,
+                    is_active ON main.product
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (OLD.id);
+        INSERT OR IGNORE INTO search_changed_product{n} (id) VALUES (NEW.id);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_inserted{n} AFTER INSERT ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_deleted{n} AFTER DELETE ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_item_updated{n}
+    AFTER UPDATE OF sale_id, product_id, quantity ON main.sale_item
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_inserted{n} AFTER INSERT ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_deleted{n} AFTER DELETE ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+    CREATE TEMP TRIGGER IF NOT EXISTS search_sale_updated{n} AFTER UPDATE OF id, status ON main.sale
+    BEGIN
+        INSERT OR IGNORE INTO search_changed_sales{n} (changed) VALUES (1);
+    END;
+)sql";
+
+int nextKeeperNumber()
+{
+    static int keepers = 0;
+    return ++keepers;
+}
+
+QString textAt(SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+ProductSearchRow rowOf(SQLite::Statement &statement)
+{
+    ProductSearchRow row{
+        .rowId = statement.getColumn(0).getInt64(),
+        .id = textAt(statement, 1),
+        .name = textAt(statement, 2),
+        .barcode = textAt(statement, 3),
+        .code = textAt(statement, 4),
+        .cfop = textAt(statement, 6),
+        .ncm = textAt(statement, 7),
+        .activeFlag = statement.getColumn(8).getInt(),
+    };
+    if (!statement.getColumn(5).isNull())
+        row.brand = textAt(statement, 5);
+    return row;
+}
+
+} // namespace
+
+ProductIndexKeeper::ProductIndexKeeper() : m_number(std::to_string(nextKeeperNumber())) {}
+
+std::string ProductIndexKeeper::numbered(std::string sql) const
+{
+    for (size_t at = sql.find("{n}"); at != std::string::npos; at = sql.find("{n}", at))
+        sql.replace(at, 3, m_number);
+    return sql;
+}
+
+ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs needs)
+{
+    SQLite::Database &connection = database.database();
+    if (m_connection != connection.getHandle()) {
+        connection.exec(numbered(watchChanges));
+        m_connection = connection.getHandle();
+        m_isBuilt = false;
+    }
+    // What is read inside a transaction may still be rolled back, and the notes of its writes with
+    // it: such reads are read again once the transaction is over.
+    const bool inTransaction = sqlite3_get_autocommit(connection.getHandle()) == 0;
+    if (!inTransaction && m_builtInTransaction)
+        m_isBuilt = false;
+    if (!inTransaction && m_soldReadInTransaction)
+        m_soldAreCurrent = false;
+    const qint64 version = [&] {
+        const StatementLease query = database.statement("PRAGMA main.data_version");
+        query->executeStep();
+        return query->getColumn(0).getInt64();
+    }();
+    if (!m_isBuilt || version != m_dataVersion) {
+        rebuild(database);
+        m_dataVersion = version;
+        m_builtInTransaction = inTransaction;
+        m_readInTransaction.clear();
+    } else {
+        applyNotedChanges(database, inTransaction);
+    }
+    if (needs == Needs::soldQuantities) {
+        const bool salesChanged =
+            database.statement(numbered("SELECT 1 FROM temp.search_changed_sales{n}"))
+                ->executeStep();
+        if (salesChanged || !m_soldAreCurrent) {
+            readSoldQuantities(database);
+            m_soldReadInTransaction = inTransaction;
+        }
+    }
+    return m_index;
+}
+
+void ProductIndexKeeper::rebuild(DatabaseService &database)
+{
+    database.database().exec(numbered("DELETE FROM temp.search_changed_product{n}; "
+                                      "DELETE FROM temp.search_changed_sales{n}"));
+    m_index.clear();
+    {
+        const StatementLease count = database.statement("SELECT COUNT(*) FROM product");
+        count->executeStep();
+        m_index.reserve(qsizetype(count->getColumn(0).getInt64()));
+    }
+    const StatementLease rows = database.statement(searchColumns);
+    while (rows->executeStep())
+        m_index.upsert(rowOf(*rows));
+    m_isBuilt = true;
+    m_soldAreCurrent = false;
+}
+
+void ProductIndexKeeper::applyNotedChanges(DatabaseService &database, bool inTransaction)
+{
+    QSet<QString> ids;
+    {
+        const StatementLease changed =
+            database.statement(numbered("SELECT id FROM temp.search_changed_product{n}"));
+        while (changed->executeStep() && ids.size() <= rebuildThreshold)
+            ids.insert(textAt(*changed, 0));
+    }
+    ids.unite(m_readInTransaction);
+    if (inTransaction)
+        m_readInTransaction = ids;
+    else
+        m_readInTransaction.clear();
+    if (ids.isEmpty())
+        return;
+    if (ids.size() > rebuildThreshold) {
+        rebuild(database);
+        m_builtInTransaction = inTransaction;
+        m_readInTransaction.clear();
+        return;
+    }
+    const std::string readProduct = std::string(searchColumns) + " WHERE id = ?";
+    for (const QString &id : ids) {
+        const StatementLease product = database.statement(readProduct);
+        product->bind(1, id.toStdString());
+        if (product->executeStep())
+            m_index.upsert(rowOf(*product));
+        else
+            m_index.remove(id);
+    }
+    database.statement(numbered("DELETE FROM temp.search_changed_product{n}"))->exec();
+}
+
+void ProductIndexKeeper::readSoldQuantities(DatabaseService &database)
+{
+    database.statement(numbered("DELETE FROM temp.search_changed_sales{n}"))->exec();
+    // The same sum the best-selling order of the stored rows takes.
+    SQLite::Statement sold(database.database(), R"sql(
+        SELECT si.product_id, SUM(si.quantity)
+        FROM sale_item si JOIN sale sa ON sa.id = si.sale_id
+        WHERE sa.status = 2
+        GROUP BY si.product_id
+    )sql");
+    QHash<QString, double> quantities;
+    while (sold.executeStep()) {
+        if (!sold.getColumn(1).isNull())
+            quantities.insert(textAt(sold, 0), sold.getColumn(1).getDouble());
+    }
+    m_index.setSoldQuantities(quantities);
+    m_soldAreCurrent = true;
+}
+
+} // namespace pellacorda

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/pdv/domain/payment_method.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace pellacorda {
+
+// Payment key ("cash", "creditCard", "debitCard", "pix") → the backend's payment-method id.
+using PaymentMethodIds = QMap<QString, QString>;
+
+// The ids the backend is known to use, until a login reads its own list.
+const PaymentMethodIds &builtInPaymentMethodIds();
+
+// The backend's payment-method list (a JSON list, or an object whose `results` is one) over the
+// built-in table: an item's name decides its key ("dinheiro", "pix", "débito", "crédito", first
+// match, a later item overriding an earlier one); items without an id change nothing. Anything
+// unreadable gives the built-in table.
+PaymentMethodIds parsePaymentMethods(const QString &text);
+
+// The backend id for a payment method from the learned table (the built-in one while none is
+// learned); `app`, `foodVoucher` and `voucher` have none and raise StateError.
+QString resolvePaymentMethodId(PaymentMethod method,
+                               const std::optional<PaymentMethodIds> &learned);
+
+} // namespace pellacorda

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/network/http_exchange.h"
+#include "features/sync/domain/sync_remote_data_source.h"
+#include "features/sync/infrastructure/backend_payment_methods.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+namespace pellacorda {
+
+class AuthenticatedHttpClient;
+class FileExchangePort;
+
+// The sync's client of the backend's REST API. What every request relies on:
+// - Base address: the session's base URL through `sanitizeUrl`; paths are appended to it.
+// - Authentication: POST "/api/token/" with `email` and `password` gives `access` and `refresh`;
+//   every other request carries "Authorization: Bearer <access>"; POST "/api/token/refresh/"
+//   with `refresh` gives a new `access`; a 401 means the access token is no longer accepted
+//   (the shared client renews it once and repeats the request).
+// - Branch scope: the query key `branch_owner` with the active branch's id.
+// - Bodies are JSON; list answers are an array or an object whose `results` is the array; the
+//   product list is paged with the query `end_count` and the answer's `next`.
+// - Statuses: 200 and 201 success, 400 and 422 refusal, 401 session no longer valid, 404 absent.
+// - Paths: "/api/token/", "/api/v1/users/", "/api/v1/branches/", "/api/v1/payment-methods/",
+//   "/api/v1/clients/", "/api/v1/products/" (with "units/" and "categories/"), "/api/v1/sales/".
+// The backend must store a sale once per `external_id`: a sale whose answer was lost is sent
+// again.
+//
+// Every request goes through the shared client and is bounded by the time limit as a whole; the
+// only state is the payment-method table learned at the last login.
+class HttpSyncRemoteDataSource : public SyncRemoteDataSource, public MultiBranchSyncRemoteDataSource
+{
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{8000};
+    // Product pages read per call, and the products asked for per page.
+    static constexpr int maxProductPages = 20;
+    static constexpr int productPageSize = 200;
+
+    // `client` and `files` are borrowed and outlive the source.
+    HttpSyncRemoteDataSource(AuthenticatedHttpClient &client,
+                             const FileExchangePort &files,
+                             std::chrono::milliseconds timeout = defaultTimeout);
+
+    // The canonical base address (`normalizeBaseUrl`).
+    static QString sanitizeUrl(const QString &baseUrl);
+    // The body as UTF-8, or as its declared character set when it is not valid UTF-8.
+    static QString decodeBody(const HttpResponse &response);
+    // A JSON list as it is, an object's `results` list; anything else an empty list.
+    static nlohmann::ordered_json extractJsonList(const QString &text);
+
+    // The learned table, or the built-in one while no login has read the backend's.
+    PaymentMethodIds paymentMethodIds() const;
+
+    // Login, profile (access type, the salesperson's branch), the first active branch when the
+    // profile names none, and the payment-method ids. Only the login itself can fail: 401
+    // "ERROR_AUTH_INVALID_CREDENTIALS", another status "ERROR_SERVER_COMMUNICATION", an answer
+    // without an access token "ERROR_CONNECTION".
+    QCoro::Task<AuthCredentials>
+    fetchCredentials(QString email, QString password, QString baseUrl) override;
+    QCoro::Task<QList<Customer>> fetchCustomers(QString baseUrl) override;
+    QCoro::Task<QMap<QString, QString>> ensureCustomersOnWeb(QString baseUrl,
+                                                             std::optional<QString> branchOwnerId,
+                                                             QList<Customer> customers,
+                                                             QString accessToken) override;
+    // Fiscal fields are checked for the whole list before anything is sent; units and categories
+    // the backend lacks are created once per call; a refused product is skipped and stays pending.
+    QCoro::Task<QMap<QString, QString>> pushProducts(QString baseUrl,
+                                                     std::optional<QString> branchOwnerId,
+                                                     QList<Product> products,
+                                                     QString accessToken) override;
+    // Follows `next` only on the base URL's origin, for at most `maxProductPages` pages.
+    QCoro::Task<QList<Product>> fetchProducts(QString baseUrl) override;
+    // One request per sale; the list is refused whole before any request when one sale cannot
+    // be uploaded; the first refused sale ends the call.
+    QCoro::Task<int>
+    pushSales(QString baseUrl, std::optional<QString> branchOwnerId, QList<Sale> sales) override;
+
+private:
+    // Sends through the shared client within the time limit; running out of it is
+    // "ERROR_TIMEOUT", every other failure passes on.
+    QCoro::Task<HttpResponse>
+    send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {});
+    // The login's best-effort steps, filling in what they learn.
+    QCoro::Task<> readProfile(const QString &base, AuthCredentials &credentials);
+    QCoro::Task<> readBranchAndPaymentMethods(const QString &base, AuthCredentials &credentials);
+    QCoro::Task<QMap<QString, QString>>
+    fetchNameTable(const QUrl &url, const HttpHeaders &headers, bool units);
+    QCoro::Task<std::optional<QString>>
+    createNamed(const QUrl &url, const HttpHeaders &headers, const QString &name);
+    QString resolvePaymentMethodId(PaymentMethod method) const;
+
+    AuthenticatedHttpClient &m_client;
+    const FileExchangePort &m_files;
+    std::chrono::milliseconds m_timeout;
+    std::optional<PaymentMethodIds> m_paymentMethodIds;
+};
+
+} // namespace pellacorda
