@@ -66,9 +66,9 @@ struct ReportProviderTest : ::testing::Test
 
     fixtures::OperatorSessionFixture operatorSession;
     FakeSources sources;
-    ReportProvider provider{{sources, sources, sources, sources},
-                            operatorSession.session,
-                            [] { return *parseIsoTimestamp(QStringLiteral("2026-03-10T15:00:00")); }};
+    ReportProvider provider{{sources, sources, sources, sources}, operatorSession.session, [] {
+                                return *parseIsoTimestamp(QStringLiteral("2026-03-10T15:00:00"));
+                            }};
 };
 
 TEST_F(ReportProviderTest, ALoadClearsTheFiguresFirstThenStoresThePeriodsResults)

@@ -1,5 +1,6 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/money.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "support/cash_register_fixture.h"
 #include "support/sale_store_fixture.h"

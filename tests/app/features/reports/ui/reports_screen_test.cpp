@@ -3,12 +3,14 @@
 #include "core/domain/errors.h"
 #include "features/cash_register/domain/closing_receipt_printer.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
+#include "features/pdv/domain/sale.h"
 #include "features/reports/application/report_provider.h"
 #include "features/reports/domain/sold_products_output.h"
 #include "support/cash_register_fixture.h"
 #include "support/operator_session_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "support/screenshots.h"
+#include "support/test_database.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -83,10 +85,11 @@ struct ReportsScreenTest : ::testing::Test
     ReportsScreenTest()
     {
         operatorSession.bindAdministrator();
-        fixtures::storeSession(database, fixtures::cashSession(QStringLiteral("turno-1"),
-                                                               CashSessionStatus::closed,
-                                                               at("2025-03-05T08:00:00.000"),
-                                                               at("2025-03-05T18:30:00.000"), 150));
+        fixtures::storeSession(database.service(),
+                               fixtures::cashSession(QStringLiteral("turno-1"),
+                                                     CashSessionStatus::closed,
+                                                     at("2025-03-05T08:00:00.000"),
+                                                     at("2025-03-05T18:30:00.000"), 150));
     }
 
     ReportsScreen &screen()
