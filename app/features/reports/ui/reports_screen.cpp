@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/formatters/money_formatter.h"
 #include "core/theme/application_theme.h"
+#include "core/utils/detached_task.h"
 #include "core/widgets/snack_bar.h"
 #include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/closing_receipt_printer.h"
@@ -234,7 +235,7 @@ ReportsScreen::ReportsScreen(ReportsScreenContext context, QWidget *parent)
             button->setIcon(QIcon(QStringLiteral(":/assets/icons/calendar.svg")));
         connect(button, &QPushButton::clicked, this, [this, filter = chip.filter] {
             rebuild(); // the provider's filter decides which chip is selected
-            selectFilter(filter);
+            runDetached(selectFilter(filter));
         });
         flow->addWidget(button);
         m_chips.append(button);
@@ -295,7 +296,7 @@ ReportsScreen::ReportsScreen(ReportsScreenContext context, QWidget *parent)
     // After the first frame, and only when the screen is still shown.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            loadQuietly(m_context.reports, ReportFilter::thisMonth);
+            runDetached(loadQuietly(m_context.reports, ReportFilter::thisMonth));
     });
 }
 
@@ -395,7 +396,8 @@ void ReportsScreen::fillClosings()
                                         QStringLiteral("Gerar PDF / Imprimir"));
         reprint->setObjectName(QStringLiteral("closing_output_") + closing.id);
         reprint->setStyleSheet(m_context.outputButtonStyle);
-        connect(reprint, &QPushButton::clicked, this, [this, closing] { reprintClosing(closing); });
+        connect(reprint, &QPushButton::clicked, this,
+                [this, closing] { runDetached(reprintClosing(closing)); });
         m_closings->addWidget(
             entry(QStringLiteral("closing_") + closing.id,
                   minuteText(closing.closedAt) + QStringLiteral(" • ") + closing.operatorName,
@@ -414,11 +416,12 @@ QCoro::Task<> ReportsScreen::selectFilter(ReportFilter filter)
         co_await loadQuietly(reports, filter);
         co_return;
     }
+    QPointer<ReportsScreen> self(this);
     const QDate today = toLocalDateTime(m_context.clock()).date();
     const std::optional<DayRange> days =
         m_context.pickDays(this, QDate(2000, 1, 1), QDate(today.year() + 5, 1, 1),
                            {QDate(today.year(), today.month(), 1), today});
-    if (!days || !isVisible())
+    if (!days || !self || !self->isVisible())
         co_return;
     co_await loadQuietly(reports, ReportFilter::custom, QDateTime(days->first, QTime(0, 0)),
                          QDateTime(days->second, QTime(0, 0)));

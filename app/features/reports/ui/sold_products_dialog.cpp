@@ -2,6 +2,7 @@
 
 #include "core/formatters/money_formatter.h"
 #include "core/formatters/quantity_formatter.h"
+#include "core/utils/detached_task.h"
 #include "core/widgets/snack_bar.h"
 
 #include <QFrame>
@@ -143,7 +144,7 @@ SoldProductsDialog::SoldProductsDialog(ReportPeriod period,
     actionsRow->addWidget(m_outputButton);
     actionsRow->addWidget(m_closeButton);
     layout->addLayout(actionsRow);
-    connect(m_outputButton, &QPushButton::clicked, this, [this] { output(); });
+    connect(m_outputButton, &QPushButton::clicked, this, [this] { runDetached(output()); });
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     startLoading();
@@ -156,7 +157,7 @@ void SoldProductsDialog::startLoading()
     m_total->setText(QStringLiteral("Valor total: R$ ") + toBrazilianMoney(0));
     m_body->setCurrentIndex(loadingPage);
     updateActions();
-    load(++m_request);
+    runDetached(load(++m_request));
 }
 
 QCoro::Task<> SoldProductsDialog::load(quint64 request)
