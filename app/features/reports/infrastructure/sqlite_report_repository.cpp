@@ -15,6 +15,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace pellacorda {
@@ -149,6 +150,69 @@ amountOf(SQLite::Statement &row, int column, const char *table, int rowIdColumn,
     return row.getColumn(column).getDouble();
 }
 
+// Decides whether stored times lie in a period. A time stored as local wall-clock text lies
+// between two local midnights exactly when its day does, so such a text is checked by its digits
+// alone; any other text (with a zone, say) is read whole.
+class PeriodFilter
+{
+public:
+    explicit PeriodFilter(const ReportPeriod &period)
+        : m_period(period), m_firstDay(period.start.date()), m_endDay(period.end.date())
+    {
+    }
+
+    // None when the text does not read.
+    std::optional<bool> contains(const char *text) const
+    {
+        if (const std::optional<QDate> day = localDay(text))
+            return m_firstDay <= *day && *day < m_endDay;
+        const std::optional<TimePoint> time = parseIsoTimestamp(QString::fromUtf8(text));
+        if (!time)
+            return std::nullopt;
+        return m_period.contains(*time);
+    }
+
+private:
+    // The day of "yyyy-MM-ddTHH:mm:ss" with an optional fraction and nothing else, when the date
+    // and the time are valid.
+    static std::optional<QDate> localDay(const char *text)
+    {
+        const auto digits = [text](int at, int count) {
+            int value = 0;
+            for (int i = at; i < at + count; ++i) {
+                if (text[i] < '0' || text[i] > '9')
+                    return -1;
+                value = value * 10 + (text[i] - '0');
+            }
+            return value;
+        };
+        const std::size_t length = std::strlen(text);
+        if (length < 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+            text[16] != ':')
+            return std::nullopt;
+        if (length > 19) {
+            if ((text[19] != '.' && text[19] != ',') || length == 20)
+                return std::nullopt;
+            for (std::size_t i = 20; i < length; ++i) {
+                if (text[i] < '0' || text[i] > '9')
+                    return std::nullopt;
+            }
+        }
+        const int hour = digits(11, 2);
+        const int minute = digits(14, 2);
+        const int second = digits(17, 2);
+        const QDate day(digits(0, 4), digits(5, 2), digits(8, 2));
+        if (!day.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+            second > 59)
+            return std::nullopt;
+        return day;
+    }
+
+    ReportPeriod m_period;
+    QDate m_firstDay;
+    QDate m_endDay;
+};
+
 // A stored time; one that does not read fails the whole read.
 TimePoint
 timeOf(SQLite::Statement &row, int column, const char *table, int rowIdColumn, int idColumn)
@@ -162,6 +226,23 @@ timeOf(SQLite::Statement &row, int column, const char *table, int rowIdColumn, i
         QStringLiteral("Data inválida na coluna %1 de %2: \"%3\"")
             .arg(QString::fromUtf8(row.getColumnName(column)), where, text));
     throw FormatError(QStringLiteral("Data inválida em %1: %2").arg(where, text));
+}
+
+// Whether the stored time of a row lies in the period; one that does not read fails the whole
+// read.
+bool inPeriod(const PeriodFilter &filter,
+              SQLite::Statement &row,
+              int column,
+              const char *table,
+              int rowIdColumn,
+              int idColumn)
+{
+    if (!row.getColumn(column).isNull()) {
+        if (const std::optional<bool> inside = filter.contains(row.getColumn(column).getText()))
+            return *inside;
+    }
+    timeOf(row, column, table, rowIdColumn, idColumn); // raises, naming the row
+    return false;
 }
 
 // The period widened by a day on each side, as stored local times, for the index.
@@ -268,8 +349,9 @@ ReportSummary SqliteReportRepository::summary(const ReportPeriod &period)
     StatementLease query = m_database.statement(periodSalesSql);
     query->bind(1, int64_t{SaleState::confirmed});
     bindWindow(*query, 2, period);
-    return summarize(*query, [&period](SQLite::Statement &row) {
-        return period.contains(timeOf(row, saleCreatedDate, "sale", saleRowId, saleId));
+    const PeriodFilter filter(period);
+    return summarize(*query, [&filter](SQLite::Statement &row) {
+        return inPeriod(filter, row, saleCreatedDate, "sale", saleRowId, saleId);
     });
 }
 
@@ -286,10 +368,11 @@ SoldProductsReport SqliteReportRepository::soldProducts(const ReportPeriod &peri
 {
     StatementLease query = m_database.statement(soldProductsSql);
     bindWindow(*query, 1, period);
+    const PeriodFilter filter(period);
     QList<SoldProduct> products;
     QHash<QString, qsizetype> indexOf;
     while (query->executeStep()) {
-        if (!period.contains(timeOf(*query, soldCreatedDate, "sale", soldRowId, soldSaleId)))
+        if (!inPeriod(filter, *query, soldCreatedDate, "sale", soldRowId, soldSaleId))
             continue;
         const QString id = textOf(*query, productId);
         const double sold = amountOf(*query, quantity, "sale", soldRowId, soldSaleId);
