@@ -19,6 +19,7 @@
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
@@ -58,6 +59,7 @@ struct AppServices
     SqliteCatalogRepository catalog{database};
     SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
+    SqliteDashboardRepository dashboard{database};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};

@@ -10,6 +10,7 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
+#include "features/dashboard/application/dashboard_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
@@ -90,6 +91,16 @@ std::optional<HomeTab> HomePage::effectiveTab() const
     return std::nullopt;
 }
 
+HomePage *HomePage::containing(const QWidget *widget)
+{
+    for (QWidget *ancestor = widget ? widget->parentWidget() : nullptr; ancestor;
+         ancestor = ancestor->parentWidget()) {
+        if (auto *home = qobject_cast<HomePage *>(ancestor))
+            return home;
+    }
+    return nullptr;
+}
+
 QWidget *HomePage::currentScreen() const
 {
     return m_switcher->view();
@@ -110,6 +121,11 @@ void HomePage::selectTab(int index)
     }
     m_selectedTab = index;
     rebuild();
+    // The dashboard reloads at every selection, also of the tab already shown.
+    if (tab == HomeTab::dashboard) {
+        if (auto *dashboard = m_providers.find<DashboardProvider>())
+            runDetached(dashboard->load());
+    }
 }
 
 void HomePage::chooseSettings()

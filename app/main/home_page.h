@@ -29,6 +29,9 @@ public:
              const std::vector<HomeTabScreen> &screens,
              QWidget *parent = nullptr);
 
+    // The shell `widget` stands in, or none.
+    static HomePage *containing(const QWidget *widget);
+
     // The sidebar's choice: asks the operator session for the tab's permission (a refusal shows
     // its message and changes nothing), then shows the tab. A tab without a screen is ignored.
     void selectTab(int index);

@@ -6,16 +6,22 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
+#include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
+#include "features/dashboard/application/dashboard_provider.h"
+#include "features/dashboard/ui/dashboard_screen.h"
 #include "features/printer/ui/receipt_output_dialog.h"
 #include "features/reports/application/report_provider.h"
 #include "features/reports/ui/reports_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/home_page.h"
+
+#include <QPointer>
 
 namespace pellacorda {
 
@@ -70,6 +76,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(cashRegister->loadActiveSession());
         return cashRegister;
     });
+    tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
+        return std::make_unique<DashboardProvider>(services.dashboard);
+    });
     tree->addCreated<ReportProvider>([&services](ProviderTree &) {
         return std::make_unique<ReportProvider>(
             ReportSources{services.reports, services.reports, services.reports,
@@ -86,9 +95,37 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     return tree;
 }
 
+HomeTabScreen dashboardTab(ProviderTree &providers)
+{
+    return {HomeTab::dashboard, [&providers]() -> QWidget * {
+                // The screen leads into the shell it stands in, known once it is shown there.
+                auto screen = std::make_shared<QPointer<QWidget>>();
+                const auto openTab = [screen](HomeTab tab) {
+                    return [screen, tab] {
+                        if (HomePage *home = HomePage::containing(*screen))
+                            home->selectTab(int(tab));
+                    };
+                };
+                // No sync panel exists yet, so the sync pill leads nowhere.
+                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
+                                              providers.find<LocaleProvider>(),
+                                              {openTab(HomeTab::pdv),
+                                               openTab(HomeTab::salesHistory),
+                                               openTab(HomeTab::cashRegister),
+                                               openTab(HomeTab::products),
+                                               {}});
+                return *screen;
+            }};
+}
+
 std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &services)
 {
     return {
+        dashboardTab(providers),
+        {HomeTab::cashRegister,
+         [&providers]() -> QWidget * {
+             return new CashRegisterScreen(providers.read<CashRegisterProvider>());
+         }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
              const std::optional<User> &user = providers.read<AuthProvider>().user();
