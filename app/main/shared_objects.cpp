@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
@@ -20,6 +21,7 @@
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 #include "main/home_page.h"
+#include "main/modules/pdv_module.h"
 
 #include <QPointer>
 
@@ -30,6 +32,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     auto tree = std::make_unique<ProviderTree>();
     tree->addValue(services.database);
     tree->addValue(services.operatorSession);
+    tree->addCreated<AdministratorConsentPrompt>([&services](ProviderTree &) {
+        return std::make_unique<DialogAdministratorConsentPrompt>(services.operatorSession);
+    });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
@@ -92,6 +97,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         runDetached(updates->checkForUpdates());
         return updates;
     });
+    registerPdvModule(*tree, services);
     return tree;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // An operator session over a preferences file of its own, bound to an administrator or a
-// salesperson. Administrator consents are not exercised through it.
+// salesperson. The administrator "gerente@loja.com" with the password "certa" may consent.
 #include "core/config/preferences_store.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
@@ -27,7 +27,10 @@ public:
     PreferencesStore preferences{files.newPath()};
     LocalAccessModeStore accessModeStore{preferences};
     OperatorSessionProvider session{
-        [](QString, QString) -> QCoro::Task<std::optional<OperatorIdentity>> {
+        [](QString login, QString password) -> QCoro::Task<std::optional<OperatorIdentity>> {
+            if (login == QStringLiteral("gerente@loja.com") && password == QStringLiteral("certa"))
+                co_return OperatorIdentity{QStringLiteral("adm-9"), QStringLiteral("Carla"),
+                                           OperatorRole::admin};
             co_return std::nullopt;
         },
         accessModeStore};

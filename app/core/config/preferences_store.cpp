@@ -117,6 +117,24 @@ void PreferencesStore::remove(const QString &key)
     commit();
 }
 
+void PreferencesStore::setStringOrRevert(const QString &key, const QString &value)
+{
+    const std::optional<QString> previous = getString(key);
+    try {
+        setString(key, value);
+    } catch (const StateError &) {
+        // This write cannot reach the file either; it only puts the cached value back.
+        try {
+            if (previous)
+                setString(key, *previous);
+            else
+                remove(key);
+        } catch (const StateError &) {
+        }
+        throw;
+    }
+}
+
 void PreferencesStore::write(const QString &key, const QVariant &value)
 {
     m_settings->setValue(checkedKey(key), value);

@@ -38,6 +38,10 @@ public:
     void setInt(const QString &key, qint64 value);
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);
+    // As `setString`, but a value that does not reach the file is taken back: the key reads as it
+    // did before (the file still holds that), so nothing the user was told is unsaved is used or
+    // written out later. The StateError still reaches the caller.
+    void setStringOrRevert(const QString &key, const QString &value);
 
 private:
     void write(const QString &key, const QVariant &value);

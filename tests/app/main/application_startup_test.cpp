@@ -1,5 +1,6 @@
 #include "main/application_startup.h"
 
+#include "core/config/preferences_store.h"
 #include "core/localization/locale_provider.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
@@ -11,7 +12,11 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
+#include "features/settings/application/pdv_settings_provider.h"
+#include "main/modules/pdv_module.h"
 #include "main/my_app.h"
+#include "support/await_task.h"
+#include "support/failure_of.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -83,6 +88,36 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
     EXPECT_FALSE(ApplicationTheme::isDark(QApplication::palette()));
     theme.toggleTheme();
     EXPECT_TRUE(ApplicationTheme::isDark(QApplication::palette()));
+}
+
+TEST(ApplicationStartupTest, ThePdvSettingsLoadAsSoonAsTheyAreFirstRead)
+{
+    PreferencesStore().setString(QStringLiteral("pdv_operation_mode"),
+                                 QStringLiteral("supermarket"));
+    RecordingHost host;
+    startApplication(host);
+    QCoreApplication::processEvents();
+    auto *root = dynamic_cast<MyApp *>(host.rootView.get());
+    ASSERT_NE(root, nullptr);
+
+    ProviderTree &providers = root->providers();
+    EXPECT_TRUE(providers.isObservable(typeid(PdvSettingsProvider)));
+    PdvSettingsProvider &settings = providers.read<PdvSettingsProvider>();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings.mode(), PdvMode::supermarket);
+    EXPECT_FALSE(settings.isLoading());
+    EXPECT_EQ(settings.paymentSettings(), PaymentSettings::defaults());
+    // The after-sale refresh finds both holders it reloads.
+    EXPECT_EQ(failureOf([&] { fixtures::awaitTask(afterSaleRefresh(providers)()); }), QString());
+    EXPECT_TRUE(providers.read<CashRegisterProvider>().isSessionKnown());
+}
+
+TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)
+{
+    ProviderTree empty;
+    EXPECT_TRUE(failureOf([&] {
+                    fixtures::awaitTask(afterSaleRefresh(empty)());
+                }).startsWith(QStringLiteral("StateError: Nenhum objeto compartilhado")));
 }
 
 TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScreen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/application/administrator_consent_prompt.h"
 #include "features/auth/domain/operation_authorization.h"
 
 #include <qcoro/qcorotask.h>
@@ -80,5 +81,28 @@ showAdministratorAuthorization(QWidget *context,
                                AuthorizationAction action,
                                QString operationId,
                                bool requireReason = false);
+
+// The consent asked through `showAdministratorAuthorization`.
+class DialogAdministratorConsentPrompt : public AdministratorConsentPrompt
+{
+public:
+    // The session must outlive the prompt.
+    explicit DialogAdministratorConsentPrompt(OperatorSessionProvider &session) : m_session(session)
+    {
+    }
+
+    QCoro::Task<std::optional<OperationAuthorization>>
+    requestConsent(QWidget *context,
+                   AuthorizationAction action,
+                   QString operationId,
+                   bool requireReason = false) override
+    {
+        return showAdministratorAuthorization(context, m_session, action, std::move(operationId),
+                                              requireReason);
+    }
+
+private:
+    OperatorSessionProvider &m_session;
+};
 
 } // namespace pellacorda

@@ -53,20 +53,10 @@ std::optional<QString> WindowsPrinterGateway::loadSelection() const
 
 void WindowsPrinterGateway::saveSelection(const QString &value)
 {
-    const std::optional<QString> previous = m_preferences.getString(selectionKey);
     try {
-        m_preferences.setString(selectionKey, value);
+        // Receipts never go to a printer the screen says was not saved.
+        m_preferences.setStringOrRevert(selectionKey, value);
     } catch (const StateError &) {
-        // The store keeps an unwritten value for the rest of the run: put the old choice back, so
-        // receipts never go to a printer the screen says was not saved. That write cannot reach
-        // the file either, but the file still holds the old choice.
-        try {
-            if (previous)
-                m_preferences.setString(selectionKey, *previous);
-            else
-                m_preferences.remove(selectionKey);
-        } catch (const StateError &) {
-        }
         throw StateError(QStringLiteral("Não foi possível salvar a impressora."));
     }
 }

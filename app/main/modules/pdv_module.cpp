@@ -1,0 +1,47 @@
+#include "main/modules/pdv_module.h"
+
+#include "core/utils/await_together.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/provider_tree.h"
+#include "features/cash_register/application/cash_register_provider.h"
+#include "features/catalog/application/catalog_provider.h"
+#include "features/settings/application/pdv_settings_provider.h"
+#include "features/settings/infrastructure/local_pdv_settings_store.h"
+#include "main/app_services.h"
+
+namespace pellacorda {
+namespace {
+
+QCoro::Task<> refreshAfterSale(ProviderTree &tree)
+{
+    CashRegisterProvider &cash = tree.read<CashRegisterProvider>();
+    CatalogProvider &catalog = tree.read<CatalogProvider>();
+    std::vector<QCoro::Task<>> reloads;
+    reloads.push_back(cash.loadActiveSession());
+    reloads.push_back(catalog.reloadCurrentView());
+    co_await awaitTogether(std::move(reloads));
+}
+
+} // namespace
+
+void registerPdvModule(ProviderTree &tree, AppServices &services)
+{
+    tree.addCreated<LocalPdvSettingsStore>([&services](ProviderTree &) {
+        return std::make_unique<LocalPdvSettingsStore>(services.preferences);
+    });
+    tree.addCreated<PdvSettingsProvider>([&services](ProviderTree &providers) {
+        LocalPdvSettingsStore &store = providers.read<LocalPdvSettingsStore>();
+        auto settings =
+            std::make_unique<PdvSettingsProvider>(store, store, services.operatorSession);
+        // Until it ends, readers see the touch screen and the default payments.
+        runDetached(settings->load());
+        return settings;
+    });
+}
+
+std::function<QCoro::Task<>()> afterSaleRefresh(ProviderTree &tree)
+{
+    return [&tree] { return refreshAfterSale(tree); };
+}
+
+} // namespace pellacorda
