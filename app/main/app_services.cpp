@@ -6,6 +6,7 @@ namespace pellacorda {
 
 AppServices::AppServices(engine::BinaryMessenger &messenger)
     : sessionProtector(messenger)
+    , productionTickets(messenger, preferences, database, sales)
     , documentPrinters(messenger, preferences, issuers, reports, sales)
     , images(
           preferences, [] { return pickImageFile(); }, decodesAsImage)

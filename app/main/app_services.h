@@ -27,6 +27,7 @@
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
 #include "main/document_printers.h"
+#include "main/modules/production_ticket_module.h"
 
 namespace pellacorda {
 
@@ -55,6 +56,8 @@ struct AppServices
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
     SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    // Sends the kitchen tickets of the sales in `sales`.
+    ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
     SqliteCashRegisterRepository cashRegister{database};

@@ -4,6 +4,7 @@
 #include "core/storage/database_service.h"
 #include "core/utils/app_paths.h"
 #include "features/issuer/domain/issuer_repository.h"
+#include "features/pdv/domain/sale_repository.h"
 #include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/printer_destination.h"
 #include "features/printer/domain/receipt_formatter.h"
@@ -17,11 +18,13 @@
 namespace pellacorda {
 
 SpoolerReceiptPrinter::SpoolerReceiptPrinter(DatabaseService &database,
+                                             SaleRepository &sales,
                                              ReceiptOutputGateway &gateway,
                                              IssuerRepository &issuers,
                                              std::optional<PdfReceiptWriter> writer,
                                              std::unique_ptr<PdfViewer> viewer)
     : m_database(database)
+    , m_sales(sales)
     , m_gateway(gateway)
     , m_issuers(issuers)
     , m_writer(writer ? std::move(*writer) : PdfReceiptWriter(&AppPaths::documentsFolder))
@@ -39,6 +42,12 @@ std::optional<qint64> SpoolerReceiptPrinter::receiptNumber(const QString &saleId
     if (!query->executeStep())
         return std::nullopt;
     return query->getColumn(0).getInt64();
+}
+
+Sale SpoolerReceiptPrinter::storedSale(const Sale &sale)
+{
+    std::optional<Sale> stored = m_sales.getSaleById(sale.id());
+    return stored ? std::move(*stored) : sale;
 }
 
 QCoro::Task<bool> SpoolerReceiptPrinter::printed(QString text, int paperWidthMm)
@@ -65,14 +74,15 @@ bool SpoolerReceiptPrinter::opened(const QString &path)
     }
 }
 
-QCoro::Task<> SpoolerReceiptPrinter::printSale(Sale sale)
+QCoro::Task<> SpoolerReceiptPrinter::printSale(Sale given)
 {
     m_lastPdfPath.reset();
     m_lastPdfOpenFailed = false;
-    const std::optional<qint64> number = receiptNumber(sale.id());
+    const std::optional<qint64> number = receiptNumber(given.id());
     if (!number)
         throw StateError(QStringLiteral("Número do cupom não encontrado."));
     const std::optional<Issuer> issuer = m_issuers.getActiveIssuer();
+    const Sale sale = storedSale(given);
     const QString text = ReceiptFormatter(40, true).format(sale, number, issuer);
     if (co_await printed(text, 80))
         co_return;
@@ -82,12 +92,13 @@ QCoro::Task<> SpoolerReceiptPrinter::printSale(Sale sale)
     m_lastPdfOpenFailed = !opened(path);
 }
 
-QCoro::Task<QString> SpoolerReceiptPrinter::outputSale(Sale sale, int paperWidthMm, bool print)
+QCoro::Task<QString> SpoolerReceiptPrinter::outputSale(Sale given, int paperWidthMm, bool print)
 {
     if ((paperWidthMm != 58 && paperWidthMm != 80 && paperWidthMm != 210) ||
         (print && paperWidthMm == 210))
         throw ArgumentError(QStringLiteral("Largura inválida para esta saída."));
-    const std::optional<qint64> number = receiptNumber(sale.id());
+    const std::optional<qint64> number = receiptNumber(given.id());
+    const Sale sale = storedSale(given);
     const std::optional<Issuer> issuer = m_issuers.getActiveIssuer();
     bool printerFailed = false;
     if (print) {

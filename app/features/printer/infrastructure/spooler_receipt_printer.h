@@ -11,9 +11,11 @@ class DatabaseService;
 class IssuerRepository;
 class PdfViewer;
 class ReceiptOutputGateway;
+class SaleRepository;
 
 // Delivers a stored sale's receipt: to the chosen thermal printer when it is usable, else as a
-// PDF under the receipts folder, opened for the operator. The point of sale and the sales
+// PDF under the receipts folder, opened for the operator. The receipt shows the sale as stored,
+// so a sale cancelled since it was loaded prints as cancelled. The point of sale and the sales
 // history each get their own printer; only `printSale` sets the last PDF's facts.
 class SpoolerReceiptPrinter : public ReceiptPrinter,
                               public SaleReceiptOutput,
@@ -23,6 +25,7 @@ public:
     // All must outlive the printer. The writer and the viewer default to the user's documents
     // folder and the desktop's viewer.
     SpoolerReceiptPrinter(DatabaseService &database,
+                          SaleRepository &sales,
                           ReceiptOutputGateway &gateway,
                           IssuerRepository &issuers,
                           std::optional<PdfReceiptWriter> writer = std::nullopt,
@@ -39,6 +42,8 @@ public:
 
 private:
     std::optional<qint64> receiptNumber(const QString &saleId);
+    // The stored copy of the sale; the given one when it is not stored.
+    Sale storedSale(const Sale &sale);
     // Sends the text when the saved choice is a usable printer; false when it is not, or when
     // listing or printing fails.
     QCoro::Task<bool> printed(QString text, int paperWidthMm);
@@ -46,6 +51,7 @@ private:
     bool opened(const QString &path);
 
     DatabaseService &m_database;
+    SaleRepository &m_sales;
     ReceiptOutputGateway &m_gateway;
     IssuerRepository &m_issuers;
     PdfReceiptWriter m_writer;

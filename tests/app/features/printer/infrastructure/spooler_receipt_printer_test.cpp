@@ -11,7 +11,7 @@
 #include "support/printing_spooler.h"
 #include "support/recording_pdf_viewer.h"
 #include "support/recording_printer_host.h"
-#include "support/test_database.h"
+#include "support/sale_store_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,12 +44,13 @@ Sale saleNamed(const char *firstItemName)
 
 struct SpoolerReceiptPrinterTest : ::testing::Test, fixtures::PrintingSpooler
 {
-    fixtures::TestDatabase database;
-    SqliteIssuerRepository issuers{database.service()};
+    fixtures::SaleStoreFixture store;
+    SqliteIssuerRepository issuers{store.service()};
     QTemporaryDir documents;
     fixtures::RecordingPdfViewer *viewer = new fixtures::RecordingPdfViewer;
-    SpoolerReceiptPrinter receipts{database.service(), gateway, issuers, writer(),
-                                   std::unique_ptr<PdfViewer>(viewer)};
+    SpoolerReceiptPrinter receipts{store.service(), store.sales,
+                                   gateway,         issuers,
+                                   writer(),        std::unique_ptr<PdfViewer>(viewer)};
     const Sale sale{fixtures::counterSaleFields()};
 
     void SetUp() override
@@ -66,7 +67,7 @@ struct SpoolerReceiptPrinterTest : ::testing::Test, fixtures::PrintingSpooler
 
     void number(const QString &saleId, qint64 value = 42)
     {
-        SQLite::Statement insert(database.database(),
+        SQLite::Statement insert(store.database(),
                                  "INSERT INTO sale_receipt_number (number, sale_id) VALUES (?, ?)");
         insert.bind(1, static_cast<int64_t>(value));
         insert.bind(2, saleId.toStdString());
@@ -161,7 +162,7 @@ TEST_F(SpoolerReceiptPrinterTest, PdfChoiceAndMissingNumberNeverAskTheHost)
     fixtures::RecordingPrinterHost host;
     WindowsPrinterGateway recorded(host.messenger, preferences);
     auto *quietViewer = new fixtures::RecordingPdfViewer;
-    SpoolerReceiptPrinter pdfOnly(database.service(), recorded, issuers, writer(),
+    SpoolerReceiptPrinter pdfOnly(store.service(), store.sales, recorded, issuers, writer(),
                                   std::unique_ptr<PdfViewer>(quietViewer));
     choose(PrinterDestination::pdfChoice);
 
@@ -177,12 +178,45 @@ TEST_F(SpoolerReceiptPrinterTest, PdfChoiceAndMissingNumberNeverAskTheHost)
     EXPECT_EQ(quietViewer->opened, QStringList{*pdfOnly.lastPdfPath()});
 }
 
+TEST_F(SpoolerReceiptPrinterTest, ASaleCancelledSinceItWasLoadedPrintsAsCancelled)
+{
+    const SaleFields loaded = fixtures::counterSale(QStringLiteral("venda-1"));
+    store.openSession();
+    store.save(loaded);
+    store.now = fixtures::localTime(2026, 3, 5, 15, 1);
+    ASSERT_TRUE(store.sales.cancelSaleWithAudit(
+        loaded.id,
+        SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
+                               .authorizerName = QStringLiteral("Ana"),
+                               .operatorId = QStringLiteral("adm-1"),
+                               .operatorName = QStringLiteral("Ana"),
+                               .reason = QStringLiteral("Cliente desistiu"),
+                               .authorizedAt = fixtures::localTime(2026, 3, 5, 15, 0)})));
+    const std::optional<Sale> stored = store.sales.getSaleById(loaded.id);
+    ASSERT_TRUE(stored);
+    const qint64 number = std::stoll(store.valueOf("SELECT number FROM sale_receipt_number"));
+    const QString cancelled = ReceiptFormatter(40, true).format(*stored, number, storeIssuer());
+    ASSERT_TRUE(cancelled.contains(QStringLiteral("VENDA CANCELADA")));
+
+    choose(queue);
+    fixtures::awaitTask(receipts.printSale(Sale(loaded)));
+    EXPECT_EQ(onlyJob().toHex(' '), expectedJob(cancelled, 80).toHex(' '));
+
+    const QString saved = fixtures::awaitTask(receipts.outputSale(Sale(loaded), 80, false));
+    const QString prefix = QStringLiteral("Comprovante salvo em: ");
+    ASSERT_TRUE(saved.startsWith(prefix)) << saved.toStdString();
+    fixtures::keepPdfSample(saved.mid(prefix.size()), QStringLiteral("venda_cancelada.pdf"));
+    EXPECT_TRUE(fixtures::pdfPageTexts(saved.mid(prefix.size()))
+                    .join(QString())
+                    .contains(QStringLiteral("VENDA CANCELADA")));
+}
+
 TEST_F(SpoolerReceiptPrinterTest, OutputSaleRefusesWidthsBeforeReadingAnything)
 {
     // A store whose file cannot be opened: any read would fail with another error.
     DatabaseService unreadable(documents.filePath(QStringLiteral("sem/pasta/alguma.db")));
     QFile(documents.filePath(QStringLiteral("sem"))).open(QIODevice::WriteOnly);
-    SpoolerReceiptPrinter refusing(unreadable, gateway, issuers, writer(),
+    SpoolerReceiptPrinter refusing(unreadable, store.sales, gateway, issuers, writer(),
                                    std::make_unique<fixtures::RecordingPdfViewer>());
     for (const auto &[width, print] :
          {std::pair{210, true}, std::pair{100, false}, std::pair{100, true}}) {
