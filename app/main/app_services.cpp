@@ -8,6 +8,7 @@ AppServices::AppServices(engine::BinaryMessenger &messenger)
     : sessionProtector(messenger)
     , productionTickets(messenger, preferences, database, sales)
     , documentPrinters(messenger, preferences, issuers, reports, sales)
+    , saleReceipts(messenger, preferences, database, sales, issuers)
     , images(
           preferences, [] { return pickImageFile(); }, decodesAsImage)
 {

@@ -69,6 +69,7 @@ struct AppServices
     // The report figures; the cash register, its closing receipt and the reports screen share it.
     SqliteReportRepository reports{database};
     DocumentPrinters documentPrinters;
+    SaleReceiptOutlet saleReceipts;
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

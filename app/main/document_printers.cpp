@@ -25,4 +25,14 @@ DocumentPrinters::DocumentPrinters(engine::BinaryMessenger &messenger,
 {
 }
 
+SaleReceiptOutlet::SaleReceiptOutlet(engine::BinaryMessenger &messenger,
+                                     PreferencesStore &preferences,
+                                     DatabaseService &database,
+                                     SaleRepository &sales,
+                                     IssuerRepository &issuers)
+    : gateway(messenger, preferences, &issuers, PdfReceiptWriter(&AppPaths::documentsFolder))
+    , printer(database, sales, gateway, issuers, PdfReceiptWriter(&AppPaths::documentsFolder))
+{
+}
+
 } // namespace pellacorda

@@ -7,10 +7,12 @@
 #include "features/printer/infrastructure/desktop_pdf_viewer.h"
 #include "features/printer/infrastructure/desktop_sold_products_printer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
+#include "features/printer/infrastructure/spooler_receipt_printer.h"
 #include "features/printer/infrastructure/windows_printer_gateway.h"
 
 namespace pellacorda {
 
+class DatabaseService;
 class IssuerRepository;
 class PreferencesStore;
 class SaleRepository;
@@ -47,6 +49,21 @@ struct DocumentPrinters
     DesktopCancellationReceiptPrinter cancellation;
     DocumentOutlet reportsOutlet;
     DesktopSoldProductsPrinter soldProducts;
+};
+
+// The point of sale's sale receipts: a gateway of its own bound to the issuer store, and the
+// printer that falls back to a PDF in the documents folder.
+struct SaleReceiptOutlet
+{
+    // Everything given must outlive the outlet.
+    SaleReceiptOutlet(engine::BinaryMessenger &messenger,
+                      PreferencesStore &preferences,
+                      DatabaseService &database,
+                      SaleRepository &sales,
+                      IssuerRepository &issuers);
+
+    WindowsPrinterGateway gateway;
+    SpoolerReceiptPrinter printer;
 };
 
 } // namespace pellacorda

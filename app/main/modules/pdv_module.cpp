@@ -5,6 +5,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
+#include "features/pdv/application/pdv_provider.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
 #include "main/app_services.h"
@@ -36,6 +37,18 @@ void registerPdvModule(ProviderTree &tree, AppServices &services)
         // Until it ends, readers see the touch screen and the default payments.
         runDetached(settings->load());
         return settings;
+    });
+    tree.addCreated<PdvProvider>([&services](ProviderTree &providers) {
+        auto pointOfSale = std::make_unique<PdvProvider>(PdvCollaborators{
+            .operatorSession = services.operatorSession,
+            .issuers = services.issuers,
+            .productionOrders = services.productionTickets.service,
+            .receiptPrinter = services.saleReceipts.printer,
+            .receiptOutput = services.saleReceipts.printer,
+            .sales = services.sales,
+        });
+        pointOfSale->setOnSaleCompleted(afterSaleRefresh(providers));
+        return pointOfSale;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
+#include "features/pdv/application/pdv_provider.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "main/modules/pdv_module.h"
 #include "main/my_app.h"
@@ -78,6 +79,7 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
     EXPECT_TRUE(providers.isObservable(typeid(OperatorSessionProvider)));
     EXPECT_TRUE(providers.isObservable(typeid(AuthProvider)));
     EXPECT_TRUE(providers.isObservable(typeid(CashRegisterProvider)));
+    EXPECT_TRUE(providers.isObservable(typeid(PdvProvider)));
     EXPECT_EQ(providers.read<AuthProvider>().user(), std::nullopt);
     // No language was chosen and the test system's language decides.
     EXPECT_EQ(root->locale().language(),
@@ -110,6 +112,8 @@ TEST(ApplicationStartupTest, ThePdvSettingsLoadAsSoonAsTheyAreFirstRead)
     // The after-sale refresh finds both holders it reloads.
     EXPECT_EQ(failureOf([&] { fixtures::awaitTask(afterSaleRefresh(providers)()); }), QString());
     EXPECT_TRUE(providers.read<CashRegisterProvider>().isSessionKnown());
+    // The cart starts empty with the real stores and printers behind it.
+    EXPECT_TRUE(providers.read<PdvProvider>().isEmpty());
 }
 
 TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)
