@@ -229,7 +229,7 @@ ReportsScreen::ReportsScreen(ReportsScreenContext context, QWidget *parent)
         button->setCheckable(true);
         button->setStyleSheet(QStringLiteral(
             "QPushButton { border: 1px solid palette(mid); border-radius: 14px; padding: 5px 14px; "
-            "background: transparent; }"
+            "background: transparent; color: palette(text); }"
             "QPushButton:checked { background: #0D256C; color: white; border-color: #0D256C; }"));
         if (chip.filter == ReportFilter::custom)
             button->setIcon(QIcon(QStringLiteral(":/assets/icons/calendar.svg")));
