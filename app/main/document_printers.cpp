@@ -20,6 +20,8 @@ DocumentPrinters::DocumentPrinters(engine::BinaryMessenger &messenger,
     , closing(cashOutlet.output, summaries, issuers)
     , cancellationOutlet(messenger, preferences)
     , cancellation(sales, issuers, cancellationOutlet.output)
+    , reportsOutlet(messenger, preferences)
+    , soldProducts(reportsOutlet.output, issuers)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "features/printer/infrastructure/desktop_movement_receipt_printer.h"
 #include "features/printer/infrastructure/desktop_opening_receipt_printer.h"
 #include "features/printer/infrastructure/desktop_pdf_viewer.h"
+#include "features/printer/infrastructure/desktop_sold_products_printer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
 #include "features/printer/infrastructure/spooler_receipt_printer.h"
 #include "features/printer/infrastructure/windows_printer_gateway.h"
@@ -29,8 +30,8 @@ struct DocumentOutlet
 };
 
 // The receipt printers of the cash register (its opening, supply and bleed receipts on the 80 mm
-// roll, and the closing receipt the reports screen reprints too) and of the sales history's
-// cancellations.
+// roll, and the closing receipt the reports screen reprints too), of the sales history's
+// cancellations and of the sold-products report.
 struct DocumentPrinters
 {
     // Everything given must outlive the printers.
@@ -46,6 +47,8 @@ struct DocumentPrinters
     DesktopClosingReceiptPrinter closing;
     DocumentOutlet cancellationOutlet;
     DesktopCancellationReceiptPrinter cancellation;
+    DocumentOutlet reportsOutlet;
+    DesktopSoldProductsPrinter soldProducts;
 };
 
 // The point of sale's sale receipts: a gateway of its own bound to the issuer store, and the

@@ -15,6 +15,9 @@
 #include "features/customer/ui/customer_management_screen.h"
 #include "features/dashboard/application/dashboard_provider.h"
 #include "features/dashboard/ui/dashboard_screen.h"
+#include "features/printer/ui/receipt_output_dialog.h"
+#include "features/reports/application/report_provider.h"
+#include "features/reports/ui/reports_screen.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 #include "main/home_page.h"
@@ -81,6 +84,12 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addCreated<DashboardProvider>([&services](ProviderTree &) {
         return std::make_unique<DashboardProvider>(services.dashboard);
     });
+    tree->addCreated<ReportProvider>([&services](ProviderTree &) {
+        return std::make_unique<ReportProvider>(
+            ReportSources{services.reports, services.reports, services.reports,
+                          services.documentPrinters.soldProducts},
+            services.operatorSession);
+    });
     // Checks the release site once, when the gate first reads it.
     tree->addCreated<UpdateProvider>([&services](ProviderTree &) {
         auto updates = std::make_unique<UpdateProvider>(services.updateSource,
@@ -137,6 +146,14 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
          [&providers, &services]() -> QWidget * {
              return new CustomerManagementScreen(providers.read<CustomerProvider>(),
                                                  services.customerLookup);
+         }},
+        {HomeTab::reports,
+         [&providers, &services]() -> QWidget * {
+             return new ReportsScreen({.reports = providers.read<ReportProvider>(),
+                                       .sessions = services.cashRegister,
+                                       .closingPrinter = services.documentPrinters.closing,
+                                       .chooseOutput = showReceiptOutputDialog,
+                                       .outputButtonStyle = receiptOutputButtonStyle()});
          }},
     };
 }

@@ -34,7 +34,17 @@ SavedPdf DocumentOutput::saveAndOpen(const QString &text,
                                      int paperWidthMm,
                                      std::optional<int> textColumns) const
 {
-    SavedPdf pdf{m_pdfWriter.save(text, header, prefix, paperWidthMm, textColumns)};
+    return opened(m_pdfWriter.save(text, header, prefix, paperWidthMm, textColumns));
+}
+
+SavedPdf DocumentOutput::saveAndOpen(const PdfDocument &document, const QString &prefix) const
+{
+    return opened(m_pdfWriter.saveDocument(document, prefix));
+}
+
+SavedPdf DocumentOutput::opened(const QString &path) const
+{
+    SavedPdf pdf{path};
     try {
         m_viewer.open(pdf.path);
         pdf.opened = true;

@@ -10,6 +10,7 @@
 
 namespace pellacorda {
 
+class PdfDocument;
 class PdfReceiptWriter;
 class PdfViewer;
 class ReceiptOutputGateway;
@@ -46,6 +47,9 @@ public:
                          int paperWidthMm,
                          std::optional<int> textColumns = std::nullopt) const;
 
+    // Saves a built document as a PDF and opens it, as above.
+    SavedPdf saveAndOpen(const PdfDocument &document, const QString &prefix) const;
+
     // None once printed; else the text saved as a PDF and opened, and `savedMessage` of it.
     QCoro::Task<std::optional<QString>> printOrSave(QString text,
                                                     IssuerReceiptHeader header,
@@ -58,6 +62,9 @@ public:
     static QString savedMessage(const SavedPdf &pdf);
 
 private:
+    // Starts the viewer on a saved PDF.
+    SavedPdf opened(const QString &path) const;
+
     ReceiptOutputGateway &m_gateway;
     const PdfReceiptWriter &m_pdfWriter;
     PdfViewer &m_viewer;

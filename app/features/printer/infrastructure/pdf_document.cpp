@@ -21,7 +21,6 @@ constexpr double columnGap = 4;
 constexpr double rowPadding = 1.5;
 constexpr double cellPaddingX = 1;
 constexpr double cellPaddingY = 3;
-constexpr double numberBoxHeight = 12.3;
 
 // A piece of the flow that is never split: a line of text, a row, a rule, a gap.
 struct Piece
@@ -201,6 +200,7 @@ private:
                 if (natural > inner && natural > 0)
                     font.setPointSizeF(font.pointSizeF() * inner / natural);
                 const Line line{cell.text, toPoints(metrics(font).horizontalAdvance(cell.text))};
+                const double numberBoxHeight = cell.numberBoxHeight;
                 height = std::max(height, numberBoxHeight + 2 * cellPaddingY);
                 painters.push_back([=, this](QPainter &painter, QPointF at) {
                     const double boxLeft = at.x() + x + cellPaddingX;
@@ -226,14 +226,37 @@ private:
         });
     }
 
+    // A solid line across the content width at the bottom of `row`, inside its height.
+    Piece underlined(Piece row, double thickness)
+    {
+        const double height = row.height;
+        auto paintRow = row.paint;
+        row.height += thickness;
+        row.paint = [this, paintRow, height, thickness](QPainter &painter, QPointF at) {
+            paintRow(painter, at);
+            QPen pen(Qt::black, toUnits(thickness));
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            const double y = toUnits(at.y() + height + thickness / 2);
+            painter.drawLine(QPointF(toUnits(at.x()), y), QPointF(toUnits(at.x() + m_width), y));
+            painter.setPen(Qt::black);
+        };
+        return row;
+    }
+
     void appendBlock(std::vector<Piece> &out, const PdfTable &table)
     {
         const int index = int(m_headers.size());
-        Piece header = tableRow(table.columnWeights, table.header);
-        header.table = index;
-        header.header = true;
-        m_headers.push_back({header});
-        out.push_back(header);
+        m_headers.emplace_back();
+        if (!table.header.isEmpty()) {
+            Piece header = tableRow(table.columnWeights, table.header);
+            if (table.headerRule > 0)
+                header = underlined(std::move(header), table.headerRule);
+            header.table = index;
+            header.header = true;
+            m_headers.back().push_back(header);
+            out.push_back(header);
+        }
         for (const QList<PdfTableCell> &cells : table.rows) {
             Piece row = tableRow(table.columnWeights, cells);
             row.table = index;

@@ -57,15 +57,18 @@ struct PdfTableCell
     Qt::Alignment alignment = Qt::AlignLeft;
     // A number in a box one line high: shrunk to fit the box when wider, at its bottom right.
     bool fittedNumber = false;
+    double numberBoxHeight = 12.3;
 };
 
-// A borderless table over the content width, its columns shares of 100. The header row is
-// repeated at the top of every page the table continues on; rows are never split.
+// A borderless table over the content width, its columns shares of 100. The header row, when
+// there is one, is repeated at the top of every page the table continues on, with a solid line
+// of `headerRule` points under it when that is above 0; rows are never split.
 struct PdfTable
 {
     QList<double> columnWeights;
     QList<PdfTableCell> header;
     QList<QList<PdfTableCell>> rows;
+    double headerRule = 0;
 };
 
 // Blocks that move whole to the next page when they do not fit in what is left of this one.

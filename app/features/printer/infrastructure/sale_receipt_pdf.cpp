@@ -1,6 +1,7 @@
 #include "features/printer/infrastructure/sale_receipt_pdf.h"
 
 #include "core/formatters/money_formatter.h"
+#include "core/formatters/quantity_formatter.h"
 #include "features/printer/domain/issuer_receipt_header.h"
 #include "features/printer/domain/receipt_formatter.h"
 #include "features/printer/domain/thermal_print_config.h"
@@ -8,22 +9,10 @@
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
 #include "features/printer/infrastructure/receipt_fonts.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace pellacorda {
 namespace {
-
-// "#,##0.###" the Brazilian way: 1.234,5 and 0,125.
-QString quantityText(double quantity)
-{
-    QString text = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(quantity, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char(',')))
-        text.chop(1);
-    return text;
-}
 
 qsizetype firstLine(const QStringList &lines,
                     const std::function<bool(const QString &)> &matches,
@@ -49,7 +38,7 @@ PdfTable itemTable(const Sale &sale, int paperWidthMm, const ReceiptFonts &fonts
     const QFont regular = fonts.style();
     for (const SaleItem &item : sale.items()) {
         table.rows.append({{item.productName(), regular, Qt::AlignLeft},
-                           {quantityText(item.quantity()), regular, Qt::AlignRight, true},
+                           {toBrazilianQuantity(item.quantity()), regular, Qt::AlignRight, true},
                            {toBrazilianMoney(item.unitPrice()), regular, Qt::AlignRight, true},
                            {toBrazilianMoney(item.totalPrice()), regular, Qt::AlignRight, true}});
     }
