@@ -21,62 +21,6 @@
 
 namespace pellacorda {
 
-QCoro::Task<std::optional<bool>> awaitDialogOutcome(QDialog *dialog)
-{
-    auto outcome = std::make_shared<std::optional<bool>>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, outcome](int result) {
-        if (result == QDialog::Accepted)
-            *outcome = true;
-        else if (result == closedByItsButton)
-            *outcome = false;
-        dialog->deleteLater();
-    });
-    dialog->open();
-    co_await untilDestroyed(dialog);
-    co_return *outcome;
-}
-
-MoneyField::MoneyField(QWidget *parent)
-    : QLineEdit(parent), m_prefix(new QLabel(QStringLiteral("R$"), this))
-{
-    InputFormatterValidator::attach(this, std::make_unique<CurrencyInputFormatter>());
-    setPlaceholderText(QStringLiteral("0,00"));
-    setInputMethodHints(Qt::ImhDigitsOnly);
-    m_prefix->setObjectName(QStringLiteral("money_prefix"));
-    m_prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
-    placePrefix();
-}
-
-double MoneyField::amount() const
-{
-    return CurrencyInputFormatter::parse(text());
-}
-
-void MoneyField::resizeEvent(QResizeEvent *event)
-{
-    QLineEdit::resizeEvent(event);
-    placePrefix();
-}
-
-void MoneyField::changeEvent(QEvent *event)
-{
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        placePrefix();
-}
-
-void MoneyField::placePrefix()
-{
-    m_prefix->setFont(font());
-    const int width = fontMetrics().horizontalAdvance(QStringLiteral("R$ "));
-    setTextMargins(width, 0, 0, 0);
-    // Where the style starts the text, before the margin made room for the prefix.
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    m_prefix->setGeometry(contents.left(), contents.top(), width, contents.height());
-}
-
 QBoxLayout *dialogTitleRow(QWidget *parent,
                            const QString &iconName,
                            const QColor &accent,

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "features/auth/domain/user.h"
+#include "features/pdv/domain/sale_payment.h"
+#include "features/settings/domain/payment_settings.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace pellacorda {
+
+class AdministratorConsentPrompt;
+class BusyButton;
+class CheckoutSaleOptions;
+class CustomerProvider;
+class MoneyField;
+class OperatorSessionProvider;
+class PdvProvider;
+class ProviderTree;
+class Sale;
+struct CheckoutInput;
+
+// What the checkout works with. Only the sale controller and the operator session are required.
+// The instalment count a payment of `value` carries: the chosen count for a credit card when the
+// settings offer it for that value, else 1. Without stored settings the choice stands as it is.
+int installmentsFor(const PaymentSettings &settings,
+                    bool configured,
+                    PaymentMethod method,
+                    double value,
+                    int selected);
+
+struct CheckoutServices
+{
+    PdvProvider &pdv;
+    OperatorSessionProvider &operatorSession;
+    AdministratorConsentPrompt &consent; // asked for a discount the operator may not grant
+    // This computer's payment options as they stand when the dialog opens; none where no settings
+    // are kept (the default options then).
+    std::optional<PaymentSettings> settings{};
+    CustomerProvider *customers = nullptr; // offers the sale's customer
+    // The account signed in, kept on the sale as its user.
+    std::function<std::optional<User>()> signedInUser{};
+
+    // The shared objects of the running program.
+    static CheckoutServices fromTree(ProviderTree &tree);
+};
+
+// Pays the open cart in one method or split over several and stores the sale. Keyboard first: F2
+// to F5 pick cash, Pix, debit and credit card, F10 switches split payment, F12 and Enter confirm,
+// Escape closes while idle.
+class CheckoutDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // True when a sale was stored, false when closed without one.
+    static QCoro::Task<bool> show(CheckoutServices services, QWidget *parent);
+    using QDialog::show;
+
+    explicit CheckoutDialog(CheckoutServices services, QWidget *parent = nullptr);
+
+    void selectMethod(PaymentMethod method);
+    void toggleSplit();
+    void addPayment();
+    void removePayment(qsizetype index);
+    // Guarded: a second trigger while one confirmation runs, or while the controller is busy, is
+    // ignored.
+    QCoro::Task<> handleConfirm();
+
+    PaymentMethod selectedMethod() const { return m_selectedMethod; }
+    bool isSplit() const { return m_isSplit; }
+    const QList<SalePayment> &payments() const { return m_payments; }
+    bool isSubmitting() const { return m_isSubmitting; }
+    // The cart total less the discount plus the surcharge, never below 0, rounded to cents.
+    double netTotal() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Runs the checks and the sale; true when the sale was stored and the dialog may close.
+    QCoro::Task<bool> confirmSale();
+    void postAfterSaleNotices(QWidget *area, const Sale &sale) const;
+    bool isIdle() const;
+    double received() const;
+    double totalPaid() const;
+    double change() const;
+    // What is still due in cents; never below zero.
+    qint64 remainingCents() const;
+    void refillAmount();
+    void setError(std::optional<QString> text);
+    void redraw();
+    void rebuildPaymentRows();
+    // The credit card's instalment cards, rebuilt only when what they show changes.
+    void redrawInstallments();
+    SalePayment paymentOf(PaymentMethod method, double value) const;
+    // The sale's customer from the customer field, into `input`; false with the error line set
+    // when the typed document is refused.
+    bool resolveCustomer(CheckoutInput &input);
+
+    CheckoutServices m_with;
+    PaymentSettings m_settings;
+    PaymentMethod m_selectedMethod;
+    bool m_isSplit = false;
+    QList<SalePayment> m_payments;
+    double m_discountValue = 0;
+    double m_surchargeValue = 0;
+    bool m_isSubmitting = false;
+    int m_selectedInstallments = 1;
+    bool m_showMoreInstallments = false;
+    std::optional<QString> m_error;
+
+    QToolButton *m_close;
+    QLabel *m_total;
+    QLabel *m_adjustments;
+    QMap<PaymentMethod, QPushButton *> m_cards;
+    CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
+    QWidget *m_installments;
+    QString m_installmentsShown; // what the cards were last built for
+    QLabel *m_amountLabel;
+    MoneyField *m_amount;
+    QLabel *m_change;
+    QPushButton *m_split;
+    QWidget *m_splitSection;
+    QVBoxLayout *m_paymentRows;
+    QLabel *m_remaining;
+    QPushButton *m_addPayment;
+    QLabel *m_errorLine;
+    BusyButton *m_confirm;
+};
+
+} // namespace pellacorda

@@ -1,0 +1,594 @@
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
+#include "features/auth/ui/administrator_authorization_dialog.h"
+#include "features/pdv/ui/checkout_dialog.h"
+#include "support/customer_provider_fixture.h"
+#include "support/dialog_outcome.h"
+#include "support/pdv_fixture.h"
+#include "support/screenshots.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace pellacorda {
+namespace {
+
+using fixtures::settle;
+
+struct StoredPayment
+{
+    QString method;
+    double value;
+    qint64 installments;
+};
+
+// Two units at 21.15 (42.30) in the cart of an open till, with the checkout open over the real
+// controller and stores, on the counter's window.
+class Checkout : public fixtures::PdvFixture
+{
+public:
+    Checkout()
+    {
+        ApplicationTheme::apply(AppTheme::lightTheme());
+        openCash();
+        const Product product = stock(QStringLiteral("p1"), 21.15);
+        pdv.addItem(product);
+        pdv.addItem(product);
+        screen.resize(1366, 768);
+        screen.show();
+    }
+
+    void open()
+    {
+        outcome =
+            fixtures::startDialog(CheckoutDialog::show({.pdv = pdv,
+                                                        .operatorSession = operatorSession.session,
+                                                        .consent = consent,
+                                                        .settings = settings,
+                                                        .customers = &customers.provider,
+                                                        .signedInUser = [this] { return user; }},
+                                                       &screen));
+        dialog = screen.findChild<CheckoutDialog *>();
+        ASSERT_NE(dialog, nullptr);
+    }
+
+    template <typename T = QWidget> T *find(const QString &name)
+    {
+        auto *widget = dialog->findChild<T *>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+    QString text(const QString &name) { return find<QLabel>(name)->text(); }
+    QLineEdit *amount() { return find<QLineEdit>(QStringLiteral("checkout_amount")); }
+    QString error()
+    {
+        auto *line = find<QLabel>(QStringLiteral("checkout_error_text"));
+        return line->isVisible() ? line->text() : QString();
+    }
+    void key(Qt::Key key, QWidget *target = nullptr)
+    {
+        QTest::keyClick(target ? target : static_cast<QWidget *>(dialog), key);
+        settle();
+    }
+    void type(const QString &digits)
+    {
+        QTest::keyClicks(amount(), digits);
+        settle();
+    }
+    void press(const QString &button)
+    {
+        QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
+        settle();
+    }
+    // The visible notice with that name, or nothing.
+    QString notice(const QString &name)
+    {
+        auto *bar = screen.findChild<QWidget *>(name);
+        if (!bar || !bar->isVisible())
+            return {};
+        return bar->findChild<QLabel *>(QStringLiteral("snack_bar_text"))->text();
+    }
+
+    int storedSales() { return database().execAndGet("SELECT COUNT(*) FROM sale").getInt(); }
+    std::vector<StoredPayment> storedPayments()
+    {
+        SQLite::Statement query(database(),
+                                "SELECT payment_method_id, value, installments FROM payment "
+                                "ORDER BY created_date, rowid");
+        std::vector<StoredPayment> rows;
+        while (query.executeStep())
+            rows.push_back({QString::fromStdString(query.getColumn(0).getString()),
+                            query.getColumn(1).getDouble(), query.getColumn(2).getInt64()});
+        return rows;
+    }
+    double storedChange() { return database().execAndGet("SELECT change FROM sale").getDouble(); }
+    std::vector<double> cashMovements()
+    {
+        SQLite::Statement query(database(),
+                                "SELECT amount FROM cash_movement WHERE type = 'sale' ORDER BY "
+                                "created_at, rowid");
+        std::vector<double> amounts;
+        while (query.executeStep())
+            amounts.push_back(query.getColumn(0).getDouble());
+        return amounts;
+    }
+
+    std::optional<User> user = User{.userId = QStringLiteral("conta-7"),
+                                    .userName = QStringLiteral("Ana"),
+                                    .role = QStringLiteral("admin"),
+                                    .userEmail = QStringLiteral("ana@example.com")};
+    // Every method offered, in the default order.
+    std::optional<PaymentSettings> settings = [] {
+        PaymentSettingsFields fields = PaymentSettings::defaults().fields();
+        fields.active = fields.order;
+        return PaymentSettings(fields);
+    }();
+    fixtures::CustomerProviderFixture customers;
+    DialogAdministratorConsentPrompt consent{operatorSession.session};
+    QWidget screen;
+    std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
+    CheckoutDialog *dialog = nullptr;
+};
+
+TEST(CheckoutDialogTest, opensOnTheFirstMethodWithTheNetTotalProposedAndTheFocusOnTheDialog)
+{
+    Checkout f;
+    f.open();
+    EXPECT_EQ(f.text(QStringLiteral("checkout_total_text")), QStringLiteral("R$ 42,30"));
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("42,30"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_change_text")), QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(f.dialog->selectedMethod(), PaymentMethod::cash);
+    EXPECT_FALSE(f.amount()->hasFocus());
+    const QStringList labels = {"Dinheiro", "Pix", "Débito", "Crédito"};
+    const QStringList keys = {"cash", "pix", "debitCard", "creditCard"};
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(
+            f.find<QAbstractButton>("payment_chip_" + keys[i])->text().startsWith(labels[i]));
+    EXPECT_TRUE(fixtures::saveScreenshot(f.screen, QStringLiteral("checkout_default.png")));
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_dialog.png")));
+}
+
+// F2, 5000, Enter: the amount field's own Enter and the dialog's make one sale, not two.
+TEST(CheckoutDialogTest, aCashSaleByKeysAloneStoresOnePaymentWithItsChange)
+{
+    Checkout f;
+    f.open();
+    f.key(Qt::Key_F2);
+    EXPECT_TRUE(f.amount()->hasFocus());
+    EXPECT_EQ(f.amount()->selectedText(), QStringLiteral("42,30"));
+    f.type(QStringLiteral("5000"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_change_text")), QStringLiteral("R$ 7,70"));
+    f.key(Qt::Key_Return, f.amount());
+    settle();
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_TRUE(f.outcome->answer);
+    EXPECT_EQ(f.storedSales(), 1);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].method, QStringLiteral("cash"));
+    EXPECT_DOUBLE_EQ(payments[0].value, 50.0);
+    EXPECT_EQ(payments[0].installments, 1);
+    EXPECT_DOUBLE_EQ(f.storedChange(), 7.7);
+    EXPECT_EQ(f.cashMovements(), std::vector<double>{42.3});
+    EXPECT_TRUE(f.pdv.isEmpty());
+}
+
+TEST(CheckoutDialogTest, typedDigitsAndPastedMoneyFillTheAmountAsCents)
+{
+    Checkout f;
+    f.open();
+    f.key(Qt::Key_F2);
+    f.type(QStringLiteral("123456"));
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("1.234,56"));
+    f.amount()->selectAll();
+    QTest::keyClick(f.amount(), Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("0,07"));
+}
+
+TEST(CheckoutDialogTest, otherMethodsPayTheNetTotalWhateverTheField)
+{
+    Checkout f;
+    f.open();
+    f.key(Qt::Key_F3);
+    EXPECT_TRUE(f.amount()->isReadOnly());
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("42,30"));
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].method, QStringLiteral("pix"));
+    EXPECT_DOUBLE_EQ(payments[0].value, 42.3);
+}
+
+// Fifty reais in the cart: Pix 20, then the split's refusals and the cash that gives change.
+TEST(CheckoutDialogTest, splitPaymentGathersPaymentsAndOnlyCashMayExceedTheBalance)
+{
+    Checkout f;
+    f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
+    f.open();
+    f.key(Qt::Key_F10);
+    ASSERT_TRUE(f.dialog->isSplit());
+    EXPECT_FALSE(f.find<QAbstractButton>(QStringLiteral("payment_chip_app"))->isEnabled());
+    f.key(Qt::Key_F3);
+    f.amount()->clear();
+    f.type(QStringLiteral("2000"));
+    f.press(QStringLiteral("add_payment_button"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_remaining_text")),
+              QStringLiteral("Restante: R$ 30,00"));
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("30,00"));
+
+    f.key(Qt::Key_F4);
+    f.amount()->clear();
+    f.type(QStringLiteral("3001"));
+    f.press(QStringLiteral("add_payment_button"));
+    EXPECT_EQ(f.error(), QStringLiteral("Pagamentos com Cartão de Débito não podem exceder o saldo "
+                                        "restante (R$ 30,00)."));
+    EXPECT_EQ(f.dialog->payments().size(), 1);
+
+    f.key(Qt::Key_F2);
+    f.type(QStringLiteral("4000"));
+    f.press(QStringLiteral("add_payment_button"));
+    EXPECT_EQ(f.error(), QString());
+    EXPECT_EQ(f.text(QStringLiteral("checkout_change_text")), QStringLiteral("R$ 10,00"));
+    EXPECT_FALSE(f.find<QAbstractButton>(QStringLiteral("add_payment_button"))->isEnabled());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_split.png")));
+
+    f.key(Qt::Key_Enter);
+    ASSERT_TRUE(f.outcome->finished);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0].method, QStringLiteral("pix"));
+    EXPECT_EQ(payments[1].method, QStringLiteral("cash"));
+    EXPECT_DOUBLE_EQ(f.storedChange(), 10);
+    EXPECT_EQ(f.cashMovements(), (std::vector<double>{20, 30}));
+}
+
+TEST(CheckoutDialogTest, confirmingInSplitModeAddsTheProposedRestAndTurningSplitOffDropsAll)
+{
+    Checkout f;
+    f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
+    f.open();
+    f.key(Qt::Key_F10);
+    f.key(Qt::Key_F3);
+    f.amount()->clear();
+    f.type(QStringLiteral("2000"));
+    f.press(QStringLiteral("add_payment_button"));
+    f.key(Qt::Key_F10);
+    EXPECT_TRUE(f.dialog->payments().isEmpty());
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("50,00"));
+
+    f.key(Qt::Key_F10);
+    f.amount()->clear();
+    f.type(QStringLiteral("2000"));
+    f.press(QStringLiteral("add_payment_button"));
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_DOUBLE_EQ(payments[1].value, 30);
+}
+
+// Amounts compare in whole cents: no cent too many for a card, none missing.
+TEST(CheckoutDialogTest, refusesTheConfirmationAndKeepsEverything)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(Checkout &)> arrange;
+        QString refusal;
+    };
+    const Row rows[] = {
+        {"cash below the total",
+         [](Checkout &f) {
+             f.key(Qt::Key_F2);
+             f.type(QStringLiteral("4000"));
+         },
+         QStringLiteral("O valor recebido deve ser maior ou igual a R$ 42,30")},
+        {"one cent short in split mode",
+         [](Checkout &f) {
+             f.key(Qt::Key_F10);
+             f.key(Qt::Key_F3);
+             f.amount()->clear();
+             f.type(QStringLiteral("4229"));
+             f.press(QStringLiteral("add_payment_button"));
+             f.dialog->removePayment(-1);
+             f.amount()->clear();
+         },
+         QStringLiteral("Saldo restante a pagar: R$ 0,01")},
+        {"app without an app", [](Checkout &f) { f.press(QStringLiteral("payment_chip_app")); },
+         QStringLiteral("Selecione o aplicativo do pedido.")},
+        {"nobody signed in", [](Checkout &f) { f.user.reset(); },
+         QStringLiteral("Faça login para continuar.")},
+        {"no open till", [](Checkout &f) { f.database().exec("DELETE FROM cash_session"); },
+         QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checkout f;
+        f.open();
+        row.arrange(f);
+        f.key(Qt::Key_F12);
+        EXPECT_FALSE(f.outcome->finished);
+        if (!row.refusal.isEmpty())
+            EXPECT_EQ(f.error(), row.refusal);
+        else
+            EXPECT_FALSE(f.error().isEmpty());
+        EXPECT_EQ(f.storedSales(), 0);
+        EXPECT_FALSE(f.pdv.isEmpty());
+        EXPECT_FALSE(f.dialog->isSubmitting());
+        f.key(Qt::Key_Escape);
+        EXPECT_TRUE(f.outcome->finished);
+        EXPECT_FALSE(f.outcome->answer);
+    }
+}
+
+TEST(CheckoutDialogTest, cardPaymentsAboveTheBalanceAreRefusedToTheCent)
+{
+    Checkout f;
+    f.open();
+    f.key(Qt::Key_F10);
+    f.key(Qt::Key_F3);
+    f.amount()->clear();
+    f.type(QStringLiteral("4231"));
+    f.press(QStringLiteral("add_payment_button"));
+    EXPECT_EQ(f.error(),
+              QStringLiteral("Pagamentos com Pix não podem exceder o saldo restante (R$ 42,30)."));
+    f.amount()->clear();
+    f.press(QStringLiteral("add_payment_button"));
+    EXPECT_EQ(f.error(), QStringLiteral("Informe um valor maior que zero para o pagamento."));
+    EXPECT_TRUE(f.dialog->payments().isEmpty());
+}
+
+TEST(CheckoutDialogTest, aFreeSaleIsRefusedWithAMessage)
+{
+    Checkout f;
+    f.pdv.setCartDiscount(42.30);
+    f.open();
+    EXPECT_EQ(f.text(QStringLiteral("checkout_adjustments_text")),
+              QStringLiteral("Subtotal: R$ 42,30 • Desconto: \u2212R$ 42,30"));
+    EXPECT_EQ(f.amount()->text(), QString());
+    f.key(Qt::Key_F12);
+    EXPECT_EQ(f.error(), QStringLiteral("O total da venda deve ser maior que zero."));
+    EXPECT_EQ(f.storedSales(), 0);
+}
+
+TEST(CheckoutDialogTest, aReceiptThatFailsLeavesItsRetryOnTheWindow)
+{
+    Checkout f;
+    f.receipts.fails = true;
+    f.open();
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    const QString warning = f.notice(QStringLiteral("receipt_error"));
+    EXPECT_FALSE(warning.isEmpty());
+
+    auto retry = [&f] {
+        auto *bar = f.screen.findChild<QWidget *>(QStringLiteral("receipt_error"));
+        ASSERT_NE(bar, nullptr);
+        QAbstractButton *action = nullptr;
+        for (QAbstractButton *button : bar->findChildren<QAbstractButton *>())
+            if (button->text() == QStringLiteral("Tentar novamente"))
+                action = button;
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(action, Qt::LeftButton);
+        settle();
+        settle();
+    };
+    retry();
+    EXPECT_EQ(f.notice(QStringLiteral("receipt_error")), warning);
+    f.receipts.fails = false;
+    retry();
+    EXPECT_EQ(f.notice(QStringLiteral("receipt_error")), QString());
+    EXPECT_EQ(f.receipts.printed.size(), 3u);
+}
+
+TEST(CheckoutDialogTest, creditInstalmentsFollowTheSettingsAndTheAmount)
+{
+    Checkout f;
+    PaymentSettingsFields fields = f.settings->fields();
+    fields.installments = true;
+    fields.parts = {3, 2, 6};
+    f.settings = PaymentSettings(fields);
+    f.open();
+    auto *section = f.find<QWidget>(QStringLiteral("installments_dropdown"));
+    EXPECT_FALSE(section->isVisible());
+    f.key(Qt::Key_F5);
+    ASSERT_TRUE(section->isVisible());
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_2"))
+                    ->text()
+                    .endsWith(QStringLiteral("R$ 21,15")));
+    EXPECT_EQ(f.dialog->findChild<QWidget *>(QStringLiteral("configured_installment_3")), nullptr);
+    f.press(QStringLiteral("installments_more_button"));
+    f.press(QStringLiteral("configured_installment_3"));
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_3"))->isChecked());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_installments.png")));
+    f.key(Qt::Key_Return);
+    ASSERT_TRUE(f.outcome->finished);
+    const std::vector<StoredPayment> payments = f.storedPayments();
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_EQ(payments[0].method, QStringLiteral("creditCard"));
+    EXPECT_EQ(payments[0].installments, 3);
+}
+
+TEST(CheckoutDialogTest, instalmentsOnlyForACreditCardAtOrAboveTheMinimum)
+{
+    PaymentSettingsFields fields = PaymentSettings::defaults().fields();
+    fields.installments = true;
+    const PaymentSettings on(fields);
+    fields.installments = false;
+    const PaymentSettings off(fields);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 30, 3), 3);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 9.99, 3), 1);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::creditCard, 30, 4), 1);
+    EXPECT_EQ(installmentsFor(on, true, PaymentMethod::debitCard, 30, 3), 1);
+    EXPECT_EQ(installmentsFor(off, true, PaymentMethod::creditCard, 30, 3), 1);
+    EXPECT_EQ(installmentsFor(off, false, PaymentMethod::creditCard, 30, 15), 15);
+}
+
+// The shop offers every option; two customers are registered.
+class CheckoutWithOptions : public Checkout
+{
+public:
+    CheckoutWithOptions()
+    {
+        PaymentSettingsFields fields = settings->fields();
+        fields.extras = {QStringLiteral("customer"), QStringLiteral("discount"),
+                         QStringLiteral("surcharge"), QStringLiteral("notes")};
+        settings = PaymentSettings(fields);
+        customers.provider.createCustomer(fixtures::sampleCustomer(
+            QStringLiteral("c-1"), QStringLiteral("Márcia Lima"), [](CustomerFields &c) {
+                c.cpfCnpj = QStringLiteral("52998224725");
+                c.phone = QStringLiteral("(11) 98888-7777");
+            }));
+        customers.provider.createCustomer(
+            fixtures::sampleCustomer(QStringLiteral("c-2"), QStringLiteral("Marcos Dias")));
+    }
+
+    void openOptions()
+    {
+        open();
+        QTest::mouseClick(find<QAbstractButton>(QStringLiteral("checkout_options_header")),
+                          Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(customer()->isVisible());
+    }
+    QLineEdit *customer() { return find<QLineEdit>(QStringLiteral("checkout_customer_input")); }
+    std::string saleColumn(const char *column)
+    {
+        SQLite::Statement query(database(), std::string("SELECT ") + column + " FROM sale");
+        if (!query.executeStep() || query.getColumn(0).isNull())
+            return "<none>";
+        return query.getColumn(0).getString();
+    }
+};
+
+TEST(CheckoutDialogTest, theCustomerFieldDecidesWhomTheSaleNames)
+{
+    struct Row
+    {
+        const char *name;
+        QString typed;
+        std::string id, customerName, document;
+    };
+    const Row rows[] = {
+        {"a registered CPF", "52998224725", "c-1", "Márcia Lima", "52998224725"},
+        {"an unregistered CPF", "11122233344", "<none>", "Consumidor Final", "11122233344"},
+        {"a name without a choice", "Joana", "<none>", "Joana", "<none>"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CheckoutWithOptions f;
+        f.openOptions();
+        QTest::keyClicks(f.customer(), row.typed);
+        settle();
+        f.key(Qt::Key_F12);
+        ASSERT_TRUE(f.outcome->finished);
+        EXPECT_EQ(f.saleColumn("client_id"), row.id);
+        EXPECT_EQ(f.saleColumn("client_name"), row.customerName);
+        EXPECT_EQ(f.saleColumn("cpf_cnpj"), row.document);
+    }
+}
+
+TEST(CheckoutDialogTest, aTypedCpfShowsWhoseItIsAndAnInvalidOneIsRefused)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTest::keyClicks(f.customer(), QStringLiteral("52998224725"));
+    settle();
+    EXPECT_EQ(f.customer()->text(), QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_customer_match")),
+              QStringLiteral("Márcia Lima — 529.982.247-25"));
+    f.customer()->clear();
+    QTest::keyClicks(f.customer(), QStringLiteral("123456"));
+    settle();
+    f.key(Qt::Key_F12);
+    EXPECT_FALSE(f.outcome->finished);
+    EXPECT_EQ(f.error(), QStringLiteral("Informe um CPF com 11 números ou um CNPJ válido."));
+    EXPECT_EQ(f.storedSales(), 0);
+}
+
+TEST(CheckoutDialogTest, aSuggestionPickedWithTheArrowsBecomesTheCustomer)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTest::keyClicks(f.customer(), QStringLiteral("Mar"));
+    settle();
+    auto *popup = f.customer()->completer()->popup();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_suggestions.png")));
+    ASSERT_EQ(popup->model()->rowCount(), 1);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(f.customer()->text(), QStringLiteral("Marcos Dias"));
+    EXPECT_FALSE(f.outcome->finished);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("client_id"), "c-2");
+}
+
+TEST(CheckoutDialogTest, adjustmentsRefillTheAmountAndReachTheSale)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    auto *surcharge = f.find<QLineEdit>(QStringLiteral("checkout_surcharge_input"));
+    QTest::keyClicks(surcharge, QStringLiteral("270"));
+    settle();
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("45,00"));
+    EXPECT_EQ(f.text(QStringLiteral("checkout_adjustments_text")),
+              QStringLiteral("Subtotal: R$ 42,30 • Acréscimo: +R$ 2,70"));
+    auto *discount = f.find<QLineEdit>(QStringLiteral("checkout_discount_input"));
+    QTest::keyClicks(discount, QStringLiteral("1050"));
+    settle();
+    EXPECT_EQ(discount->text(), QStringLiteral("10,50"));
+    EXPECT_EQ(f.amount()->text(), QStringLiteral("34,50"));
+    f.key(Qt::Key_F10);
+    EXPECT_FALSE(discount->isEnabled());
+    EXPECT_TRUE(f.find<QWidget>(QStringLiteral("checkout_notes_button"))->isEnabled());
+    f.key(Qt::Key_F10);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("discount_value"), "10.5");
+    EXPECT_EQ(f.saleColumn("surcharge_value"), "2.7");
+    EXPECT_NE(f.notice(QStringLiteral("snack_bar")).size(), 0);
+}
+
+TEST(CheckoutDialogTest, aSavedNoteGoesToTheSaleTrimmed)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    QTimer::singleShot(0, [&f] {
+        auto *editor = f.dialog->findChild<QDialog *>(QStringLiteral("checkout_notes_dialog"));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->findChild<QPlainTextEdit *>(), QStringLiteral("  Sem cebola "));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("checkout_notes_save")),
+                          Qt::LeftButton);
+    });
+    QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("checkout_notes_button")),
+                      Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("checkout_notes_button"))
+                    ->text()
+                    .endsWith(QStringLiteral("Editar observação")));
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("production_notes"), "Sem cebola");
+}
+
+} // namespace
+} // namespace pellacorda
