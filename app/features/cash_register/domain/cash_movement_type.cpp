@@ -32,4 +32,21 @@ CashMovementType cashMovementTypeFromDbValue(const QString &text)
     throw ArgumentError(QStringLiteral("Tipo de movimentação de caixa desconhecido: ") + text);
 }
 
+QString cashMovementTypeLabel(CashMovementType type)
+{
+    switch (type) {
+    case CashMovementType::opening:
+        return QStringLiteral("Fundo de Troco (Abertura)");
+    case CashMovementType::supply:
+        return QStringLiteral("Suprimento (Entrada)");
+    case CashMovementType::bleed:
+        return QStringLiteral("Sangria (Retirada)");
+    case CashMovementType::sale:
+        return QStringLiteral("Venda Realizada");
+    case CashMovementType::saleCancellation:
+        break;
+    }
+    return QStringLiteral("Cancelamento de Venda");
+}
+
 } // namespace pellacorda

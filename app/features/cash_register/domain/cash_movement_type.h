@@ -14,6 +14,9 @@ enum class CashMovementType {
 };
 
 QString cashMovementTypeName(CashMovementType type);
+// The type as screens and receipts name it: "Fundo de Troco (Abertura)", "Suprimento (Entrada)",
+// "Sangria (Retirada)", "Venda Realizada", "Cancelamento de Venda".
+QString cashMovementTypeLabel(CashMovementType type);
 // The type whose name equals the text exactly. Any other text raises ArgumentError
 // "Tipo de movimentação de caixa desconhecido: " + the text: read as a sale, an unknown row paid
 // in cash would raise the cash expected in the drawer.

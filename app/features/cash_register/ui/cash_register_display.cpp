@@ -92,30 +92,13 @@ QStringList closingMetricLines(const CashSession &session,
     };
 }
 
-QString movementTypeLabel(CashMovementType type)
-{
-    switch (type) {
-    case CashMovementType::opening:
-        return QStringLiteral("Fundo de Troco (Abertura)");
-    case CashMovementType::supply:
-        return QStringLiteral("Suprimento (Entrada)");
-    case CashMovementType::bleed:
-        return QStringLiteral("Sangria (Retirada)");
-    case CashMovementType::sale:
-        return QStringLiteral("Venda Realizada");
-    case CashMovementType::saleCancellation:
-        break;
-    }
-    return QStringLiteral("Cancelamento de Venda");
-}
-
 MovementTileContent movementTile(const CashMovement &movement, std::optional<int> saleNumber)
 {
     const CashMovementType type = movement.type();
     const bool reversal = type == CashMovementType::saleCancellation;
     MovementTileContent tile;
     tile.incoming = type != CashMovementType::bleed && !reversal;
-    tile.title = reversal ? QStringLiteral("Venda Cancelada") : movementTypeLabel(type);
+    tile.title = reversal ? QStringLiteral("Venda Cancelada") : cashMovementTypeLabel(type);
     tile.icon = reversal        ? QStringLiteral("cancel")
                 : tile.incoming ? QStringLiteral("arrow_down")
                                 : QStringLiteral("arrow_up");

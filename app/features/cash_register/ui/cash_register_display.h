@@ -55,7 +55,4 @@ struct MovementTileContent
 // `saleNumber` is the sale's number within its session, when it has one.
 MovementTileContent movementTile(const CashMovement &movement, std::optional<int> saleNumber);
 
-// "Fundo de Troco (Abertura)", ...; a reversal reads "Cancelamento de Venda".
-QString movementTypeLabel(CashMovementType type);
-
 } // namespace pellacorda

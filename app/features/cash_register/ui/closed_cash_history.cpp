@@ -399,7 +399,7 @@ QCoro::Task<> ClosedCashHistory::showDetails(const CashSession &session,
     if (session.movements().isEmpty())
         addLine(QStringLiteral("Nenhuma movimentação registrada no turno."));
     for (const CashMovement &movement : session.movements()) {
-        addLine(movementTypeLabel(movement.type()) + QStringLiteral(" • ") +
+        addLine(cashMovementTypeLabel(movement.type()) + QStringLiteral(" • ") +
                     cashMoney(movement.amount()),
                 TextRole::titleSmall)
             ->setObjectName(QStringLiteral("closing_details_movement"));

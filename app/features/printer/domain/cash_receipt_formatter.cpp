@@ -132,23 +132,6 @@ private:
     QStringList m_lines;
 };
 
-QString typeLabel(CashMovementType type)
-{
-    switch (type) {
-    case CashMovementType::opening:
-        return QStringLiteral("Fundo de Troco (Abertura)");
-    case CashMovementType::supply:
-        return QStringLiteral("Suprimento (Entrada)");
-    case CashMovementType::bleed:
-        return QStringLiteral("Sangria (Retirada)");
-    case CashMovementType::sale:
-        return QStringLiteral("Venda Realizada");
-    case CashMovementType::saleCancellation:
-        return QStringLiteral("Cancelamento de Venda");
-    }
-    return {};
-}
-
 double amountUnder(const ReportSummary &summary, const QString &key)
 {
     for (const auto &[entryKey, amount] : summary.amountByPaymentKey) {
@@ -247,7 +230,7 @@ void movementSection(ClosingReceiptLayout &layout,
         return;
     }
     for (const CashMovement &movement : movements) {
-        const QString description = movement.description().value_or(typeLabel(type));
+        const QString description = movement.description().value_or(cashMovementTypeLabel(type));
         layout.text(type == CashMovementType::supply
                         ? QStringLiteral("JUSTIFICATIVA: ") + description
                         : description);
