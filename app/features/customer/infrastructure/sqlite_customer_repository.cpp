@@ -2,6 +2,7 @@
 
 #include "core/formatters/brazilian_document.h"
 #include "core/storage/database_service.h"
+#include "core/storage/sqlite_row.h"
 #include "core/storage/transaction_guard.h"
 
 #include <QStringList>
@@ -9,8 +10,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <sqlite3.h>
 
 #include <string>
 
@@ -28,20 +27,6 @@ const char *const normalizedDocument =
 
 constexpr int searchLimit = 20;
 
-QVariant columnValue(const SQLite::Column &column)
-{
-    switch (column.getType()) {
-    case SQLITE_INTEGER:
-        return QVariant::fromValue<qlonglong>(column.getInt64());
-    case SQLITE_TEXT:
-        return QString::fromUtf8(column.getText(), column.getBytes());
-    case SQLITE_NULL:
-        return {};
-    default:
-        return column.getDouble();
-    }
-}
-
 // Every row of a customer query, with one bound text per parameter.
 QList<Customer> readCustomers(SQLite::Database &database,
                               const std::string &sql,
@@ -51,12 +36,8 @@ QList<Customer> readCustomers(SQLite::Database &database,
     for (int i = 0; i < parameters.size(); ++i)
         query.bind(i + 1, parameters.at(i).toStdString());
     QList<Customer> customers;
-    while (query.executeStep()) {
-        QVariantMap row;
-        for (int i = 0; i < query.getColumnCount(); ++i)
-            row.insert(QString::fromUtf8(query.getColumnName(i)), columnValue(query.getColumn(i)));
-        customers.append(Customer::fromMap(row));
-    }
+    while (query.executeStep())
+        customers.append(Customer::fromMap(SqliteRow::read(query)));
     return customers;
 }
 
