@@ -41,6 +41,14 @@ QString toBrazilianMoney(double amount)
     return groupedMoney(amount, u'.', u',');
 }
 
+QString toPlainBrazilianMoney(double amount)
+{
+    QString fixed = fixedTwoDecimals(amount);
+    if (fixed == QLatin1String("-0.00"))
+        fixed.remove(0, 1);
+    return fixed.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString toRegionalMoney(double amount, const QString &currencyCode, const QString &localeCode)
 {
     const QString language = localeCode.toLower();

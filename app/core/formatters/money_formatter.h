@@ -8,6 +8,10 @@ namespace pellacorda {
 // a screen that wants one writes "R$ " in front. Not-a-number reads "NaN".
 QString toBrazilianMoney(double amount);
 
+// The amount with two decimals after "," and no grouping (1234,56), as receipts and closing notes
+// print it; a zero is never signed ("0,00", not "-0,00").
+QString toPlainBrazilianMoney(double amount);
+
 // The dashboard's regional style: the currency's symbol, a space and the amount, written the
 // Brazilian way for Portuguese and Spanish locale codes, reais and euros, else 1,234.56.
 QString toRegionalMoney(double amount, const QString &currencyCode, const QString &localeCode);

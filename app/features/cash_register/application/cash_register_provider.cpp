@@ -1,6 +1,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 
 #include "core/domain/errors.h"
+#include "core/formatters/money_formatter.h"
 #include "core/utils/money.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/cash_register/domain/cash_register_repository.h"
@@ -37,23 +38,14 @@ QString textOf(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
-// "-5,05": two decimals, a comma, no grouping; never "-0,00".
-QString noteAmount(double value)
-{
-    QString text = fixedTwoDecimals(value);
-    if (text == QLatin1String("-0.00"))
-        text.remove(0, 1);
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 QString closingNote(const std::optional<QString> &notes, double declaredCash, double expected)
 {
-    const QString difference =
-        QStringLiteral("Diferença apurada: R$ ") + noteAmount(round2(declaredCash - expected));
+    const QString difference = QStringLiteral("Diferença apurada: R$ ") +
+                               toPlainBrazilianMoney(round2(declaredCash - expected));
     if (notes && !notes->isEmpty())
         return *notes + QStringLiteral(" | ") + difference;
-    return difference + QStringLiteral(" (Declarado: R$ ") + noteAmount(declaredCash) +
-           QStringLiteral(" vs Esperado: R$ ") + noteAmount(expected) + QLatin1Char(')');
+    return difference + QStringLiteral(" (Declarado: R$ ") + toPlainBrazilianMoney(declaredCash) +
+           QStringLiteral(" vs Esperado: R$ ") + toPlainBrazilianMoney(expected) + QLatin1Char(')');
 }
 
 bool isClosedWithInstant(const CashSession &session)

@@ -1,6 +1,7 @@
 #include "features/printer/domain/cash_receipt_formatter.h"
 
 #include "core/domain/errors.h"
+#include "core/formatters/money_formatter.h"
 #include "core/formatters/receipt_text_wrap.h"
 #include "core/utils/money.h"
 #include "features/printer/domain/issuer_receipt_header.h"
@@ -20,19 +21,10 @@ QString timeText(TimePoint time)
     return toLocalDateTime(time).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-// Two decimals after "," without grouping: 1234,50.
-QString plainAmount(double amount)
-{
-    return fixedTwoDecimals(amount).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-// "R$ " and the plain amount, never "-0,00".
+// "R$ " and the plain amount.
 QString money(double amount)
 {
-    QString fixed = fixedTwoDecimals(amount);
-    if (fixed == QLatin1String("-0.00"))
-        fixed = QStringLiteral("0.00");
-    return QStringLiteral("R$ ") + fixed.replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("R$ ") + toPlainBrazilianMoney(amount);
 }
 
 QString spaces(qsizetype count)
@@ -250,7 +242,8 @@ QString formatOpeningReceipt(const CashSession &session, const std::optional<Iss
     lines << QStringLiteral("DATA: ") + timeText(session.openedAt());
     lines << wrapReceiptText(QStringLiteral("OPERADOR: ") + session.operatorName(),
                              cashDocumentColumns);
-    lines << QStringLiteral("DINHEIRO: ") + plainAmount(session.initialAmount()) << QString();
+    lines << QStringLiteral("DINHEIRO: ") + toPlainBrazilianMoney(session.initialAmount())
+          << QString();
     lines << QString(cashDocumentColumns, QLatin1Char('-'))
           << centeredTitle(QStringLiteral("ASSINATURA"), cashDocumentColumns) << QString();
     return lines.join(QLatin1Char('\n'));
@@ -272,7 +265,7 @@ QString formatMovementReceipt(const CashSession &session,
     lines << QStringLiteral("DATA: ") + timeText(movement.createdAt());
     lines << wrapMovementText(QStringLiteral("OPERADOR: ") + session.operatorName());
     lines << (supply ? QStringLiteral("VALOR DO SUPRIMENTO") : QStringLiteral("VALOR DA SANGRIA")) +
-                 QStringLiteral(": ") + plainAmount(movement.amount())
+                 QStringLiteral(": ") + toPlainBrazilianMoney(movement.amount())
           << QString();
     const QString reason = movement.reason().value_or(QString());
     if (const std::optional<QString> &category = movement.categoryName()) {

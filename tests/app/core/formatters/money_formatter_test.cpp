@@ -33,6 +33,13 @@ TEST(MoneyFormatterTest, BrazilianMoneyHasTwoDecimalsAndDotGroups)
     }
 }
 
+TEST(MoneyFormatterTest, PlainBrazilianMoneyHasNoGroupsAndNoSignedZero)
+{
+    EXPECT_EQ(toPlainBrazilianMoney(1234.5), QStringLiteral("1234,50"));
+    EXPECT_EQ(toPlainBrazilianMoney(-5.05), QStringLiteral("-5,05"));
+    EXPECT_EQ(toPlainBrazilianMoney(-0.004), QStringLiteral("0,00"));
+}
+
 TEST(MoneyFormatterTest, RegionalMoneyPicksSymbolAndStyle)
 {
     struct Row
