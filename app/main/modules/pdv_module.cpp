@@ -5,6 +5,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
@@ -27,6 +28,9 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
 
 void registerPdvModule(ProviderTree &tree, AppServices &services)
 {
+    tree.addCreated<ProductFavoritesStore>([&services](ProviderTree &) {
+        return std::make_unique<PreferencesProductFavoritesStore>(services.preferences);
+    });
     tree.addCreated<LocalPdvSettingsStore>([&services](ProviderTree &) {
         return std::make_unique<LocalPdvSettingsStore>(services.preferences);
     });
