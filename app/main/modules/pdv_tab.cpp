@@ -4,8 +4,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/catalog/application/catalog_provider.h"
-#include "features/catalog/domain/catalog_account_identity.h"
-#include "features/catalog/infrastructure/preferences_product_favorites_store.h"
+#include "features/catalog/domain/product_favorites_store.h"
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_photo_cache.h"
 #include "features/pdv/application/pdv_provider.h"
@@ -27,38 +26,44 @@ CatalogPresentation presentationOf(PdvMode mode)
 
 } // namespace
 
+PdvScreen *buildPdvScreen(PdvScreenParts parts)
+{
+    PdvProvider &pdv = parts.cart.checkout().pdv;
+    auto *catalog = new CatalogView(parts.catalog, parts.favorites, parts.photos,
+                                    [&pdv](const Product &product) { pdv.addItem(product); });
+    auto *photos = new ProductPhotoCache(parts.photos, catalog);
+    if (parts.identity) {
+        catalog->setIdentity(*parts.identity);
+        photos->setIdentity(*parts.identity);
+    }
+    const QPointer<ProductPhotoCache> cache(photos);
+    parts.cart.photos = [cache](const QString &productId, const QSize &size) {
+        return cache ? cache->photoFor(productId, size) : QPixmap();
+    };
+    return new PdvScreen(
+        {.view = catalog,
+         .present = [catalog](PdvMode mode) { catalog->setPresentation(presentationOf(mode)); },
+         .focusSearch = [catalog] { catalog->focusSearch(); }},
+        std::move(parts.cart), parts.settings);
+}
+
 HomeTabScreen pdvTab(ProviderTree &tree, AppServices &services)
 {
-    return {
-        HomeTab::pdv, [&tree, &services]() -> QWidget * {
-            PdvProvider &pdv = tree.read<PdvProvider>();
-            auto *catalog = new CatalogView(
-                tree.read<CatalogProvider>(), tree.read<ProductFavoritesStore>(),
-                &services.productPhotos, [&pdv](const Product &product) { pdv.addItem(product); });
-            auto *photos = new ProductPhotoCache(&services.productPhotos, catalog);
-            if (const std::optional<User> &user = tree.read<AuthProvider>().user()) {
+    return {HomeTab::pdv, [&tree, &services]() -> QWidget * {
+                std::optional<CatalogAccountIdentity> identity;
                 // The branch joins the identity once the sync names it.
-                const CatalogAccountIdentity identity =
-                    catalogAccountIdentity(user->userId, user->userEmail, {}, {});
-                catalog->setIdentity(identity);
-                photos->setIdentity(identity);
-            }
-            const QPointer<ProductPhotoCache> cache(photos);
-            auto *screen = new PdvScreen(
-                {.view = catalog,
-                 .present =
-                     [catalog](PdvMode mode) { catalog->setPresentation(presentationOf(mode)); },
-                 .focusSearch = [catalog] { catalog->focusSearch(); }},
-                {.checkout = [&tree] { return CheckoutServices::fromTree(tree); },
-                 .sync = tree.find<SyncProvider>(),
-                 .locale = tree.find<LocaleProvider>(),
-                 .photos =
-                     [cache](const QString &productId, const QSize &size) {
-                         return cache ? cache->photoFor(productId, size) : QPixmap();
-                     }},
-                tree.find<PdvSettingsProvider>());
-            return screen;
-        }};
+                if (const std::optional<User> &user = tree.read<AuthProvider>().user())
+                    identity = catalogAccountIdentity(user->userId, user->userEmail, {}, {});
+                return buildPdvScreen(
+                    {.catalog = tree.read<CatalogProvider>(),
+                     .favorites = tree.read<ProductFavoritesStore>(),
+                     .photos = &services.productPhotos,
+                     .identity = identity,
+                     .settings = tree.find<PdvSettingsProvider>(),
+                     .cart = {.checkout = [&tree] { return CheckoutServices::fromTree(tree); },
+                              .sync = tree.find<SyncProvider>(),
+                              .locale = tree.find<LocaleProvider>()}});
+            }};
 }
 
 } // namespace pellacorda
