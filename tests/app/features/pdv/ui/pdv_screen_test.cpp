@@ -1,3 +1,4 @@
+#include "features/catalog/ui/catalog_product_model.h"
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_card_delegate.h"
 #include "features/pdv/ui/pdv_screen.h"
@@ -319,6 +320,107 @@ TEST(PdvScreenTest, CodesScannedBackToBackLandInTheCartInOrder)
     EXPECT_EQ(f.pdv.items()[1].product().id(), QStringLiteral("arroz"));
     EXPECT_TRUE(f.search().text().isEmpty());
     EXPECT_TRUE(f.search().hasFocus());
+}
+
+// A café at 20,00 and a leite at 25,00, whose sale the catalog shows once the after-sale
+// refresh reloaded it.
+class SaleCounter : public Counter
+{
+public:
+    SaleCounter()
+    {
+        pdv.setOnSaleCompleted([this] { return catalog.reloadCurrentView(); });
+    }
+
+    int count(const char *table)
+    {
+        return database().execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+    }
+    double value(const std::string &sql) { return database().execAndGet(sql).getDouble(); }
+    int shownRow(const char *id)
+    {
+        auto &model = screen->findChild<CatalogView *>()->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.productAt(row)->id() == QLatin1String(id))
+                return row;
+        }
+        return -1;
+    }
+
+    // The sale of one café and one leite, whole in the file.
+    void expectStoredSale(const char *method, double paid, double change)
+    {
+        EXPECT_EQ(count("sale"), 1);
+        EXPECT_DOUBLE_EQ(value("SELECT total_amount FROM sale"), 45.00);
+        EXPECT_DOUBLE_EQ(value("SELECT change FROM sale"), change);
+        EXPECT_EQ(count("sale_item"), 2);
+        EXPECT_EQ(valueOf("SELECT payment_method_id FROM payment"), method);
+        EXPECT_DOUBLE_EQ(value("SELECT value FROM payment"), paid);
+        EXPECT_DOUBLE_EQ(value("SELECT SUM(amount) FROM cash_movement WHERE type = 'sale'"), 45);
+        EXPECT_EQ(count("stock_movement"), 2);
+        EXPECT_DOUBLE_EQ(catalogRepository.getProductById(QStringLiteral("cafe"))->stock(), 49);
+        EXPECT_DOUBLE_EQ(catalogRepository.getProductById(QStringLiteral("leite"))->stock(), 49);
+        EXPECT_TRUE(pdv.isEmpty());
+    }
+    QString banner()
+    {
+        auto *label = window.findChild<QLabel *>(QStringLiteral("sale_success_banner"));
+        return label ? label->text() : QString();
+    }
+
+    Product cafe = storeProduct("cafe", "Café 500g", "7894", 20.00);
+    Product leite = storeProduct("leite", "Leite 1L", "7895", 25.00);
+};
+
+TEST(PdvScreenTest, AWholeSaleFromTheKeyboard)
+{
+    SaleCounter f;
+    awaitTask(f.settings.selectMode(PdvMode::supermarket));
+    f.build();
+    f.scan(QStringLiteral("7894"));
+    f.scan(QStringLiteral("7895"));
+    f.settle();
+    EXPECT_EQ(f.text(QStringLiteral("cart_net_total")), QStringLiteral("R$ 45,00"));
+    f.key(Qt::Key_F9);
+    auto *checkout = f.dialog(QStringLiteral("checkout_dialog"));
+    ASSERT_NE(checkout, nullptr);
+    f.key(Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
+    f.key(Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(f.dialog(QStringLiteral("checkout_dialog")), nullptr);
+    EXPECT_EQ(f.banner(), QStringLiteral("Venda finalizada com sucesso! Total: R$ 45,00 (Troco: R$ "
+                                         "5,00)"));
+    f.expectStoredSale("cash", 50, 5);
+    auto &model = f.screen->findChild<CatalogView *>()->model();
+    EXPECT_EQ(model.index(f.shownRow("cafe"), CatalogProductModel::stockColumn).data().toString(),
+              QStringLiteral("49"));
+    // The window's keyboard comes back to the search field once the dialog has gone.
+    EXPECT_EQ(f.window.focusWidget(), &f.search()) << "ready for the next scan";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.banner().isEmpty(); }, 2000));
+}
+
+TEST(PdvScreenTest, AWholeSaleFromTheTouchGrid)
+{
+    SaleCounter f;
+    f.build();
+    auto *grid = f.find<QListView>(QStringLiteral("catalog_list"));
+    for (const char *id : {"cafe", "leite"}) {
+        const QModelIndex card = grid->model()->index(f.shownRow(id), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          ProductCardDelegate::cardRect(grid->visualRect(card)).center());
+        f.settle();
+    }
+    ASSERT_EQ(f.pdv.items().size(), 2);
+    f.press(QStringLiteral("checkout_button"));
+    auto *checkout = f.dialog(QStringLiteral("checkout_dialog"));
+    ASSERT_NE(checkout, nullptr);
+    f.press(QStringLiteral("payment_chip_pix"), checkout);
+    f.press(QStringLiteral("confirm_checkout_button"), checkout);
+    f.settle();
+    EXPECT_EQ(f.dialog(QStringLiteral("checkout_dialog")), nullptr);
+    EXPECT_EQ(f.banner(), QStringLiteral("Venda finalizada com sucesso! Total: R$ 45,00"));
+    f.expectStoredSale("pix", 45, 0);
 }
 
 } // namespace
