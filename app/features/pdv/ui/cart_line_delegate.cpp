@@ -2,6 +2,7 @@
 
 #include "core/formatters/money_formatter.h"
 #include "core/theme/application_theme.h"
+#include "core/theme/theme_roles.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -30,11 +31,27 @@ QRect totalRect(const QRect &row)
     return QRect(remove.left() - 4 - totalWidth, row.top(), totalWidth, row.height());
 }
 
-QRect textArea(const QRect &row)
+constexpr int priceLineHeight = 20;
+
+// The name is a little smaller than the list's text and the price smaller still, so two name
+// lines and the price fit the normal row.
+QFont nameFontOf(const QFont &base)
 {
-    const int left = row.left() + padding + photoSide + 10;
-    const int right = CartLineDelegate::controlRect(CartControl::decrease, row).left() - 8;
-    return QRect(left, row.top() + 6, qMax(0, right - left), row.height() - 12);
+    QFont font = scaledFont(base, 0.87);
+    font.setBold(true);
+    return font;
+}
+
+QFont priceFontOf(const QFont &base)
+{
+    return scaledFont(base, 0.8);
+}
+
+// Where the name's two lines go: above the price line.
+QRect nameArea(const QRect &row)
+{
+    const QRect price = CartLineDelegate::controlRect(CartControl::unitPrice, row);
+    return QRect(price.left(), row.top() + 5, price.width(), price.top() - row.top() - 5);
 }
 
 QString unitPriceText(const CartItem &item)
@@ -99,21 +116,24 @@ QRect CartLineDelegate::controlRect(CartControl control, const QRect &row)
         return decrease;
     case CartControl::unitPrice: {
         const int left = row.left() + padding + photoSide + 10;
-        return QRect(left, middle + 4, qMax(0, decrease.left() - 8 - left), 20);
+        return QRect(left, row.bottom() - 5 - priceLineHeight, qMax(0, decrease.left() - 8 - left),
+                     priceLineHeight);
     }
     }
     return {};
 }
 
-int CartLineDelegate::rowHeight(const QFontMetrics &metrics)
+int CartLineDelegate::rowHeight(const QFont &font)
 {
     // Two name lines, the price line and the margins.
-    return qMax(normalRowHeight, 3 * metrics.height() + 2 * padding + 4);
+    const QFontMetrics name(nameFontOf(font));
+    const QFontMetrics price(priceFontOf(font));
+    return qMax(normalRowHeight, 2 * name.height() + qMax(price.height(), priceLineHeight) + 10);
 }
 
 QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), rowHeight(option.fontMetrics));
+    return QSize(option.rect.width(), rowHeight(option.font));
 }
 
 void CartLineDelegate::paint(QPainter *painter,
@@ -141,8 +161,12 @@ void CartLineDelegate::paint(QPainter *painter,
     clip.addRoundedRect(photo, 6, 6);
     if (picture.isNull()) {
         painter->fillPath(clip, theme.dark ? theme.pageBackground : QColor(0xF1, 0xF3, 0xF6));
-        painter->setPen(muted);
-        painter->drawText(photo, Qt::AlignCenter, QStringLiteral("▢"));
+        painter->setPen(QPen(muted, 1.5));
+        painter->setBrush(Qt::NoBrush);
+        const QRect box = photo.adjusted(14, 16, -14, -14);
+        painter->drawRect(box);
+        painter->drawLine(box.left(), box.top() + box.height() / 3, box.right(),
+                          box.top() + box.height() / 3);
     } else {
         painter->setClipPath(clip);
         painter->drawPixmap(photo.center() - QPoint(picture.width() / 2, picture.height() / 2),
@@ -150,29 +174,25 @@ void CartLineDelegate::paint(QPainter *painter,
         painter->setClipping(false);
     }
 
-    const QRect text = textArea(row);
-    QFont nameFont = option.font;
-    nameFont.setBold(true);
+    const QRect name = nameArea(row);
+    const QFont nameFont = nameFontOf(option.font);
     painter->setFont(nameFont);
     painter->setPen(ink);
-    const QFontMetrics nameMetrics(nameFont);
-    painter->drawText(QRect(text.left(), text.top(), text.width(), 2 * nameMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignTop,
-                      twoLines(item.product().name(), nameFont, text.width()));
+    painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                      twoLines(item.product().name(), nameFont, name.width()));
 
-    painter->setFont(option.font);
+    const QFont priceFont = priceFontOf(option.font);
+    painter->setFont(priceFont);
     const QRect price = controlRect(CartControl::unitPrice, row);
     painter->setPen(m_enabled ? theme.colors.primary : muted);
     const QString priceText = unitPriceText(item);
     painter->drawText(price, Qt::AlignLeft | Qt::AlignVCenter, priceText);
     if (item.isWholesaleApplied()) {
-        const int left = price.left() + option.fontMetrics.horizontalAdvance(priceText) + 8;
-        QFont badgeFont = option.font;
+        const int left = price.left() + QFontMetrics(priceFont).horizontalAdvance(priceText) + 8;
+        QFont badgeFont = scaledFont(option.font, 0.7);
         badgeFont.setBold(true);
-        badgeFont.setPixelSize(qMax(9, QFontInfo(option.font).pixelSize() - 2));
-        const QFontMetrics badgeMetrics(badgeFont);
         const QRect badge(left, price.top() + 2,
-                          badgeMetrics.horizontalAdvance(QStringLiteral("Atacado")) + 12,
+                          QFontMetrics(badgeFont).horizontalAdvance(QStringLiteral("Atacado")) + 12,
                           price.height() - 4);
         painter->setPen(Qt::NoPen);
         painter->setBrush(badgeColor);
@@ -180,8 +200,8 @@ void CartLineDelegate::paint(QPainter *painter,
         painter->setPen(Qt::white);
         painter->setFont(badgeFont);
         painter->drawText(badge, Qt::AlignCenter, QStringLiteral("Atacado"));
-        painter->setFont(option.font);
     }
+    painter->setFont(option.font);
 
     paintRoundButton(painter, controlRect(CartControl::decrease, row), QStringLiteral("−"),
                      controlInk);

@@ -31,7 +31,7 @@ public:
     // Where a control sits in a row drawn in `row`.
     static QRect controlRect(CartControl control, const QRect &row);
     // The row height for the text size: 72 at the normal size, more for larger text.
-    static int rowHeight(const QFontMetrics &metrics);
+    static int rowHeight(const QFont &font);
 
     void paint(QPainter *painter,
                const QStyleOptionViewItem &option,
