@@ -44,6 +44,19 @@ private:
     std::shared_ptr<int> m_count;
 };
 
+// Awaits a dialog of the panel with the panel counted as covered meanwhile: its answer, or none
+// when the panel went while it was open.
+template <typename T>
+QCoro::Task<std::optional<T>>
+answerOf(QPointer<QWidget> panel, std::shared_ptr<int> dialogsOpen, QCoro::Task<T> shown)
+{
+    const OpenDialog open(std::move(dialogsOpen));
+    T answer = co_await std::move(shown);
+    if (!panel)
+        co_return std::nullopt;
+    co_return answer;
+}
+
 QLabel *amountLabel(const QString &key, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -263,15 +276,11 @@ void CartView::openCheckout()
 
 QCoro::Task<> CartView::runCheckout()
 {
-    const QPointer<CartView> self(this);
-    bool sold = false;
-    {
-        const OpenDialog open(m_dialogsOpen);
-        sold = co_await CheckoutDialog::show(m_with.checkout(), this);
-        if (!self)
-            co_return;
-    }
-    if (sold && isVisible() && m_pdv.lastSale()) {
+    const std::optional<bool> sold =
+        co_await answerOf(this, m_dialogsOpen, CheckoutDialog::show(m_with.checkout(), this));
+    if (!sold)
+        co_return;
+    if (*sold && isVisible() && m_pdv.lastSale()) {
         const std::optional<QString> language =
             m_with.locale ? std::optional(m_with.locale->languageCode()) : std::nullopt;
         showSaleSuccessBanner(this, saleSuccessText(*m_pdv.lastSale(), language));
@@ -283,9 +292,10 @@ QCoro::Task<> CartView::applyDiscount()
 {
     if (!canAct())
         co_return;
-    const OpenDialog open(m_dialogsOpen);
     const CheckoutServices with = m_with.checkout();
-    co_await CartDiscountDialog::show({with.pdv, with.operatorSession, with.consent}, this);
+    co_await answerOf(
+        this, m_dialogsOpen,
+        CartDiscountDialog::show({with.pdv, with.operatorSession, with.consent}, this));
 }
 
 QCoro::Task<> CartView::showPriceDialog(QString productId)
@@ -293,16 +303,10 @@ QCoro::Task<> CartView::showPriceDialog(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
-    const QPointer<CartView> self(this);
-    std::optional<double> price;
-    {
-        const OpenDialog open(m_dialogsOpen);
-        price = co_await UnitPriceDialog::show(*item, this);
-        if (!self)
-            co_return;
-    }
-    if (price)
-        m_pdv.updateUnitPrice(productId, *price);
+    const std::optional<std::optional<double>> price =
+        co_await answerOf(this, m_dialogsOpen, UnitPriceDialog::show(*item, this));
+    if (price && *price)
+        m_pdv.updateUnitPrice(productId, **price);
 }
 
 QCoro::Task<> CartView::showQuantityDialog(QString productId)
@@ -310,16 +314,10 @@ QCoro::Task<> CartView::showQuantityDialog(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
-    const QPointer<CartView> self(this);
-    std::optional<double> quantity;
-    {
-        const OpenDialog open(m_dialogsOpen);
-        quantity = co_await QuantityEditDialog::show(*item, this);
-        if (!self)
-            co_return;
-    }
-    if (quantity && *quantity > 0)
-        m_pdv.updateQuantity(productId, *quantity);
+    const std::optional<std::optional<double>> quantity =
+        co_await answerOf(this, m_dialogsOpen, QuantityEditDialog::show(*item, this));
+    if (quantity && *quantity && **quantity > 0)
+        m_pdv.updateQuantity(productId, **quantity);
 }
 
 QCoro::Task<> CartView::confirmRemoveItem(QString productId)
@@ -327,15 +325,9 @@ QCoro::Task<> CartView::confirmRemoveItem(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
-    const QPointer<CartView> self(this);
-    bool yes = false;
-    {
-        const OpenDialog open(m_dialogsOpen);
-        yes = co_await askConfirmation(this, removeItemQuestion(item->product().name()));
-        if (!self)
-            co_return;
-    }
-    if (yes)
+    const std::optional<bool> yes = co_await answerOf(
+        this, m_dialogsOpen, askConfirmation(this, removeItemQuestion(item->product().name())));
+    if (yes.value_or(false))
         m_pdv.removeItem(productId);
 }
 
@@ -343,17 +335,11 @@ QCoro::Task<> CartView::confirmClearCart()
 {
     if (m_pdv.isEmpty() || !canAct())
         co_return;
-    const QPointer<CartView> self(this);
     // Whole units here, unlike the title: 2 units and half a kilo read 3.
     const QString count = QString::number(std::round(m_pdv.totalItemCount()), 'f', 0);
-    bool yes = false;
-    {
-        const OpenDialog open(m_dialogsOpen);
-        yes = co_await askConfirmation(this, clearCartQuestion(count));
-        if (!self)
-            co_return;
-    }
-    if (yes)
+    const std::optional<bool> yes =
+        co_await answerOf(this, m_dialogsOpen, askConfirmation(this, clearCartQuestion(count)));
+    if (yes.value_or(false))
         m_pdv.clearCart();
 }
 
