@@ -47,8 +47,9 @@ public:
     bool canLeavePdv();
 
     int selectedTab() const { return m_selectedTab; }
-    // The tab on screen: the selected one while the operator may see it, else the first they may;
-    // none when no tab is theirs.
+    // The tab on screen: the selected one while the operator may see it, else the first they may,
+    // and the cash tab in place of the sale while no cash session is open; none when no tab is
+    // theirs.
     std::optional<HomeTab> effectiveTab() const;
     // Whether `tab` has a screen and the operator may see it.
     bool offersTab(HomeTab tab) const;
