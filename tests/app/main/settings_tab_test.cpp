@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -109,6 +111,23 @@ TEST(SettingsTabTest, opensFromConfiguracoesAndKeepsThePaymentFooterInSight)
             EXPECT_TRUE(dialog->rect().contains(saveArea))
                 << saveArea.y() << " " << dialog->height();
             keep(withDialog(page, dialog), QStringLiteral("payment_settings_%1.png").arg(look));
+
+            // Instalments on, with the rest of the body scrolled into view.
+            QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("installments_switch")),
+                              Qt::LeftButton);
+            auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("payment_settings_body"));
+            body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            settle();
+            keep(withDialog(page, dialog),
+                 QStringLiteral("payment_settings_scrolled_%1.png").arg(look));
+            QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("add_installment_button")),
+                              Qt::LeftButton);
+            settle();
+            auto *ask = dialog->findChild<QDialog *>(QStringLiteral("add_installment_dialog"));
+            ASSERT_NE(ask, nullptr);
+            keep(ask->grab().toImage(), QStringLiteral("add_installment_%1.png").arg(look));
+            ask->reject();
+            settle();
             dialog->reject();
             settle();
         }
