@@ -120,8 +120,9 @@ TEST(SettingsTabTest, opensFromConfiguracoesAndKeepsThePaymentFooterInSight)
             settle();
             keep(withDialog(page, dialog),
                  QStringLiteral("payment_settings_scrolled_%1.png").arg(look));
-            QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("add_installment_button")),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                dialog->findChild<QWidget *>(QStringLiteral("add_installment_button")),
+                Qt::LeftButton);
             settle();
             auto *ask = dialog->findChild<QDialog *>(QStringLiteral("add_installment_dialog"));
             ASSERT_NE(ask, nullptr);

@@ -2,13 +2,10 @@
 #include "core/theme/application_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/toggle_switch.h"
-#include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/ui/payment_settings_screen.h"
 #include "support/dialog_outcome.h"
-#include "support/gated_settings_store.h"
-#include "support/operator_session_fixture.h"
+#include "support/pdv_settings_fixture.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,14 +24,12 @@ using fixtures::settle;
 
 // The payment settings dialog over this computer's settings in a preferences file, opened on a
 // window of the counter's size, for an administrator.
-class PaymentDialog
+class PaymentDialog : public fixtures::PdvSettingsFixture
 {
 public:
-    explicit PaymentDialog(bool unwritable = false)
-        : preferences(unwritable ? files.unwritablePath() : files.newPath())
+    explicit PaymentDialog(bool unwritable = false) : PdvSettingsFixture(unwritable)
     {
         ApplicationTheme::apply(AppTheme::lightTheme());
-        operators.bindAdministrator();
         window.resize(1366, 768);
         window.show();
     }
@@ -114,19 +109,8 @@ public:
             return {};
         return bar->findChild<QLabel *>(QStringLiteral("snack_bar_text"))->text();
     }
-    std::optional<QString> storedJson()
-    {
-        if (!QFile::exists(preferences.filePath()))
-            return std::nullopt;
-        PreferencesStore reread(files.copyOf(preferences.filePath()));
-        return reread.getString(LocalPdvSettingsStore::paymentsKey);
-    }
+    std::optional<QString> storedJson() { return stored(LocalPdvSettingsStore::paymentsKey); }
 
-    fixtures::OperatorSessionFixture operators;
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences;
-    fixtures::GatedSettingsStore store{preferences};
-    PdvSettingsProvider settings{store, store, operators.session};
     QWidget window;
     std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
     PaymentSettingsScreen *dialog = nullptr;

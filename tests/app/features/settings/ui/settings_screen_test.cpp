@@ -1,14 +1,11 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
-#include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/ui/payment_settings_screen.h"
 #include "features/settings/ui/settings_screen.h"
 #include "support/dialog_outcome.h"
-#include "support/gated_settings_store.h"
-#include "support/operator_session_fixture.h"
+#include "support/pdv_settings_fixture.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,15 +23,13 @@ enum class Operator { administrator, salesperson, none };
 
 // The settings page over this computer's PDV settings in a preferences file, in a window of its
 // own, for an administrator unless told otherwise.
-class Hub
+class Hub : public fixtures::PdvSettingsFixture
 {
 public:
     explicit Hub(Operator who = Operator::administrator, bool unwritable = false)
-        : preferences(unwritable ? files.unwritablePath() : files.newPath())
+        : PdvSettingsFixture(unwritable)
     {
         ApplicationTheme::apply(AppTheme::lightTheme());
-        if (who == Operator::administrator)
-            operators.bindAdministrator();
         if (who == Operator::salesperson)
             operators.bindSalesperson();
         if (who != Operator::none)
@@ -83,19 +78,8 @@ public:
         return find<QPushButton>(QStringLiteral("pdv_mode_touch"))->isEnabled() &&
                find<QPushButton>(QStringLiteral("pdv_mode_supermarket"))->isEnabled();
     }
-    std::optional<QString> storedMode()
-    {
-        if (!QFile::exists(preferences.filePath()))
-            return std::nullopt;
-        PreferencesStore reread(files.copyOf(preferences.filePath()));
-        return reread.getString(LocalPdvSettingsStore::modeKey);
-    }
+    std::optional<QString> storedMode() { return stored(LocalPdvSettingsStore::modeKey); }
 
-    fixtures::OperatorSessionFixture operators;
-    fixtures::PreferenceFiles files;
-    PreferencesStore preferences;
-    fixtures::GatedSettingsStore store{preferences};
-    PdvSettingsProvider settings{store, store, operators.session};
     ProviderTree tree;
     QWidget window;
     SettingsScreen *screen = nullptr;
