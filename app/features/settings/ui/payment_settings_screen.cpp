@@ -8,29 +8,26 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/dialog_outcome.h"
-#include "core/widgets/elided_label.h"
 #include "core/widgets/page_dimmer.h"
-#include "core/widgets/prefixed_line_edit.h"
 #include "core/widgets/reorderable_column.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/pdv/domain/payment_method_look.h"
 #include "features/settings/application/pdv_settings_provider.h"
+#include "features/settings/ui/installment_panel.h"
+#include "features/settings/ui/settings_widgets.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace pellacorda {
 namespace {
@@ -51,21 +48,6 @@ const ExtraOption extraOptions[] = {
     {"surcharge", "Aplicar acréscimo", "trending_up"},
     {"notes", "Observação da comanda", "edit"},
 };
-
-QLabel *iconLabel(const QString &icon, const QColor &color, QWidget *parent, int size = iconSize)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(appIcon(icon, color).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QLabel *textLabel(const QString &text, TextRole role, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    setTextRole(label, role);
-    return label;
-}
 
 // A bordered panel with its title; its content goes into the returned layout.
 QVBoxLayout *panel(const QString &title, QWidget *parent, QWidget **frame)
@@ -95,54 +77,6 @@ QLabel *badge(const QString &text, const QColor &background, QWidget *parent)
     setTextRole(label, TextRole::labelSmall);
     paintBadge(label, text, background);
     return label;
-}
-
-ToggleSwitch *toggle(const QString &objectName, const QString &tooltip, QWidget *parent)
-{
-    auto *toggle = new ToggleSwitch(parent);
-    toggle->setObjectName(objectName);
-    toggle->setToolTip(tooltip);
-    return toggle;
-}
-
-// The small dialog of "+ Mais": the count typed, when "Adicionar" accepted it (2 to 99), else
-// none.
-QCoro::Task<std::optional<int>> askInstallmentCount(QWidget *parent)
-{
-    auto *dialog = new QDialog(parent);
-    dialog->setObjectName(QStringLiteral("add_installment_dialog"));
-    dialog->setWindowTitle(QStringLiteral("Adicionar número de parcelas"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(12);
-    layout->addWidget(
-        textLabel(QStringLiteral("Adicionar número de parcelas"), TextRole::titleMedium, dialog));
-    auto *field = new QLineEdit(dialog);
-    field->setObjectName(QStringLiteral("installment_count_input"));
-    field->setPlaceholderText(QStringLiteral("De 2 a 99"));
-    field->setInputMethodHints(Qt::ImhDigitsOnly);
-    layout->addWidget(field);
-    auto *add = new QPushButton(QStringLiteral("Adicionar"), dialog);
-    add->setObjectName(QStringLiteral("add_installment_confirm"));
-    add->setDefault(true);
-    layout->addWidget(add, 0, Qt::AlignRight);
-    dialog->setFixedWidth(320);
-
-    auto count = std::make_shared<int>(0);
-    QObject::connect(field, &QLineEdit::textChanged, dialog, [count](const QString &text) {
-        bool whole = false;
-        const int typed = text.toInt(&whole);
-        *count = whole ? typed : 0;
-    });
-    QObject::connect(add, &QPushButton::clicked, dialog, [dialog, count] {
-        if (*count >= 2 && *count <= 99)
-            dialog->accept();
-    });
-    field->setFocus();
-    const std::optional<bool> outcome = co_await awaitDialogOutcome(dialog);
-    if (outcome.value_or(false))
-        co_return *count;
-    co_return std::nullopt;
 }
 
 } // namespace
@@ -250,7 +184,7 @@ QWidget *PaymentSettingsScreen::buildMethodsPanel()
         line->addWidget(textLabel(QString::fromUtf8(row.label), TextRole::bodyLarge, frame), 1);
         line->addWidget(badge(QStringLiteral("Inativo"), QColor(0x8A, 0x8F, 0x98), frame));
         line->addWidget(badge(QStringLiteral("Apenas para NF-e"), QColor(0x0A, 0x2B, 0x82), frame));
-        auto *off = toggle(QString(), QString::fromUtf8(row.label), frame);
+        auto *off = toggleSwitch(QString(), QString::fromUtf8(row.label), frame);
         off->setEnabled(false);
         line->addWidget(off);
         layout->addLayout(line);
@@ -286,7 +220,7 @@ QWidget *PaymentSettingsScreen::buildMethodEntry(PaymentMethod method, Reorderab
     m_badges.insert(method, state);
     row->addWidget(state);
     ToggleSwitch *active =
-        toggle(QStringLiteral("payment_method_switch_") + name, look.label, entry);
+        toggleSwitch(QStringLiteral("payment_method_switch_") + name, look.label, entry);
     m_methodSwitches.insert(method, active);
     connect(active, &ToggleSwitch::clicked, this, [this, method](bool on) {
         m_draft.setActive(method, on);
@@ -294,109 +228,25 @@ QWidget *PaymentSettingsScreen::buildMethodEntry(PaymentMethod method, Reorderab
     });
     row->addWidget(active);
     layout->addLayout(row);
-    if (method == PaymentMethod::creditCard)
-        layout->addWidget(buildInstallmentsPanel());
-    return entry;
-}
-
-QWidget *PaymentSettingsScreen::buildInstallmentsPanel()
-{
-    const ThemeData &theme = ApplicationTheme::current();
-    auto *box = new QFrame(this);
-    box->setObjectName(QStringLiteral("installments_panel"));
-    QColor tint = theme.colors.primary;
-    tint.setAlphaF(0.06);
-    box->setStyleSheet(QStringLiteral("QFrame#installments_panel { background: %1; border-radius: "
-                                      "6px; }")
-                           .arg(tint.name(QColor::HexArgb)));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 8, 12, 12);
-    layout->setSpacing(8);
-
-    auto *header = new QHBoxLayout;
-    m_installmentsHeader = new QToolButton(box);
-    m_installmentsHeader->setObjectName(QStringLiteral("installments_header"));
-    m_installmentsHeader->setText(QStringLiteral("Parcelamento no Crédito"));
-    m_installmentsHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_installmentsHeader->setAutoRaise(true);
-    QFont bold = m_installmentsHeader->font();
-    bold.setBold(true);
-    m_installmentsHeader->setFont(bold);
-    connect(m_installmentsHeader, &QToolButton::clicked, this, [this] {
-        m_installmentsExpanded = !m_installmentsExpanded;
-        redraw();
-    });
-    header->addWidget(m_installmentsHeader, 1, Qt::AlignLeft);
-    m_installmentsSwitch =
-        toggle(QStringLiteral("installments_switch"), QStringLiteral("Ativar parcelamento"), box);
-    connect(m_installmentsSwitch, &ToggleSwitch::clicked, this, [this](bool on) {
-        m_draft.setInstallments(on);
-        redraw();
-    });
-    header->addWidget(m_installmentsSwitch);
-    layout->addLayout(header);
-
-    m_installmentsBody = new QWidget(box);
-    auto *body = new QVBoxLayout(m_installmentsBody);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(8);
-    body->addWidget(
-        textLabel(QStringLiteral("Modalidade do parcelamento"), TextRole::labelLarge, box));
-    auto *kinds = new QHBoxLayout;
-    m_interestFree = new QPushButton(QStringLiteral("◉ Sem juros"), box);
-    m_interestFree->setObjectName(QStringLiteral("installments_interest_free"));
-    kinds->addWidget(m_interestFree);
-    for (const char *text : {"○ Com juros", "○ Personalizado"}) {
-        auto *kind = new QPushButton(QString::fromUtf8(text), box);
-        setButtonKind(kind, ButtonKind::outlined);
-        kind->setEnabled(false);
-        kinds->addWidget(kind);
-    }
-    kinds->addStretch(1);
-    body->addLayout(kinds);
-
-    body->addWidget(textLabel(QStringLiteral("Parcelas permitidas"), TextRole::labelLarge, box));
-    auto *counts = new QHBoxLayout;
-    counts->setSpacing(6);
-    for (int count = 2; count <= 6; ++count) {
-        auto *chip = new QPushButton(QStringLiteral("%1x").arg(count), box);
-        chip->setObjectName(QStringLiteral("installment_chip_%1").arg(count));
-        setButtonKind(chip, ButtonKind::chip);
-        connect(chip, &QPushButton::clicked, this, [this, count](bool on) {
-            m_draft.setPartAllowed(count, on);
+    if (method == PaymentMethod::creditCard) {
+        m_installments = new InstallmentPanel(m_draft.minimumText(), entry);
+        connect(m_installments, &InstallmentPanel::installmentsSwitched, this, [this](bool on) {
+            m_draft.setInstallments(on);
             redraw();
         });
-        m_chips.insert(count, chip);
-        counts->addWidget(chip);
+        connect(m_installments, &InstallmentPanel::partSwitched, this,
+                [this](int count, bool allowed) {
+                    m_draft.setPartAllowed(count, allowed);
+                    redraw();
+                });
+        connect(m_installments, &InstallmentPanel::minimumEdited, this,
+                [this](const QString &text) {
+                    m_draft.setMinimumText(text);
+                    redraw();
+                });
+        layout->addWidget(m_installments);
     }
-    m_morePartsButton = new QPushButton(QStringLiteral("+ Mais"), box);
-    m_morePartsButton->setObjectName(QStringLiteral("add_installment_button"));
-    setButtonKind(m_morePartsButton, ButtonKind::outlined);
-    connect(m_morePartsButton, &QPushButton::clicked, this, [this] { runDetached(addPart()); });
-    counts->addWidget(m_morePartsButton);
-    m_countsBeyondChips = new ElidedLabel(box);
-    m_countsBeyondChips->setObjectName(QStringLiteral("installment_counts_beyond"));
-    counts->addWidget(m_countsBeyondChips, 1);
-    body->addLayout(counts);
-
-    auto *minimumRow = new QHBoxLayout;
-    auto *caption = textLabel(QStringLiteral("Liberar parcelamento apenas em vendas a partir de"),
-                              TextRole::bodyMedium, box);
-    caption->setWordWrap(true);
-    minimumRow->addWidget(caption, 1);
-    m_minimum = new PrefixedLineEdit(QStringLiteral("R$ "), box);
-    m_minimum->setObjectName(QStringLiteral("installment_minimum"));
-    m_minimum->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_minimum->setFixedWidth(140);
-    m_minimum->setText(m_draft.minimumText());
-    connect(m_minimum, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_draft.setMinimumText(text);
-        redraw();
-    });
-    minimumRow->addWidget(m_minimum);
-    body->addLayout(minimumRow);
-    layout->addWidget(m_installmentsBody);
-    return box;
+    return entry;
 }
 
 QWidget *PaymentSettingsScreen::buildPreviewPanel()
@@ -426,7 +276,7 @@ QWidget *PaymentSettingsScreen::buildExtrasPanel()
         row->setSpacing(10);
         row->addWidget(iconLabel(QString::fromLatin1(option.icon), theme.colors.primary, frame));
         row->addWidget(textLabel(label, TextRole::bodyLarge, frame), 1);
-        ToggleSwitch *on = toggle(QStringLiteral("extra_switch_") + key, label, frame);
+        ToggleSwitch *on = toggleSwitch(QStringLiteral("extra_switch_") + key, label, frame);
         connect(on, &ToggleSwitch::clicked, this, [this, key](bool checked) {
             m_draft.setExtra(key, checked);
             redraw();
@@ -556,19 +406,8 @@ QCoro::Task<> PaymentSettingsScreen::save()
                  {.kind = SnackBarKind::failure, .durationMs = 4000});
 }
 
-QCoro::Task<> PaymentSettingsScreen::addPart()
-{
-    const QPointer<PaymentSettingsScreen> self = this;
-    const std::optional<int> count = co_await askInstallmentCount(this);
-    if (!self || !count)
-        co_return;
-    m_draft.setPartAllowed(*count, true);
-    redraw();
-}
-
 void PaymentSettingsScreen::redraw()
 {
-    const ThemeData &theme = ApplicationTheme::current();
     const PaymentSettingsFields &fields = m_draft.fields();
     const bool editing = !m_saving;
     for (PaymentMethod method : fields.order) {
@@ -580,22 +419,7 @@ void PaymentSettingsScreen::redraw()
         m_methodSwitches[method]->setEnabled(editing);
     }
 
-    const bool credit = m_draft.creditOffered();
-    const bool countsEditable = credit && fields.installments && editing;
-    m_installmentsHeader->setIcon(appIcon(m_installmentsExpanded ? QStringLiteral("chevron_down")
-                                                                 : QStringLiteral("chevron_right"),
-                                          theme.textMain));
-    m_installmentsBody->setVisible(m_installmentsExpanded);
-    m_installmentsSwitch->setChecked(fields.installments);
-    m_installmentsSwitch->setEnabled(credit && editing);
-    m_interestFree->setEnabled(credit && fields.installments);
-    for (auto chip = m_chips.cbegin(); chip != m_chips.cend(); ++chip) {
-        chip.value()->setChecked(fields.parts.contains(chip.key()));
-        chip.value()->setEnabled(countsEditable);
-    }
-    m_morePartsButton->setEnabled(countsEditable);
-    m_countsBeyondChips->setFullText(m_draft.countsBeyondChips());
-    m_minimum->setEnabled(countsEditable);
+    m_installments->showDraft(m_draft, editing);
 
     for (auto extra = m_extraSwitches.cbegin(); extra != m_extraSwitches.cend(); ++extra) {
         extra.value()->setChecked(fields.extras.contains(extra.key()));

@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -18,7 +17,7 @@ class QVBoxLayout;
 namespace pellacorda {
 
 class BusyButton;
-class ElidedLabel;
+class InstallmentPanel;
 class PdvSettingsProvider;
 class ReorderableColumn;
 class ToggleSwitch;
@@ -43,15 +42,12 @@ public:
     // Checks the working copy and stores it; closes on success, stays open with the edits on a
     // refusal or a failure, each with its notice.
     QCoro::Task<> save();
-    // "+ Mais": asks for a count from 2 to 99 and allows it.
-    QCoro::Task<> addPart();
     // Escape closes like "Cancelar", never while saving.
     void reject() override;
 
 private:
     QWidget *buildMethodsPanel();
     QWidget *buildMethodEntry(PaymentMethod method, ReorderableColumn *column);
-    QWidget *buildInstallmentsPanel();
     QWidget *buildPreviewPanel();
     QWidget *buildExtrasPanel();
     QWidget *buildRulesPanel();
@@ -65,20 +61,12 @@ private:
     PdvSettingsProvider &m_settings;
     PaymentSettingsDraft m_draft;
     bool m_saving = false;
-    bool m_installmentsExpanded = true;
 
     QToolButton *m_close = nullptr;
     QMap<PaymentMethod, QWidget *> m_handles;
     QMap<PaymentMethod, QLabel *> m_badges;
     QMap<PaymentMethod, ToggleSwitch *> m_methodSwitches;
-    QToolButton *m_installmentsHeader = nullptr;
-    ToggleSwitch *m_installmentsSwitch = nullptr;
-    QWidget *m_installmentsBody = nullptr;
-    QPushButton *m_interestFree = nullptr;
-    QMap<int, QPushButton *> m_chips;
-    QPushButton *m_morePartsButton = nullptr;
-    ElidedLabel *m_countsBeyondChips = nullptr;
-    QLineEdit *m_minimum = nullptr;
+    InstallmentPanel *m_installments = nullptr;
     QVBoxLayout *m_previewRows = nullptr;
     QMap<QString, ToggleSwitch *> m_extraSwitches;
     QList<QLabel *> m_summary;

@@ -8,6 +8,7 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/ui/payment_settings_screen.h"
+#include "features/settings/ui/settings_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,14 +36,6 @@ const ModeLook modeLooks[] = {
      "Abas de categorias e grade de produtos com fotos locais."},
 };
 
-QLabel *textLabel(const QString &text, TextRole role, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    setTextRole(label, role);
-    label->setWordWrap(true);
-    return label;
-}
-
 // A section of the page: a card with its heading and explanation; its content goes below them.
 QVBoxLayout *
 section(const QString &objectName, const QString &heading, const QString &line, QWidget **frame)
@@ -54,8 +47,8 @@ section(const QString &objectName, const QString &heading, const QString &line, 
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 16, 20, 18);
     layout->setSpacing(8);
-    layout->addWidget(textLabel(heading, TextRole::titleMedium, box));
-    layout->addWidget(textLabel(line, TextRole::bodyMedium, box));
+    layout->addWidget(textLabel(heading, TextRole::titleMedium, box, true));
+    layout->addWidget(textLabel(line, TextRole::bodyMedium, box, true));
     *frame = box;
     return layout;
 }
@@ -87,7 +80,8 @@ SettingsScreen::SettingsScreen(ProviderTree &providers, const SettingsCards &car
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(16);
-    column->addWidget(textLabel(QStringLiteral("Configurações"), TextRole::headlineSmall, page));
+    column->addWidget(
+        textLabel(QStringLiteral("Configurações"), TextRole::headlineSmall, page, true));
     const auto place = [column](const SettingsCardFactory &card) {
         if (card)
             column->addWidget(card());
@@ -149,14 +143,14 @@ QWidget *SettingsScreen::buildModeSection()
         auto *inside = new QHBoxLayout(card);
         inside->setContentsMargins(16, 12, 16, 12);
         inside->setSpacing(14);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(
-            appIcon(QString::fromLatin1(look.icon), theme.colors.primary).pixmap(32, 32));
-        inside->addWidget(icon, 0, Qt::AlignVCenter);
+        inside->addWidget(iconLabel(QString::fromLatin1(look.icon), theme.colors.primary, card, 32),
+                          0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(textLabel(QString::fromUtf8(look.title), TextRole::titleSmall, card));
-        texts->addWidget(textLabel(QString::fromUtf8(look.subtitle), TextRole::bodySmall, card));
+        texts->addWidget(
+            textLabel(QString::fromUtf8(look.title), TextRole::titleSmall, card, true));
+        texts->addWidget(
+            textLabel(QString::fromUtf8(look.subtitle), TextRole::bodySmall, card, true));
         inside->addLayout(texts, 1);
         auto *mark = new QRadioButton(card);
         mark->setObjectName(card->objectName() + QStringLiteral("_radio"));

@@ -138,6 +138,11 @@ TEST(PaymentSettingsScreenTest, opensOnTheStoredSettingsWithTheirPreviewAndSumma
     EXPECT_EQ(f.previewTiles(), (QStringList{"cash", "pix", "debitCard", "creditCard"}));
     EXPECT_TRUE(f.find(QStringLiteral("preview_tile_cash"))->property("highlighted").toBool());
     EXPECT_EQ(f.summary("summary_installments"), QStringLiteral("Parcelamento • Desativado"));
+    // The instalment panel opens expanded, and its header folds and unfolds it.
+    f.press(QStringLiteral("installments_header"));
+    EXPECT_FALSE(f.find(QStringLiteral("installment_chip_2"))->isVisible());
+    f.press(QStringLiteral("installments_header"));
+    EXPECT_TRUE(f.find(QStringLiteral("installment_chip_2"))->isVisible());
 
     // Every method on: two rows of tiles, four then three, the first still highlighted.
     for (PaymentMethod method :
