@@ -114,8 +114,7 @@ PaymentSettingsScreen::PaymentSettingsScreen(PdvSettingsProvider &settings, QWid
     layout->addLayout(header);
     auto *intro = textLabel(QStringLiteral("Defina, ordene e personalize as formas de pagamento e "
                                            "demais opções da venda."),
-                            TextRole::bodyMedium, this);
-    intro->setWordWrap(true);
+                            TextRole::bodyMedium, this, true);
     layout->addWidget(intro);
 
     auto *body = new QWidget;

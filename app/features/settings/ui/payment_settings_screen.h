@@ -36,7 +36,6 @@ public:
 
     explicit PaymentSettingsScreen(PdvSettingsProvider &settings, QWidget *parent = nullptr);
 
-    const PaymentSettingsDraft &draft() const { return m_draft; }
     bool isSaving() const { return m_saving; }
 
     // Checks the working copy and stores it; closes on success, stays open with the edits on a
