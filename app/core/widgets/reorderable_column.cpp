@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pellacorda {
 
 ReorderableColumn::ReorderableColumn(QWidget *parent)

@@ -5,6 +5,7 @@
 #include "features/settings/ui/settings_screen.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_settings_fixture.h"
+#include "support/screenshots.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -179,6 +180,10 @@ TEST(SettingsScreenTest, aTapSavesThatModeAndTheMarkFollowsTheStoredOne)
                       ->isChecked(),
                   true);
         EXPECT_EQ(hub.errorLine(), row.error);
+        if (row.unwritable) {
+            EXPECT_TRUE(
+                fixtures::saveScreenshot(hub.window, QStringLiteral("settings_mode_error.png")));
+        }
         if (!row.unwritable) {
             EXPECT_EQ(hub.storedMode(), row.stored);
         }
