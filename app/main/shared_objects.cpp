@@ -23,6 +23,7 @@
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
 #include "main/modules/pdv_tab.h"
+#include "main/modules/settings_module.h"
 
 #include <QPointer>
 
@@ -157,6 +158,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
                                        .chooseOutput = showReceiptOutputDialog,
                                        .outputButtonStyle = receiptOutputButtonStyle()});
          }},
+        settingsTab(providers, services),
     };
 }
 
