@@ -306,6 +306,19 @@ TEST(PdvScreenTest, PanelsStandSideBySideFrom960Pixels)
     }
 }
 
+TEST(PdvScreenTest, TheCatalogFollowsTheModeAsItChanges)
+{
+    Counter f;
+    f.build();
+    auto *table = f.find(QStringLiteral("supermarket_product_table"));
+    auto *grid = f.find(QStringLiteral("catalog_list"));
+    EXPECT_TRUE(grid->isVisible());
+    awaitTask(f.settings.selectMode(PdvMode::supermarket));
+    f.settle();
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_FALSE(grid->isVisible());
+}
+
 TEST(PdvScreenTest, CodesScannedBackToBackLandInTheCartInOrder)
 {
     Counter f;
