@@ -7,15 +7,22 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pellacorda {
 
-QLabel *cartDialogTitle(const QString &text, QDialog *dialog)
+QVBoxLayout *cartDialogLayout(QDialog *dialog, const QString &key, const QString &title)
 {
-    dialog->setWindowTitle(text);
-    auto *title = new QLabel(text, dialog);
-    setTextRole(title, TextRole::titleLarge);
-    return title;
+    dialog->setObjectName(key);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(380);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(10);
+    auto *heading = new QLabel(title, dialog);
+    setTextRole(heading, TextRole::titleLarge);
+    layout->addWidget(heading);
+    return layout;
 }
 
 QLabel *cartFieldLabel(const QString &text, QDialog *dialog)

@@ -42,12 +42,8 @@ CartDiscountDialog::CartDiscountDialog(Services services, QWidget *parent)
     , m_field(new MoneyField(this))
     , m_error(cartMessageLine(QStringLiteral("cart_discount_error"), this))
 {
-    setObjectName(QStringLiteral("cart_discount_dialog"));
-    setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(cartDialogTitle(QStringLiteral("Aplicar desconto"), this));
+    QVBoxLayout *layout = cartDialogLayout(this, QStringLiteral("cart_discount_dialog"),
+                                           QStringLiteral("Aplicar desconto"));
     layout->addWidget(cartFieldLabel(QStringLiteral("Desconto (R$)"), this));
     m_field->setObjectName(QStringLiteral("cart_discount_input"));
     m_field->setText(CurrencyInputFormatter::format(m_with.pdv.cartDiscount()));

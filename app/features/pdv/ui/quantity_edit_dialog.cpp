@@ -31,12 +31,8 @@ QuantityEditDialog::QuantityEditDialog(const CartItem &item, QWidget *parent)
     , m_field(new QLineEdit(this))
     , m_error(cartMessageLine(QStringLiteral("quantity_edit_error"), this))
 {
-    setObjectName(QStringLiteral("quantity_edit_dialog"));
-    setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(cartDialogTitle(QStringLiteral("Alterar Quantidade"), this));
+    QVBoxLayout *layout = cartDialogLayout(this, QStringLiteral("quantity_edit_dialog"),
+                                           QStringLiteral("Alterar Quantidade"));
     auto *name = new QLabel(item.product().name(), this);
     name->setWordWrap(true);
     layout->addWidget(name);

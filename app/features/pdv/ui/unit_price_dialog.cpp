@@ -30,12 +30,8 @@ UnitPriceDialog::UnitPriceDialog(const CartItem &item, QWidget *parent)
     , m_field(new MoneyField(this))
     , m_warning(cartMessageLine(QStringLiteral("unit_price_warning"), this))
 {
-    setObjectName(QStringLiteral("unit_price_dialog"));
-    setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(cartDialogTitle(QStringLiteral("Alterar Preço Unitário"), this));
+    QVBoxLayout *layout = cartDialogLayout(this, QStringLiteral("unit_price_dialog"),
+                                           QStringLiteral("Alterar Preço Unitário"));
     auto *name = new QLabel(item.product().name(), this);
     name->setWordWrap(true);
     layout->addWidget(name);
