@@ -11,9 +11,12 @@ namespace {
 class TintedIconEngine : public QIconEngine
 {
 public:
-    TintedIconEngine(const QString &path, const QColor &color) : m_path(path), m_color(color) {}
+    TintedIconEngine(const QString &path, const QColor &color, const QColor &checkedColor)
+        : m_path(path), m_color(color), m_checkedColor(checkedColor)
+    {
+    }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         QImage image(rect.size() * painter->device()->devicePixelRatioF(),
                      QImage::Format_ARGB32_Premultiplied);
@@ -22,7 +25,7 @@ public:
             QPainter canvas(&image);
             QSvgRenderer(m_path).render(&canvas);
             canvas.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QColor color = m_color;
+            QColor color = state == QIcon::On ? m_checkedColor : m_color;
             if (mode == QIcon::Disabled)
                 color.setAlphaF(color.alphaF() * 0.4);
             canvas.fillRect(image.rect(), color);
@@ -40,18 +43,28 @@ public:
         return result;
     }
 
-    QIconEngine *clone() const override { return new TintedIconEngine(m_path, m_color); }
+    QIconEngine *clone() const override
+    {
+        return new TintedIconEngine(m_path, m_color, m_checkedColor);
+    }
 
 private:
     QString m_path;
     QColor m_color;
+    QColor m_checkedColor;
 };
 
 } // namespace
 
 QIcon appIcon(const QString &name, const QColor &color)
 {
-    return QIcon(new TintedIconEngine(QStringLiteral(":/assets/icons/%1.svg").arg(name), color));
+    return appIcon(name, color, color);
+}
+
+QIcon appIcon(const QString &name, const QColor &color, const QColor &checkedColor)
+{
+    return QIcon(new TintedIconEngine(QStringLiteral(":/assets/icons/%1.svg").arg(name), color,
+                                      checkedColor));
 }
 
 } // namespace pellacorda
