@@ -6,11 +6,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace pellacorda {
+namespace {
+
+// The menu draws the marks at their own width rather than at the small icon size.
+class MarkMenuStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric,
+                    const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return checkoutAppMarkBox.width();
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
 
 CheckoutAppSelector::CheckoutAppSelector(QWidget *parent)
     : QWidget(parent), m_button(new QPushButton(this)), m_menu(new QMenu(this))
@@ -28,6 +46,9 @@ CheckoutAppSelector::CheckoutAppSelector(QWidget *parent)
     m_button->setCheckable(true);
     layout->addWidget(m_button, 1);
     m_menu->setObjectName(QStringLiteral("checkout_app_menu"));
+    auto *style = new MarkMenuStyle;
+    style->setParent(m_menu);
+    m_menu->setStyle(style);
     connect(m_button, &QPushButton::clicked, this, &CheckoutAppSelector::openMenu);
     connect(m_menu, &QMenu::aboutToHide, this, [this] { showButton(false); });
     setState({}, std::nullopt, false);
@@ -92,10 +113,9 @@ void CheckoutAppSelector::openMenu()
         const int room = std::max(40, m_button->width() - 90);
         QAction *entry =
             m_menu->addAction(checkoutAppMark(app.id),
-                              m_menu->fontMetrics().elidedText(app.name, Qt::ElideRight, room));
+                              (isChosen ? QStringLiteral("✓ ") : QString()) +
+                                  m_menu->fontMetrics().elidedText(app.name, Qt::ElideRight, room));
         entry->setObjectName(QStringLiteral("checkout_app_option_") + app.id);
-        entry->setCheckable(true);
-        entry->setChecked(isChosen);
         entry->setEnabled(m_selectable);
         if (isChosen) {
             QFont bold = entry->font();

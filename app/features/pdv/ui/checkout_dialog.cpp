@@ -199,7 +199,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     setObjectName(QStringLiteral("checkout_dialog"));
     setWindowTitle(QStringLiteral("Finalizar venda"));
     setMinimumWidth(520);
-    resize(560, 640);
+    resize(620, 660);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 20);
@@ -257,7 +257,8 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
     auto *middle = new QWidget;
     auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
+    // Room on the right for the scroll bar.
+    middleLayout->setContentsMargins(0, 0, 10, 0);
     middleLayout->setSpacing(8);
 
     connect(m_appSelector, &CheckoutAppSelector::appChosen, this, [this](const CheckoutApp &app) {

@@ -71,7 +71,9 @@ QPushButton *CheckoutInstallments::addCard(int count)
                             .arg(count));
     setButtonKind(card, ButtonKind::segmented);
     card->setAutoDefault(false);
-    card->setMinimumHeight(m_configured ? 48 : 44);
+    // Two lines: the count and what each instalment comes to. Cards of a row share its width.
+    card->setMinimumHeight(60);
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(card, &QPushButton::clicked, this, [this, count] { choose(count); });
     m_cards.insert(count, card);
     return card;

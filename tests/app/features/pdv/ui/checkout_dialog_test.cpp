@@ -1,11 +1,22 @@
+#include "core/network/authenticated_http_client.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/utils/detached_task.h"
 #include "core/widgets/busy_button.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/pdv/infrastructure/sqlite_checkout_app_repository.h"
+#include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_customer_search_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
 #include "features/pdv/ui/checkout_installments.h"
+#include "features/sync/application/sync_provider.h"
+#include "features/sync/domain/branch_directory.h"
+#include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/file_exchange_service.h"
+#include "features/sync/infrastructure/http_sync_remote_data_source.h"
 #include "support/customer_provider_fixture.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_fixture.h"
@@ -72,6 +83,7 @@ public:
                                                         .settings = settings,
                                                         .customers = &customers.provider,
                                                         .apps = apps,
+                                                        .sync = sync,
                                                         .signedInUser = [this] { return user; }},
                                                        &screen));
         dialog = screen.findChild<CheckoutDialog *>();
@@ -159,6 +171,7 @@ public:
     fixtures::CustomerProviderFixture customers;
     SqliteCheckoutAppRepository storedApps{service()};
     CheckoutAppRepository *apps = &storedApps;
+    SyncProvider *sync = nullptr;
     DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
@@ -648,9 +661,8 @@ TEST(CheckoutDialogTest, anAppOrderCarriesTheAppChosenFromTheMenuByKeys)
     QStringList entries;
     for (QAction *entry : menu->actions())
         entries << entry->text();
-    EXPECT_EQ(entries, (QStringList{"iFood", "99Food", "Rappi", "Zé Delivery", "Keeta", "aiqfome",
+    EXPECT_EQ(entries, (QStringList{"✓ iFood", "99Food", "Rappi", "Zé Delivery", "Keeta", "aiqfome",
                                     "Delivery Much"}));
-    EXPECT_TRUE(menu->actions().first()->isChecked());
     EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_app_menu.png")));
     EXPECT_TRUE(fixtures::saveScreenshot(*menu, QStringLiteral("checkout_app_marks.png")));
     QTest::keyClick(menu, Qt::Key_Down);
@@ -950,6 +962,110 @@ TEST(CheckoutDialogTest, tabFollowsTheScreenAndTheFocusedControlIsFramed)
         for (int x = 0; x < onCard.width(); ++x)
             white = white || onCard.pixelColor(x, y) == QColor(Qt::white);
     EXPECT_TRUE(white);
+}
+
+TEST(CheckoutDialogTest, theMenuPutsTheBuiltInAppsFirstAndPrefersIfood)
+{
+    const CheckoutApp bora{QStringLiteral("bora"), QStringLiteral("Bora"), true, 0};
+    const CheckoutApp rappi{QStringLiteral("rappi"), QStringLiteral("Rappi"), true, 9};
+    const CheckoutApp ifood{QStringLiteral("ifood"), QStringLiteral("iFood"), true, 0};
+    const CheckoutApp keeta{QStringLiteral("keeta"), QStringLiteral("Keeta"), true, 4};
+    EXPECT_EQ(CheckoutAppSelector::ordered({bora, rappi, keeta, ifood}),
+              (QList<CheckoutApp>{ifood, rappi, keeta, bora}));
+    EXPECT_EQ(CheckoutAppSelector::preferred({bora, rappi, ifood}), ifood);
+    EXPECT_EQ(CheckoutAppSelector::preferred({bora, rappi}), bora);
+    EXPECT_EQ(CheckoutAppSelector::preferred({}), std::nullopt);
+}
+
+// A remembered session whose read answers when the test says: the cloud session connects meanwhile.
+class HeldSessionStore : public SyncSessionStore
+{
+public:
+    QCoro::Task<std::optional<SyncSessionSnapshot>> read() override
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(SyncSessionSnapshot) override { co_return; }
+    QCoro::Task<> clear() override { co_return; }
+
+    bool released = false;
+};
+
+struct NoBranches : BranchDirectory
+{
+    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+// The sync state over the counter's stores; nothing here reaches a server.
+struct CloudSession
+{
+    explicit CloudSession(Checkout &f)
+        : catalog(f.service())
+        , customers(f.service())
+        , provider(SyncProviderDependencies{
+              .operatorSession = f.operatorSession.session,
+              .auth = auth,
+              .accounts = f.accounts,
+              .catalog = catalog,
+              .customers = customers,
+              .issuers = f.issuers,
+              .remote = remote,
+              .multiBranch = remote,
+              .branches = branches,
+              .sales = f.sales,
+              .sessionStore = sessionStore,
+              .onConfigChanged = {},
+              .defaultBaseUrl = QStringLiteral("https://api.pellacorda.invalid"),
+          })
+    {
+    }
+
+    SqliteCatalogRepository catalog;
+    SqliteCustomerRepository customers;
+    HttpAuthRemoteDataSource auth;
+    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{}};
+    FileExchangeService files;
+    HttpSyncRemoteDataSource remote{client, files};
+    NoBranches branches;
+    HeldSessionStore sessionStore;
+    SyncProvider provider;
+};
+
+TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
+{
+    Checkout f;
+    CloudSession cloud(f);
+    f.sync = &cloud.provider;
+    runDetached([](SyncProvider &sync) -> QCoro::Task<> {
+        co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
+    }(cloud.provider));
+    ASSERT_TRUE(cloud.provider.isConnecting());
+    f.open();
+    auto *confirm = f.find<BusyButton>(QStringLiteral("confirm_checkout_button"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Conectando ao Pellacorda..."));
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_connecting.png")));
+    f.key(Qt::Key_Escape);
+    EXPECT_FALSE(f.outcome->finished);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(
+        f.error(),
+        QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+    EXPECT_EQ(f.storedSales(), 0);
+
+    cloud.sessionStore.released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
+    settle();
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(confirm->text(), QStringLiteral("Finalizar venda  F12"));
+    f.key(Qt::Key_Return);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.storedSales(), 1);
 }
 
 } // namespace
