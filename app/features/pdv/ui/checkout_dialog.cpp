@@ -4,6 +4,7 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
@@ -23,6 +24,7 @@
 #include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_installments.h"
 #include "features/pdv/ui/checkout_sale_options.h"
+#include "features/pdv/ui/payment_mark_color.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/sync/application/sync_provider.h"
 
@@ -242,8 +244,9 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
             text += QStringLiteral("\n") + QString::fromLatin1(look.keyHint);
         auto *card = new QPushButton(text, this);
         card->setObjectName(QStringLiteral("payment_chip_") + paymentMethodName(method));
-        // Navy on the card, white on the highlighted one.
-        card->setIcon(appIcon(QString::fromLatin1(look.icon), QColor(0x0A, 0x2B, 0x82), Qt::white));
+        // The highlighted card's text colour on it.
+        card->setIcon(appIcon(QString::fromLatin1(look.icon), paymentMarkColor(),
+                              ApplicationTheme::current().segmentedButton.selectedForeground));
         card->setMinimumHeight(56);
         setButtonKind(card, ButtonKind::segmented);
         card->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/money.h"
 #include "core/widgets/app_icon.h"
+#include "features/pdv/ui/payment_mark_color.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -165,8 +166,7 @@ void CheckoutInstallments::buildFixed()
     auto *summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
     auto *icon = new QLabel(m_summary);
-    icon->setPixmap(
-        appIcon(QStringLiteral("credit_card"), QColor(0x0A, 0x2B, 0x82)).pixmap(18, 18));
+    icon->setPixmap(appIcon(QStringLiteral("credit_card"), paymentMarkColor()).pixmap(18, 18));
     summary->addWidget(icon);
     m_summaryText = new QLabel(m_summary);
     m_summaryText->setObjectName(QStringLiteral("installment_value_text"));

@@ -948,6 +948,7 @@ TEST(CheckoutDialogTest, tabFollowsTheScreenAndTheFocusedControlIsFramed)
     const QImage plain = card->grab().toImage();
     card->setFocus();
     EXPECT_NE(card->grab().toImage(), plain);
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_focus.png")));
     auto *close = f.find<QToolButton>(QStringLiteral("cancel_checkout_button"));
     const QImage plainClose = close->grab().toImage();
     close->setFocus();
@@ -1066,6 +1067,97 @@ TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
     f.key(Qt::Key_Return);
     ASSERT_TRUE(f.outcome->finished);
     EXPECT_EQ(f.storedSales(), 1);
+}
+
+// Every state in both themes on the counter's short screens: the middle scrolls, so the total and
+// the confirm button stay in sight whatever is unfolded.
+TEST(CheckoutDialogTest, everyStateKeepsTheTotalAndTheConfirmButtonInSight)
+{
+    for (const bool dark : {false, true})
+        for (const int width : {1366, 1024}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            SCOPED_TRACE(width);
+            CheckoutWithOptions f;
+            PaymentSettingsFields fields = f.settings->fields();
+            fields.installments = true;
+            fields.parts = {2, 3, 6, 10};
+            f.settings = PaymentSettings(fields);
+            f.operatorSession.bindSalesperson();
+            if (dark)
+                ApplicationTheme::apply(AppTheme::darkTheme());
+            f.screen.resize(width, 768);
+            f.openOptions();
+            const QString suffix =
+                QStringLiteral("_%1_%2.png").arg(dark ? "dark" : "light").arg(width);
+            const auto shot = [&](const char *state, QList<QWidget *> over = {}) {
+                EXPECT_TRUE(fixtures::saveScreenshot(f.screen, QList<QWidget *>{f.dialog} + over,
+                                                     QString::fromLatin1(state) + suffix));
+            };
+            const auto inSight = [&] {
+                EXPECT_LE(f.dialog->frameGeometry().height(), 768);
+                for (const char *name : {"checkout_total_text", "confirm_checkout_button"}) {
+                    QWidget *control = f.find<QWidget>(QString::fromLatin1(name));
+                    EXPECT_TRUE(control->isVisible()) << name;
+                    EXPECT_TRUE(f.dialog->rect().contains(
+                        QRect(control->mapTo(f.dialog, QPoint()), control->size())))
+                        << name;
+                }
+            };
+            shot("checkout_default");
+
+            QTest::keyClicks(f.customer(), QStringLiteral("Mar"));
+            settle();
+            shot("checkout_suggestions", {f.customer()->completer()->popup()});
+            f.customer()->completer()->popup()->hide();
+            f.customer()->selectAll();
+            QTest::keyClick(f.customer(), Qt::Key_Backspace);
+            settle();
+
+            f.key(Qt::Key_F5);
+            f.press(QStringLiteral("installments_more_button"));
+            inSight();
+            shot("checkout_installments");
+
+            f.press(QStringLiteral("payment_chip_app"));
+            auto *selector = f.find<QAbstractButton>(QStringLiteral("checkout_app_selector"));
+            QTest::mouseClick(selector, Qt::LeftButton);
+            settle();
+            shot("checkout_app_menu", {f.dialog->findChild<QMenu *>()});
+            f.dialog->findChild<QMenu *>()->close();
+            settle();
+
+            f.key(Qt::Key_F3);
+            f.key(Qt::Key_F10);
+            f.amount()->clear();
+            f.type(QStringLiteral("2000"));
+            f.press(QStringLiteral("add_payment_button"));
+            f.key(Qt::Key_F2);
+            f.type(QStringLiteral("4000"));
+            f.press(QStringLiteral("add_payment_button"));
+            inSight();
+            shot("checkout_split");
+
+            f.key(Qt::Key_F10);
+            f.key(Qt::Key_F2);
+            f.type(QStringLiteral("1000"));
+            f.key(Qt::Key_F12);
+            EXPECT_FALSE(f.error().isEmpty());
+            shot("checkout_error");
+
+            // A salesperson's discount waits for the administrator.
+            QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("checkout_discount_input")),
+                             QStringLiteral("100"));
+            f.key(Qt::Key_F12);
+            auto *consent =
+                f.screen.findChild<QDialog *>(QStringLiteral("administrator_authorization_dialog"));
+            ASSERT_NE(consent, nullptr);
+            shot("checkout_processing", {consent});
+            consent->reject();
+            settle();
+            EXPECT_FALSE(f.dialog->isSubmitting());
+            f.key(Qt::Key_Escape);
+            ApplicationTheme::apply(AppTheme::lightTheme());
+        }
 }
 
 } // namespace
