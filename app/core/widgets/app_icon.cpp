@@ -1,6 +1,7 @@
 #include "core/widgets/app_icon.h"
 
-#include <QIconEngine>
+#include "core/widgets/painted_icon_engine.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -8,7 +9,7 @@ namespace pellacorda {
 namespace {
 
 // Draws the shape of the image and fills it with one colour, so one file serves every theme.
-class TintedIconEngine : public QIconEngine
+class TintedIconEngine : public PaintedIconEngine
 {
 public:
     TintedIconEngine(const QString &path, const QColor &color, const QColor &checkedColor)
@@ -32,15 +33,6 @@ public:
         }
         image.setDevicePixelRatio(painter->device()->devicePixelRatioF());
         painter->drawImage(rect, image);
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap result(size);
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return result;
     }
 
     QIconEngine *clone() const override

@@ -1,6 +1,7 @@
 #include "features/pdv/ui/checkout_app_mark.h"
 
-#include <QIconEngine>
+#include "core/widgets/painted_icon_engine.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -124,7 +125,7 @@ void drawScooter(QPainter &painter)
     painter.drawRoundedRect(QRectF(4, 7, 8, 6), 1.5, 1.5);
 }
 
-class CheckoutAppMarkEngine : public QIconEngine
+class CheckoutAppMarkEngine : public PaintedIconEngine
 {
 public:
     explicit CheckoutAppMarkEngine(QString appId) : m_appId(std::move(appId)) {}
@@ -144,15 +145,6 @@ public:
         painter->translate(-checkoutAppMarkBox.width() / 2.0, -checkoutAppMarkBox.height() / 2.0);
         drawMark(*painter);
         painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap result(size);
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return result;
     }
 
     QIconEngine *clone() const override { return new CheckoutAppMarkEngine(m_appId); }

@@ -45,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace pellacorda {
 namespace {
@@ -56,7 +57,15 @@ struct StoredPayment
     QString method;
     double value;
     qint64 installments;
+
+    bool operator==(const StoredPayment &) const = default;
+    friend void PrintTo(const StoredPayment &payment, std::ostream *out)
+    {
+        *out << payment.method.toStdString() << " " << payment.value << " in "
+             << payment.installments;
+    }
 };
+using Payments = std::vector<StoredPayment>;
 
 // Two units at 21.15 (42.30) in the cart of an open till, with the checkout open over the real
 // controller and stores, on the counter's window.
@@ -117,6 +126,14 @@ public:
     {
         QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
         settle();
+    }
+    // In split mode: the method of `methodKey` pays the typed amount.
+    void addSplitPayment(Qt::Key methodKey, const QString &digits)
+    {
+        key(methodKey);
+        amount()->clear();
+        type(digits);
+        press(QStringLiteral("add_payment_button"));
     }
     // The visible notice with that name, or nothing.
     QString notice(const QString &name)
@@ -211,11 +228,7 @@ TEST(CheckoutDialogTest, aCashSaleByKeysAloneStoresOnePaymentWithItsChange)
     ASSERT_TRUE(f.outcome->finished);
     EXPECT_TRUE(f.outcome->answer);
     EXPECT_EQ(f.storedSales(), 1);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("cash"));
-    EXPECT_DOUBLE_EQ(payments[0].value, 50.0);
-    EXPECT_EQ(payments[0].installments, 1);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"cash", 50, 1}}));
     EXPECT_DOUBLE_EQ(f.storedChange(), 7.7);
     EXPECT_EQ(f.cashMovements(), std::vector<double>{42.3});
     EXPECT_TRUE(f.pdv.isEmpty());
@@ -242,10 +255,7 @@ TEST(CheckoutDialogTest, otherMethodsPayTheNetTotalWhateverTheField)
     EXPECT_EQ(f.amount()->text(), QStringLiteral("42,30"));
     f.key(Qt::Key_F12);
     ASSERT_TRUE(f.outcome->finished);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("pix"));
-    EXPECT_DOUBLE_EQ(payments[0].value, 42.3);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"pix", 42.3, 1}}));
 }
 
 // Fifty reais in the cart: Pix 20, then the split's refusals and the cash that gives change.
@@ -297,10 +307,7 @@ TEST(CheckoutDialogTest, confirmingInSplitModeAddsTheProposedRestAndTurningSplit
     f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
     f.open();
     f.key(Qt::Key_F10);
-    f.key(Qt::Key_F3);
-    f.amount()->clear();
-    f.type(QStringLiteral("2000"));
-    f.press(QStringLiteral("add_payment_button"));
+    f.addSplitPayment(Qt::Key_F3, QStringLiteral("2000"));
     f.key(Qt::Key_F10);
     EXPECT_TRUE(f.dialog->payments().isEmpty());
     EXPECT_EQ(f.amount()->text(), QStringLiteral("50,00"));
@@ -453,10 +460,7 @@ TEST(CheckoutDialogTest, creditInstalmentsFollowTheSettingsAndTheAmount)
     EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_installments.png")));
     f.key(Qt::Key_Return);
     ASSERT_TRUE(f.outcome->finished);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("creditCard"));
-    EXPECT_EQ(payments[0].installments, 3);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"creditCard", 42.3, 3}}));
 }
 
 TEST(CheckoutDialogTest, instalmentsOnlyForACreditCardAtOrAboveTheMinimum)
@@ -685,10 +689,7 @@ TEST(CheckoutDialogTest, anAppOrderCarriesTheAppChosenFromTheMenuByKeys)
     EXPECT_EQ(f.saleColumn("app_id"), "99food");
     EXPECT_EQ(f.saleColumn("app_name"), "99Food");
     EXPECT_EQ(f.saleColumn("app_paid"), "1");
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("app"));
-    EXPECT_DOUBLE_EQ(payments[0].value, 42.3);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"app", 42.3, 1}}));
 }
 
 TEST(CheckoutDialogTest, anAppOrderWithADiscountIsRefusedAndOtherOrdersStayAtTheCounter)
@@ -837,9 +838,7 @@ TEST(CheckoutDialogTest, withoutStoredSettingsCreditOffersOneToTwelveAndACustomC
     QTest::keyClicks(custom, QStringLiteral("15"));
     f.key(Qt::Key_F12);
     ASSERT_TRUE(f.outcome->finished);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].installments, 15);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"creditCard", 42.3, 15}}));
 }
 
 TEST(CheckoutDialogTest, theCustomerSearchFindsByNameOrPhoneAndHandsTheFocusBack)
@@ -927,10 +926,7 @@ TEST(CheckoutDialogTest, tabFollowsTheScreenAndTheFocusedControlIsFramed)
     f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
     f.open();
     f.key(Qt::Key_F10);
-    f.key(Qt::Key_F3);
-    f.amount()->clear();
-    f.type(QStringLiteral("2000"));
-    f.press(QStringLiteral("add_payment_button"));
+    f.addSplitPayment(Qt::Key_F3, QStringLiteral("2000"));
     f.dialog->setFocus();
     QStringList walked;
     for (int i = 0; i < 12; ++i) {
