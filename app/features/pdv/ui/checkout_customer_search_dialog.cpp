@@ -123,7 +123,7 @@ CheckoutCustomerSearchDialog::CheckoutCustomerSearchDialog(CustomerLoader loadCu
     layout->setContentsMargins(20, 16, 20, 20);
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(this);
-    icon->setPixmap(appIcon(QStringLiteral("customers"), ink).pixmap(22, 22));
+    icon->setPixmap(appIcon(QStringLiteral("search"), ink).pixmap(22, 22));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Selecionar Cliente"), this);
     setTextRole(title, TextRole::titleLarge);
@@ -143,7 +143,7 @@ CheckoutCustomerSearchDialog::CheckoutCustomerSearchDialog(CustomerLoader loadCu
     m_search->setClearButtonEnabled(true);
     if (QAction *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
         clear->setToolTip(QStringLiteral("Limpar pesquisa"));
-    m_search->addAction(appIcon(QStringLiteral("customers"), ink), QLineEdit::LeadingPosition);
+    m_search->addAction(appIcon(QStringLiteral("search"), ink), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &CheckoutCustomerSearchDialog::rebuildList);
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         if (!m_listed.isEmpty())

@@ -127,7 +127,7 @@ CheckoutSaleOptions::CheckoutSaleOptions(const QStringList &extras,
         m_customerSearch->setObjectName(QStringLiteral("checkout_customer_search_button"));
         m_customerSearch->setToolTip(QStringLiteral("Buscar clientes cadastrados"));
         m_customerSearch->setIcon(
-            appIcon(QStringLiteral("customers"), ApplicationTheme::current().colors.onSurface));
+            appIcon(QStringLiteral("search"), ApplicationTheme::current().colors.onSurface));
         m_customerSearch->setMinimumSize(36, 36);
         connect(m_customerSearch, &QToolButton::clicked, this,
                 [this] { runDetached(searchCustomers()); });
