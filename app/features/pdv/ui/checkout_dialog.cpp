@@ -20,6 +20,7 @@
 #include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
+#include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_installments.h"
@@ -48,32 +49,6 @@ namespace {
 QString money(double amount)
 {
     return QStringLiteral("R$ ") + toBrazilianMoney(amount);
-}
-
-struct CardLook
-{
-    PaymentMethod method;
-    const char *label; // UTF-8
-    const char *icon;
-    const char *keyHint;
-};
-
-const CardLook cardLooks[] = {
-    {PaymentMethod::cash, "Dinheiro", "wallet", "F2"},
-    {PaymentMethod::pix, "Pix", "swap_vert", "F3"},
-    {PaymentMethod::debitCard, "Débito", "credit_card", "F4"},
-    {PaymentMethod::creditCard, "Crédito", "credit_card", "F5"},
-    {PaymentMethod::foodVoucher, "Alimentação", "category", ""},
-    {PaymentMethod::voucher, "Voucher", "label", ""},
-    {PaymentMethod::app, "App", "point_of_sale", ""},
-};
-
-const CardLook &lookOf(PaymentMethod method)
-{
-    for (const CardLook &look : cardLooks)
-        if (look.method == method)
-            return look;
-    return cardLooks[0];
 }
 
 PaymentMethod firstOfferedMethod(const PaymentSettings &settings)
@@ -238,14 +213,14 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     for (PaymentMethod method : m_settings.order()) {
         if (!m_settings.active().contains(method))
             continue;
-        const CardLook &look = lookOf(method);
-        QString text = QString::fromUtf8(look.label);
-        if (*look.keyHint)
-            text += QStringLiteral("\n") + QString::fromLatin1(look.keyHint);
+        const PaymentMethodLook look = paymentMethodLook(method);
+        QString text = look.label;
+        if (!look.keyHint.isEmpty())
+            text += QStringLiteral("\n") + look.keyHint;
         auto *card = new QPushButton(text, this);
         card->setObjectName(QStringLiteral("payment_chip_") + paymentMethodName(method));
         // The highlighted card's text colour on it.
-        card->setIcon(appIcon(QString::fromLatin1(look.icon), paymentMarkColor(),
+        card->setIcon(appIcon(look.icon, paymentMarkColor(),
                               ApplicationTheme::current().segmentedButton.selectedForeground));
         card->setMinimumHeight(56);
         setButtonKind(card, ButtonKind::segmented);
