@@ -11,6 +11,8 @@
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
 #include "features/dashboard/application/dashboard_provider.h"
+#include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/sync_panel_dialog.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
@@ -52,6 +54,7 @@ HomePage::HomePage(ProviderTree &providers,
     connect(m_sidebar, &HomeSidebar::tabChosen, this, [this](HomeTab tab) { selectTab(int(tab)); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_sidebar, &HomeSidebar::syncPanelChosen, this, &HomePage::requestSync);
     connect(m_sidebar, &HomeSidebar::logoutChosen, this,
             [this] { runDetached(confirmCompanyLogout(this, m_providers)); });
     connect(m_topBar, &HomeTopBar::themeToggleChosen, this, &HomePage::toggleTheme);
@@ -128,6 +131,12 @@ void HomePage::selectTab(int index)
     }
 }
 
+void HomePage::requestSync()
+{
+    if (m_providers.find<SyncProvider>())
+        runDetached(SyncPanelDialog::show(m_providers, this));
+}
+
 void HomePage::chooseSettings()
 {
     // Offered to administrators only, so no permission is asked again.
@@ -151,6 +160,7 @@ void HomePage::rebuild()
     const std::optional<HomeTab> shown = effectiveTab();
     m_sidebar->setEntries(entries, shown);
     m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
+    m_sidebar->setSyncPanelShown(administers() && m_providers.find<SyncProvider>());
     m_sidebar->setProfileLabel(operatorLabel());
     m_topBar->setWelcome(welcomeText());
 

@@ -36,6 +36,9 @@ public:
     // its message and changes nothing), then shows the tab. A tab without a screen is ignored.
     void selectTab(int index);
 
+    // Opens the sync panel for an administrator; anyone else is told they may not.
+    void requestSync();
+
     int selectedTab() const { return m_selectedTab; }
     // The tab on screen: the selected one while the operator may see it, else the first they may;
     // none when no tab is theirs.

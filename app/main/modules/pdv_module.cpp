@@ -8,6 +8,7 @@
 #include "features/pdv/application/pdv_provider.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
+#include "features/sync/application/sync_provider.h"
 #include "main/app_services.h"
 
 namespace pellacorda {
@@ -21,6 +22,10 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
     reloads.push_back(cash.loadActiveSession());
     reloads.push_back(catalog.reloadCurrentView());
     co_await awaitTogether(std::move(reloads));
+    SyncProvider &sync = tree.read<SyncProvider>();
+    co_await sync.refreshPendingSalesCount();
+    if (sync.canSyncWithCloud())
+        sync.requestBackgroundSync();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -48,6 +49,7 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
     const QWidget *window = context->window();
     if (!auth || windowsAsking().contains(window) || auth->isLoading() || !auth->user())
         co_return;
+    SyncProvider *sync = providers.find<SyncProvider>();
     const QString userId = auth->user()->userId;
     const AskingWindow asking(window);
 
@@ -77,6 +79,9 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
         co_return;
     try {
         co_await auth->logout();
+        // The cloud session belongs to the account that just left.
+        if (sync)
+            sync->clearSession(false);
         AppLogger::instance().info(QStringLiteral("AUTH"),
                                    QStringLiteral("Logout da conta concluído com sucesso."));
     } catch (const std::exception &failure) {
