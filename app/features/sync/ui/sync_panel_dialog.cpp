@@ -94,7 +94,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     setObjectName(QStringLiteral("sync_panel_dialog"));
     setWindowTitle(title);
     setModal(true);
-    setFixedWidth(width);
+    setFixedWidth(dialogWidth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
@@ -107,7 +107,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     icon->setPixmap(appIcon(QStringLiteral("sync"), SyncTint::connected).pixmap(24, 24));
     titleRow->addWidget(icon);
     auto *titleText = new QLabel(title, this);
-    setTextRole(titleText, TextRole::titleLarge);
+    setTextRole(titleText, TextRole::titleMedium);
     titleRow->addWidget(titleText, 1);
     QToolButton *settings =
         iconButton(QStringLiteral("settings"),
@@ -150,7 +150,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     m_advancedToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_advancedToggle->setArrowType(Qt::RightArrow);
     advancedLayout->addWidget(m_advancedToggle);
-    auto *buttons = new QHBoxLayout(m_advancedContent);
+    auto *buttons = new QVBoxLayout(m_advancedContent);
     buttons->setContentsMargins(0, 0, 0, 0);
     QPushButton *exportJson = outlinedButton(QStringLiteral("Exportar Vendas (JSON)"),
                                              QStringLiteral("export_json_button"), this);
@@ -174,7 +174,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     m_preview->setObjectName(QStringLiteral("exported_content_preview"));
     m_preview->setReadOnly(true);
     m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_preview->setMaximumHeight(120);
+    m_preview->setFixedHeight(120);
     m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_preview);
 
@@ -318,7 +318,7 @@ QCoro::Task<> SyncPanelDialog::handleImportDialog()
         co_return;
     if (failure)
         setFeedback(translated(QStringLiteral("ERROR_SYNC_FAILED")) + QStringLiteral(": ") +
-                        *failure,
+                        translated(*failure),
                     true);
     else
         setFeedback(

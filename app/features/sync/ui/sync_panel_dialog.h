@@ -30,7 +30,7 @@ class SyncPanelDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int width = 580;
+    static constexpr int dialogWidth = 580;
 
     SyncPanelDialog(ProviderTree &providers,
                     Clock clock = systemClock(),

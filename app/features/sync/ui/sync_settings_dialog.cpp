@@ -78,7 +78,7 @@ SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
     setObjectName(QStringLiteral("sync_settings_dialog"));
     setWindowTitle(title);
     setModal(true);
-    setFixedWidth(width);
+    setFixedWidth(dialogWidth);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);

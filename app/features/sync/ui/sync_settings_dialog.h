@@ -24,7 +24,7 @@ class SyncSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int width = 480;
+    static constexpr int dialogWidth = 480;
 
     explicit SyncSettingsDialog(ProviderTree &providers, QWidget *parent = nullptr);
 

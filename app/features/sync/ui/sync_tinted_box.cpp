@@ -45,9 +45,11 @@ void SyncTintedBox::setTint(const QColor &colour, const QString &iconName)
     background.setAlphaF(0.10f);
     QColor border = colour;
     border.setAlphaF(0.45f);
-    setStyleSheet(QStringLiteral("SyncTintedBox { background: %1; border: 1px solid %2; "
-                                 "border-radius: 8px; }")
-                      .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    // Only the box itself: its labels keep the theme's look.
+    setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; "
+                       "border-radius: 8px; }")
+            .arg(objectName(), background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
 }
 
 QLabel *syncNoticeLabel(const QString &objectName, const QColor &colour, QWidget *parent)

@@ -25,6 +25,7 @@ class SyncTintedBox : public QFrame
 public:
     explicit SyncTintedBox(QWidget *parent = nullptr);
 
+    // Call once the box has its object name.
     void setTint(const QColor &colour, const QString &iconName);
     QLabel *title() const { return m_title; }
     QLabel *subtitle() const { return m_subtitle; }
