@@ -44,7 +44,12 @@ struct ListedBranches : BranchDirectory
 // client, whose callbacks read the provider's configuration at each call.
 struct SyncFixture : SaleStoreFixture
 {
-    SyncFixture() { openSession(); }
+    // `requestTimeout` bounds each backend request of the sync client.
+    explicit SyncFixture(std::chrono::milliseconds requestTimeout = std::chrono::seconds(2))
+        : requestTimeout(requestTimeout)
+    {
+        openSession();
+    }
 
     static FakeBackend &trusted(FakeBackend &backend)
     {
@@ -150,7 +155,8 @@ struct SyncFixture : SaleStoreFixture
         },
     }};
     FileExchangeService files;
-    HttpSyncRemoteDataSource remote{client, files, std::chrono::seconds(2)};
+    std::chrono::milliseconds requestTimeout;
+    HttpSyncRemoteDataSource remote{client, files, requestTimeout};
     std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(120);
     int configChanges = 0;
     int notifications = 0;
