@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <qcoro/qcorotimer.h>
+
 namespace pellacorda {
 
 namespace {
@@ -294,8 +296,13 @@ QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
     const QList<Product> products = co_await m_deps.remote.fetchProducts(m_config.baseUrl());
-    if (!products.isEmpty())
-        m_deps.catalog.saveProducts(products);
+    // A page at a time, each in its own transaction, the event loop turning in between: a large
+    // catalog never holds the counter. A run cut short leaves pages the next run writes again.
+    for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
+        if (first > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        m_deps.catalog.saveProducts(products.mid(first, catalogWritePage));
+    }
 }
 
 QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()

@@ -74,6 +74,9 @@ public:
         "automaticamente quando a conexão voltar.");
     inline static const QString saleNotConfirmedText =
         QStringLiteral("Servidor não confirmou a venda; envio permanece pendente.");
+    // Downloaded products written per transaction.
+    static constexpr qsizetype catalogWritePage = 200;
+
     inline static const QString adminOnlyConfigText =
         QStringLiteral("Configuração permitida somente a administradores.");
 

@@ -383,5 +383,46 @@ TEST(SyncProvider, ServerAddressChanges)
     EXPECT_EQ(provider.config().baseUrl(), "https://api.loja.com.br");
 }
 
+TEST(SyncProvider, ARekeyedProductIsToldWithItsOldAndNewIds)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    fixture.database().exec("UPDATE product SET sync_status = 'pending_create'");
+    QList<std::pair<QString, QString>> rekeyed;
+    fixture.provider().onProductRekeyed = [&](const QString &oldId, const QString &newId) {
+        rekeyed.append({oldId, newId});
+        throw StateError(QStringLiteral("favoritos indisponíveis"));
+    };
+    ASSERT_TRUE(awaitTask(fixture.provider().syncAll()).isSuccess)
+        << "a favourite left behind does not fail the run";
+    ASSERT_EQ(rekeyed.size(), 1);
+    EXPECT_EQ(rekeyed.first().first, QStringLiteral("arroz"));
+    EXPECT_TRUE(fixture.catalog.getProductById(rekeyed.first().second).has_value());
+}
+
+TEST(SyncProvider, CatalogImportAndSalesExportsAreForAdministrators)
+{
+    SyncFixture fixture;
+    fixture.saveSale("s1");
+    SyncProvider &provider = fixture.provider();
+    EXPECT_EQ(awaitTask(provider.importCatalogFromJson(
+                  R"({"products": [{"id": "p-1", "name": "Feijão", "price": 8}]})")),
+              1);
+    EXPECT_EQ(fixture.catalog.getProductById("p-1")->name(), QStringLiteral("Feijão"));
+    EXPECT_EQ(awaitTask(provider.importCatalogFromJson("[]")), 0);
+    EXPECT_TRUE(awaitTask(provider.exportSalesToCsv()).contains("\ns1;"));
+    EXPECT_TRUE(awaitTask(provider.exportSalesToJson()).contains("\"id\": \"s1\""));
+
+    fixture.operatorSession.bindSalesperson();
+    for (const auto &call : std::vector<std::function<void()>>{
+             [&] { awaitTask(provider.importCatalogFromJson("[]")); },
+             [&] { awaitTask(provider.exportSalesToCsv()); },
+             [&] { awaitTask(provider.exportSalesToJson()); },
+         }) {
+        EXPECT_FALSE(failureOf(call).isEmpty());
+        EXPECT_THROW(call(), OperatorFailure);
+    }
+}
+
 } // namespace
 } // namespace pellacorda
