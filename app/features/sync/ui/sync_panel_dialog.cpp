@@ -5,19 +5,15 @@
 #include "core/localization/error_translator.h"
 #include "core/localization/locale_provider.h"
 #include "core/theme/theme_roles.h"
-#include "core/utils/destroyed_awaiter.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
-#include "core/widgets/snack_bar.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/domain/operator_failure.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/last_sync_text.h"
+#include "features/sync/ui/sync_dialog_parts.h"
 #include "features/sync/ui/sync_settings_dialog.h"
-#include "features/sync/ui/sync_tinted_box.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -42,31 +38,13 @@ QPushButton *outlinedButton(const QString &text, const QString &name, QWidget *p
     return button;
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tooltip, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(appIcon(icon, parent->palette().color(QPalette::WindowText)));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 QCoro::Task<> SyncPanelDialog::show(ProviderTree &providers, QWidget *parent)
 {
-    try {
-        providers.read<OperatorSessionProvider>().requirePermission(
-            OperatorPermission::administration);
-    } catch (const OperatorFailure &refusal) {
-        showSnackBar(parent, refusal.message(), {SnackBarKind::failure});
-        co_return;
-    }
-    QPointer<SyncPanelDialog> dialog =
-        new SyncPanelDialog(providers, systemClock(), parent ? parent->window() : nullptr);
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
-    co_await untilDestroyed(dialog);
+    co_await openForAdministrator(providers, parent, [&providers, parent] {
+        return new SyncPanelDialog(providers, systemClock(), parent ? parent->window() : nullptr);
+    });
 }
 
 SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *parent)
@@ -85,8 +63,6 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     , m_syncNow(new BusyButton(QStringLiteral("Sincronizar agora"), this))
     , m_cancellationWarning(
           syncNoticeLabel(QStringLiteral("cancelled_sales_sync_warning"), SyncTint::warning, this))
-    , m_advancedToggle(new QToolButton(this))
-    , m_advancedContent(new QWidget(this))
     , m_feedback(new SyncTintedBox(this))
     , m_preview(new QPlainTextEdit(this))
 {
@@ -110,11 +86,11 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     setTextRole(titleText, TextRole::titleMedium);
     titleRow->addWidget(titleText, 1);
     QToolButton *settings =
-        iconButton(QStringLiteral("settings"),
-                   QStringLiteral("Configurações de Conexão / Conta na Nuvem"), this);
+        syncIconButton(QStringLiteral("settings"),
+                       QStringLiteral("Configurações de Conexão / Conta na Nuvem"), this);
     settings->setObjectName(QStringLiteral("open_sync_settings_button"));
     titleRow->addWidget(settings);
-    QToolButton *close = iconButton(QStringLiteral("close"), QStringLiteral("Fechar"), this);
+    QToolButton *close = syncIconButton(QStringLiteral("close"), QStringLiteral("Fechar"), this);
     close->setObjectName(QStringLiteral("close_sync_panel_button"));
     titleRow->addWidget(close);
     layout->addLayout(titleRow);
@@ -139,18 +115,10 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     layout->addWidget(m_pending);
     layout->addWidget(m_cancellationWarning);
 
-    auto *advanced = new QWidget(this);
-    advanced->setObjectName(QStringLiteral("sync_advanced_section"));
-    auto *advancedLayout = new QVBoxLayout(advanced);
-    advancedLayout->setContentsMargins(0, 0, 0, 0);
-    m_advancedToggle->setObjectName(QStringLiteral("sync_advanced_toggle"));
-    m_advancedToggle->setText(QStringLiteral("Opções avançadas (Backup e Importação)"));
-    m_advancedToggle->setCheckable(true);
-    m_advancedToggle->setAutoRaise(true);
-    m_advancedToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_advancedToggle->setArrowType(Qt::RightArrow);
-    advancedLayout->addWidget(m_advancedToggle);
-    auto *buttons = new QVBoxLayout(m_advancedContent);
+    auto *advanced = new SyncCollapsibleSection(
+        QStringLiteral("Opções avançadas (Backup e Importação)"),
+        QStringLiteral("sync_advanced_section"), QStringLiteral("sync_advanced_toggle"), this);
+    auto *buttons = new QVBoxLayout(advanced->content());
     buttons->setContentsMargins(0, 0, 0, 0);
     QPushButton *exportJson = outlinedButton(QStringLiteral("Exportar Vendas (JSON)"),
                                              QStringLiteral("export_json_button"), this);
@@ -161,8 +129,6 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     buttons->addWidget(exportJson);
     buttons->addWidget(exportCsv);
     buttons->addWidget(import);
-    m_advancedContent->setVisible(false);
-    advancedLayout->addWidget(m_advancedContent);
     layout->addWidget(advanced);
 
     m_feedback->setObjectName(QStringLiteral("sync_feedback_box"));
@@ -184,11 +150,6 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
             [this] { runDetached(SyncSettingsDialog::show(m_providers, this)); });
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
     connect(m_syncNow, &QPushButton::clicked, this, [this] { runDetached(handleSyncAll()); });
-    connect(m_advancedToggle, &QToolButton::toggled, this, [this](bool open) {
-        m_advancedToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_advancedContent->setVisible(open);
-        adjustSize();
-    });
     connect(exportJson, &QPushButton::clicked, this, [this] { runDetached(handleExportJson()); });
     connect(exportCsv, &QPushButton::clicked, this, [this] { runDetached(handleExportCsv()); });
     connect(import, &QPushButton::clicked, this, [this] { runDetached(handleImportDialog()); });

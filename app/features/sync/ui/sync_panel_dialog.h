@@ -66,8 +66,6 @@ private:
     SyncTintedBox *m_pending;
     BusyButton *m_syncNow;
     QLabel *m_cancellationWarning;
-    QToolButton *m_advancedToggle;
-    QWidget *m_advancedContent;
     SyncTintedBox *m_feedback;
     QPlainTextEdit *m_preview;
 };

@@ -3,17 +3,14 @@
 #include "core/config/app_config.h"
 #include "core/domain/errors.h"
 #include "core/theme/theme_roles.h"
-#include "core/utils/destroyed_awaiter.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
-#include "features/auth/application/operator_session_provider.h"
-#include "features/auth/domain/operator_failure.h"
 #include "features/sync/application/sync_provider.h"
-#include "features/sync/ui/sync_tinted_box.h"
+#include "features/sync/ui/sync_dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,25 +48,15 @@ QString knownEmail(ProviderTree &providers, const SyncProvider &sync)
 
 QCoro::Task<> SyncSettingsDialog::show(ProviderTree &providers, QWidget *parent)
 {
-    try {
-        providers.read<OperatorSessionProvider>().requirePermission(
-            OperatorPermission::administration);
-    } catch (const OperatorFailure &refusal) {
-        showSnackBar(parent, refusal.message(), {SnackBarKind::failure});
-        co_return;
-    }
-    QPointer<SyncSettingsDialog> dialog = new SyncSettingsDialog(providers, parent);
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
-    co_await untilDestroyed(dialog);
+    co_await openForAdministrator(providers, parent, [&providers, parent] {
+        return new SyncSettingsDialog(providers, parent);
+    });
 }
 
 SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
     : QDialog(parent)
     , m_sync(providers.read<SyncProvider>())
     , m_status(new SyncTintedBox(this))
-    , m_advancedToggle(new QToolButton(this))
-    , m_advancedContent(new QWidget(this))
     , m_error(new QLabel(this))
     , m_saveUrl(new QPushButton(QStringLiteral("Salvar URL"), this))
     , m_login(new BusyButton(QStringLiteral("Conectar Conta"), this))
@@ -90,11 +77,8 @@ SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
     auto *titleText = new QLabel(title, this);
     setTextRole(titleText, TextRole::titleLarge);
     titleRow->addWidget(titleText, 1);
-    auto *close = new QToolButton(this);
+    QToolButton *close = syncIconButton(QStringLiteral("close"), QStringLiteral("Fechar"), this);
     close->setObjectName(QStringLiteral("close_sync_settings_button"));
-    close->setIcon(appIcon(QStringLiteral("close"), palette().color(QPalette::WindowText)));
-    close->setToolTip(QStringLiteral("Fechar"));
-    close->setAutoRaise(true);
     titleRow->addWidget(close);
     layout->addLayout(titleRow);
 
@@ -113,25 +97,16 @@ SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
         labelledField(layout, QStringLiteral("Senha"), QStringLiteral("sync_password_field"), this);
     m_password->setEchoMode(QLineEdit::Password);
 
-    auto *advanced = new QWidget(this);
-    advanced->setObjectName(QStringLiteral("sync_server_advanced_section"));
-    auto *advancedLayout = new QVBoxLayout(advanced);
-    advancedLayout->setContentsMargins(0, 0, 0, 0);
-    m_advancedToggle->setObjectName(QStringLiteral("sync_server_advanced_toggle"));
-    m_advancedToggle->setText(QStringLiteral("Configuração avançada do servidor"));
-    m_advancedToggle->setCheckable(true);
-    m_advancedToggle->setAutoRaise(true);
-    m_advancedToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_advancedToggle->setArrowType(Qt::RightArrow);
-    advancedLayout->addWidget(m_advancedToggle);
-    auto *urlLayout = new QVBoxLayout(m_advancedContent);
+    auto *advanced =
+        new SyncCollapsibleSection(QStringLiteral("Configuração avançada do servidor"),
+                                   QStringLiteral("sync_server_advanced_section"),
+                                   QStringLiteral("sync_server_advanced_toggle"), this);
+    auto *urlLayout = new QVBoxLayout(advanced->content());
     urlLayout->setContentsMargins(0, 0, 0, 0);
     m_url = labelledField(urlLayout, QStringLiteral("URL do Servidor Pellacorda"),
-                          QStringLiteral("api_url_field"), m_advancedContent);
+                          QStringLiteral("api_url_field"), advanced->content());
     m_url->setPlaceholderText(AppConfig::defaultBackendBaseUrl());
     m_url->setText(m_sync.config().baseUrl());
-    m_advancedContent->setVisible(false);
-    advancedLayout->addWidget(m_advancedContent);
     layout->addWidget(advanced);
 
     m_error->setObjectName(QStringLiteral("sync_auth_error_text"));
@@ -152,11 +127,6 @@ SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(m_advancedToggle, &QToolButton::toggled, this, [this](bool open) {
-        m_advancedToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_advancedContent->setVisible(open);
-        adjustSize();
-    });
     connect(m_saveUrl, &QPushButton::clicked, this, &SyncSettingsDialog::handleSaveUrl);
     connect(m_login, &QPushButton::clicked, this, [this] { runDetached(handleLogin()); });
     connect(&m_sync, &ChangeNotifier::changed, this, &SyncSettingsDialog::refresh);

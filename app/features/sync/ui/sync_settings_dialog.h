@@ -45,8 +45,6 @@ private:
     SyncTintedBox *m_status;
     QLineEdit *m_email;
     QLineEdit *m_password;
-    QToolButton *m_advancedToggle;
-    QWidget *m_advancedContent;
     QLineEdit *m_url;
     QLabel *m_error;
     QPushButton *m_saveUrl;

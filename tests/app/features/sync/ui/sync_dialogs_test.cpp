@@ -8,7 +8,7 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/busy_button.h"
-#include "features/sync/ui/sync_tinted_box.h"
+#include "features/sync/ui/sync_dialog_parts.h"
 #include "support/screenshots.h"
 #include "support/sync_fixture.h"
 
