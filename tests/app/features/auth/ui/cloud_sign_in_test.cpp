@@ -9,6 +9,7 @@
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/ui/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
+#include "main/auth_gate.h"
 #include "support/sync_fixture.h"
 
 #include <QLineEdit>
@@ -126,6 +127,23 @@ TEST(CloudSignIn, AnotherAccountOrALogoutEndsTheCloudSession)
         EXPECT_EQ(s.provider().config().baseUrl(), fixtures::defaultSyncBase);
         EXPECT_EQ(s.remembered(), std::nullopt);
     }
+}
+
+TEST(CloudSignIn, TheGateRestoresTheSignedInUsersRememberedCloudSession)
+{
+    CloudSignIn s;
+    awaitTask(s.sessionStore.write({.email = s.cloud.account().email,
+                                    .refreshToken = s.cloud.account().refreshToken,
+                                    .branchOwnerId = s.cloud.account().branchOwnerId,
+                                    .baseUrl = s.base()}));
+    AuthGate gate(s.tree, AuthGate::ScreensFactory{});
+    gate.show();
+    s.signInLocally();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.provider().config().isConfigured(); }));
+    EXPECT_EQ(s.provider().config().authToken(), s.cloud.account().renewedAccessToken);
+    EXPECT_EQ(s.provider().connectedEmail(), s.cloud.account().email);
+    EXPECT_TRUE(bool(s.provider().onSessionRestored));
+    ASSERT_TRUE(s.settled()) << "the restore asks for a background run";
 }
 
 } // namespace
