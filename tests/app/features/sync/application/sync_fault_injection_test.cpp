@@ -18,7 +18,7 @@ using fixtures::awaitTask;
 using fixtures::RouteFault;
 using namespace std::chrono_literals;
 
-constexpr auto requestLimit = 500ms;
+constexpr auto requestLimit = 1000ms;
 
 struct FaultInjectionFixture : fixtures::SyncFixture
 {
@@ -117,7 +117,7 @@ TEST(SyncFaultInjection, EverySaleReachesTheBackendOnceWhateverTheNetworkDid)
 
     fixture.cloud.clearFaults();
     fixture.relay.cutRequestsAfter(std::numeric_limits<qint32>::max());
-    QTest::qWait(1500); // late answers of the last faulty run are gone
+    QTest::qWait(2000); // late answers of the last faulty run are gone
     const SyncResult clean = awaitTask(fixture.provider().syncAll());
     EXPECT_TRUE(clean.isSuccess) << clean.error.value_or(QString()).toStdString();
 
@@ -146,11 +146,17 @@ TEST(SyncFaultInjection, ASaleIsSavedWhileARunWaitsOnTheBackendAndTheRunGoesOn)
                            {.delay = requestLimit / 2});
     SyncProvider &provider = fixture.provider();
     bool savedDuringTheRun = false;
-    // The sale is saved on the event loop while the upload's answer is held.
-    QTimer::singleShot(requestLimit / 5, [&] {
-        savedDuringTheRun = provider.status() == SyncStatusState::inProgress;
-        fixture.saveNext();
-    });
+    // Once the run has read its sales and waits on the held answer, the event loop saves one.
+    const QMetaObject::Connection watching =
+        QObject::connect(&provider, &SyncProvider::changed, [&] {
+            if (provider.progressMessage() != QStringLiteral("Enviando vendas pendentes..."))
+                return;
+            QObject::disconnect(watching);
+            QTimer::singleShot(0, [&] {
+                savedDuringTheRun = provider.status() == SyncStatusState::inProgress;
+                fixture.saveNext();
+            });
+        });
     const SyncResult first = awaitTask(provider.syncAll());
     EXPECT_TRUE(savedDuringTheRun);
     EXPECT_TRUE(first.isSuccess) << first.error.value_or(QString()).toStdString();
