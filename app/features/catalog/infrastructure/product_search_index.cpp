@@ -5,7 +5,12 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellacorda {
 namespace {
@@ -125,6 +130,33 @@ QString withoutOuterSpaces(const QString &text)
     while (end > start && text.at(end - 1) == u' ')
         --end;
     return text.mid(start, end - start);
+}
+
+// The first place of the key in [from, end), or null. Sixteen places are tested at once by their
+// first and last bytes, the few that pass by their whole key: typing "ar" into a catalog of a
+// million products scans fifty megabytes.
+const char *findBytes(const char *from, const char *end, QByteArrayView key)
+{
+    const size_t length = size_t(key.size());
+    if (length == 1)
+        return static_cast<const char *>(std::memchr(from, key[0], size_t(end - from)));
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(key[0]);
+    const __m128i last = _mm_set1_epi8(key[qsizetype(length) - 1]);
+    for (; size_t(end - from) >= length - 1 + 16; from += 16) {
+        const auto *starts = reinterpret_cast<const __m128i *>(from);
+        const auto *ends = reinterpret_cast<const __m128i *>(from + length - 1);
+        auto candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(starts), first),
+                                                     _mm_cmpeq_epi8(_mm_loadu_si128(ends), last))));
+        for (; candidates; candidates &= candidates - 1) {
+            const char *at = from + std::countr_zero(candidates);
+            if (std::memcmp(at + 1, key.data() + 1, length - 2) == 0)
+                return at;
+        }
+    }
+#endif
+    return static_cast<const char *>(memmem(from, size_t(end - from), key.data(), length));
 }
 
 // A product to sort: its key, and eight of its bytes from the depth being sorted as one number.
@@ -571,22 +603,21 @@ std::vector<bool> ProductSearchIndex::matching(const QString &key)
         }
         return matches;
     }
-    // The texts are UTF-8, where a key's bytes can only match at a character's start: glibc's
-    // memmem finds them far faster than a scan character by character.
+    // The texts are UTF-8, where a key's bytes can only match at a character's start: a scan of
+    // the bytes finds them far faster than one character by character.
     const char *bytes = m_searchText.constData();
-    const size_t byteCount = size_t(m_searchText.size());
+    const char *end = bytes + m_searchText.size();
     auto region = m_regions.begin();
-    for (size_t from = 0; from < byteCount;) {
-        const void *found =
-            memmem(bytes + from, byteCount - from, wanted.constData(), size_t(wanted.size()));
+    for (const char *from = bytes; from < end;) {
+        const char *found = findBytes(from, end, wanted);
         if (!found)
             break;
-        const qsizetype at = static_cast<const char *>(found) - bytes;
+        const qsizetype at = found - bytes;
         while (region->end <= at)
             ++region;
         if (region->slot >= 0)
             matches[size_t(region->slot)] = true;
-        from = size_t(region->end);
+        from = bytes + region->end;
     }
     return matches;
 }
