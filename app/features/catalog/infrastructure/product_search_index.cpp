@@ -273,8 +273,6 @@ int ProductSearchIndex::slotOfId(const QString &id) const
 
 void ProductSearchIndex::upsert(const ProductSearchRow &row)
 {
-    if (slotOfId(row.id) >= 0)
-        remove(row.id);
     int slot;
     if (!m_freeSlots.empty()) {
         slot = m_freeSlots.back();
@@ -301,8 +299,11 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
 
-    m_slotOfId.assign(row.id, slot,
-                      [this](int other) -> const QString & { return m_ids.at(other); });
+    // The product stored before under the same id, if any, goes once its successor is in.
+    const int replaced = m_slotOfId.assign(
+        row.id, slot, [this](int other) -> const QString & { return m_ids.at(other); });
+    if (replaced >= 0)
+        release(replaced);
     link(m_slotsOfBarcode, slot);
     link(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)
@@ -355,8 +356,13 @@ void ProductSearchIndex::remove(const QString &id)
     const int slot = slotOfId(id);
     if (slot < 0)
         return;
-    Entry &entry = m_entries[size_t(slot)];
     m_slotOfId.erase(id, [this](int other) -> const QString & { return m_ids.at(other); });
+    release(slot);
+}
+
+void ProductSearchIndex::release(int slot)
+{
+    Entry &entry = m_entries[size_t(slot)];
     unlink(m_slotsOfBarcode, slot);
     unlink(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)

@@ -121,6 +121,8 @@ private:
     enum class OrderKind { name, foldedName, code };
 
     int groupOf(const ProductSearchRow &row);
+    // Takes the product in the slot out of every list but the ids and frees the slot.
+    void release(int slot);
     std::vector<bool> groupsInCategory(const std::optional<QString> &category) const;
     bool byNameBefore(int a, int b) const;
     bool byFoldedNameBefore(int a, int b) const;
