@@ -208,10 +208,11 @@ QString normalizeProductSearch(const QString &text)
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return text.toLower().trimmed();
     const std::array<char16_t, foldLimit> &fold = foldLookup();
-    const QString lower = text.toLower();
-    QString key(lower.size(), Qt::Uninitialized);
+    // Folded in place: no character grows.
+    QString key = text.toLower();
     QChar *out = key.data();
-    for (QChar c : lower) {
+    for (const QChar *in = key.constData(), *end = in + key.size(); in != end; ++in) {
+        const QChar c = *in;
         const char16_t unit = c.unicode();
         if (unit < 0x80) {
             *out++ = c;
