@@ -3,6 +3,7 @@
 // The sync state over a point of sale's stores, with a remembered session whose read waits until
 // the test releases it: the cloud session is connecting meanwhile. Nothing here reaches a server.
 #include "core/network/authenticated_http_client.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
@@ -65,6 +66,15 @@ struct ConnectingCloudSession
           })
     {
     }
+
+    // Starts restoring the remembered session, which stays connecting until `release`.
+    void startConnecting()
+    {
+        runDetached([](SyncProvider &sync) -> QCoro::Task<> {
+            co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
+        }(provider));
+    }
+    void release() { sessionStore.released = true; }
 
     SqliteCatalogRepository catalog;
     SqliteCustomerRepository customers;

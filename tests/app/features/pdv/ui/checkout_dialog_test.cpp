@@ -1,6 +1,5 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
-#include "core/utils/detached_task.h"
 #include "core/widgets/busy_button.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
@@ -974,9 +973,7 @@ TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
     Checkout f;
     fixtures::ConnectingCloudSession cloud(f);
     f.sync = &cloud.provider;
-    runDetached([](SyncProvider &sync) -> QCoro::Task<> {
-        co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
-    }(cloud.provider));
+    cloud.startConnecting();
     ASSERT_TRUE(cloud.provider.isConnecting());
     f.open();
     auto *confirm = f.find<BusyButton>(QStringLiteral("confirm_checkout_button"));
@@ -991,7 +988,7 @@ TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
         QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
     EXPECT_EQ(f.storedSales(), 0);
 
-    cloud.sessionStore.released = true;
+    cloud.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
     settle();
     EXPECT_TRUE(confirm->isEnabled());

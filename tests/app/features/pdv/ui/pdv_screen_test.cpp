@@ -1,4 +1,3 @@
-#include "core/utils/detached_task.h"
 #include "features/catalog/ui/catalog_product_model.h"
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_card_delegate.h"
@@ -57,9 +56,7 @@ TEST(PdvScreenTest, WhileTheCloudSessionConnectsTheCheckoutWaits)
     Counter f;
     fixtures::ConnectingCloudSession cloud(f);
     f.sync = &cloud.provider;
-    runDetached([](SyncProvider &sync) -> QCoro::Task<> {
-        co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
-    }(cloud.provider));
+    cloud.startConnecting();
     ASSERT_TRUE(cloud.provider.isConnecting());
     f.build();
     auto *checkout = f.find<QPushButton>(QStringLiteral("checkout_button"));
@@ -75,7 +72,7 @@ TEST(PdvScreenTest, WhileTheCloudSessionConnectsTheCheckoutWaits)
     f.scan(QStringLiteral("7891"));
     f.settle();
     EXPECT_FALSE(checkout->isEnabled());
-    cloud.sessionStore.released = true;
+    cloud.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
     f.settle();
     EXPECT_EQ(checkout->text(), QStringLiteral("Finalizar Venda (F9)"));
