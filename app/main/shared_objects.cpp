@@ -22,6 +22,7 @@
 #include "main/app_services.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/sales_history_module.h"
 
 #include <QPointer>
 
@@ -98,6 +99,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         return updates;
     });
     registerPdvModule(*tree, services);
+    registerSalesHistoryModule(*tree, services);
     return tree;
 }
 
@@ -128,6 +130,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
 {
     return {
         dashboardTab(providers),
+        salesHistoryTab(providers),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {
              return new CashRegisterScreen(providers.read<CashRegisterProvider>());

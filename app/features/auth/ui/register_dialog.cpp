@@ -287,6 +287,8 @@ QCoro::Task<> RegisterDialog::handleRegister()
     };
     const bool ok = co_await auth.registerAccount(std::nullopt, email, name, prepare, password,
                                                   phone, refuseUnlessPreparable);
+    if (ok)
+        co_await reloadSalesHistory(providers);
     if (!self)
         co_return;
     m_busy = false;
