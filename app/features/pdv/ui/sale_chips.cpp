@@ -1,5 +1,7 @@
 #include "features/pdv/ui/sale_chips.h"
 
+#include "core/theme/application_theme.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -32,6 +34,12 @@ int chipWidth(const SaleChip &chip, const QFontMetrics &metrics)
 }
 
 } // namespace
+
+QColor markedColor()
+{
+    const ThemeData &theme = ApplicationTheme::current();
+    return theme.dark ? theme.colors.primary : SaleColors::marked;
+}
 
 QList<SaleChip> saleStateChips(const Sale &sale, const QString &pendingText)
 {

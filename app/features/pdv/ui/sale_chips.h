@@ -22,6 +22,9 @@ inline const QColor synced = QColor::fromRgba(0xFF17A2B8);
 inline const QColor marked = QColor::fromRgba(0xFF0A2B82); // payments and invoices
 } // namespace SaleColors
 
+// Navy, or the dark theme's primary colour, where navy would not read on the dark page.
+QColor markedColor();
+
 // A bold text in its colour on a light tint of it, outlined, with round ends.
 struct SaleChip
 {

@@ -65,10 +65,10 @@ QList<SaleChip> paymentChips(const Sale &sale)
                       .arg(payment.installments())
                       .arg(toBrazilianMoney(payment.value()))
                 : QStringLiteral("%1 • R$ %2").arg(label, toBrazilianMoney(payment.value()));
-        chips.append({text, SaleColors::marked});
+        chips.append({text, markedColor()});
     }
     if (chips.isEmpty())
-        chips.append({paymentMethodLabel(sale.paymentMethod()), SaleColors::marked});
+        chips.append({paymentMethodLabel(sale.paymentMethod()), markedColor()});
     return chips;
 }
 
@@ -80,9 +80,7 @@ QWidget *itemRow(const SaleItem &item)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = textLabel(item.productName(), TextRole::bodyMedium);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
+    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
     texts->addWidget(name);
     texts->addWidget(textLabel(formatProductQuantity(item.quantity()) + QStringLiteral(" x ") +
                                    money(item.unitPrice()),

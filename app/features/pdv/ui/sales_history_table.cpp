@@ -258,9 +258,7 @@ void SaleRowDelegate::paint(QPainter *painter,
         if (index.column() == SalesHistoryTableModel::totalColumn) {
             font.setBold(!cancelled);
             font.setStrikeOut(cancelled);
-            color = cancelled ? theme.textMuted : SaleColors::marked;
-            if (!cancelled && theme.dark)
-                color = theme.colors.primary;
+            color = cancelled ? theme.textMuted : markedColor();
         }
         painter->setFont(font);
         painter->setPen(color);
