@@ -72,16 +72,7 @@ QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)
     return label;
 }
 
-int chipsWidth(const QList<SaleChip> &chips)
-{
-    const QFontMetrics metrics(chipFont());
-    int width = 0;
-    for (const SaleChip &chip : chips)
-        width += chipWidth(chip, metrics) + (width > 0 ? chipGap : 0);
-    return width;
-}
-
-int paintChips(QPainter *painter, const QRect &area, const QList<SaleChip> &chips)
+void paintChips(QPainter *painter, const QRect &area, const QList<SaleChip> &chips)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -99,7 +90,6 @@ int paintChips(QPainter *painter, const QRect &area, const QList<SaleChip> &chip
         x += chipWidth(chip, metrics) + chipGap;
     }
     painter->restore();
-    return x - area.left();
 }
 
 } // namespace pellacorda

@@ -39,9 +39,7 @@ QList<SaleChip> saleStateChips(const Sale &sale, const QString &pendingText);
 
 // The chip as a label, for the dialogs.
 QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent = nullptr);
-// Draws the chips side by side from the left of `area`, centred on its height; the width used.
-int paintChips(QPainter *painter, const QRect &area, const QList<SaleChip> &chips);
-// The width the chips take side by side.
-int chipsWidth(const QList<SaleChip> &chips);
+// Draws the chips side by side from the left of `area`, centred on its height.
+void paintChips(QPainter *painter, const QRect &area, const QList<SaleChip> &chips);
 
 } // namespace pellacorda

@@ -97,12 +97,6 @@ void SalesHistoryTableModel::setSales(QList<Sale> sales)
     endResetModel();
 }
 
-void SalesHistoryTableModel::refreshActions()
-{
-    if (!m_sales.isEmpty())
-        Q_EMIT dataChanged(index(0, actionsColumn), index(int(m_sales.size()) - 1, actionsColumn));
-}
-
 QList<SaleRowAction> SalesHistoryTableModel::actionsAt(int row) const
 {
     QList<SaleRowAction> actions;

@@ -45,8 +45,6 @@ public:
     const Sale &saleAt(int row) const { return m_sales.at(row); }
     // The actions of the row in the order they show.
     QList<SaleRowAction> actionsAt(int row) const;
-    // Repaints the actions column, whose enabled states follow the history.
-    void refreshActions();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
