@@ -8,6 +8,7 @@
 #include "features/pdv/ui/sales_history_table.h"
 #include "support/await_task.h"
 #include "support/dialog_outcome.h"
+#include "support/pdf_inspection.h"
 #include "support/sales_history_fixture.h"
 #include "support/screenshots.h"
 
@@ -294,7 +295,18 @@ TEST_F(SalesHistoryScreenTest, RowActionsFollowTheTicketAndTheSaleState)
     pressAction(QStringLiteral("reprint_sale_simples"), QStringLiteral("simples"));
     EXPECT_TRUE(offeredA4);
     EXPECT_TRUE(snackText(screen).startsWith(QStringLiteral("Comprovante salvo em: ")));
-    EXPECT_EQ(savedPdfs().size(), 1);
+    ASSERT_EQ(savedPdfs().size(), 1);
+    const QString pdf = QDir(documents.filePath(QStringLiteral("Pellacorda/Comprovantes")))
+                            .filePath(savedPdfs().first());
+    ASSERT_EQ(fixtures::pdfPageSizes(pdf).size(), 1);
+    EXPECT_NEAR(fixtures::pdfPageSizes(pdf).first().width(), 595.0, 1.0) << "A4";
+    const QString shots = qEnvironmentVariable("PELLACORDA_CUSTOMER_SHOTS");
+    if (!shots.isEmpty()) {
+        fixtures::popplerOutput(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                 QStringLiteral("-singlefile"), pdf,
+                                 QDir(shots).filePath(QStringLiteral("history_reprint_a4"))});
+    }
 
     pressAction(QStringLiteral("view_sale_simples"), QStringLiteral("simples"));
     ASSERT_NE(details(), nullptr);
