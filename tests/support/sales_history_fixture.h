@@ -38,6 +38,15 @@ inline SaleFields historySale(const QString &id,
     return fields;
 }
 
+// A sale of one "pao", a product whose lines go on a kitchen ticket.
+inline SaleFields ticketSale(const QString &id, TimePoint createdAt)
+{
+    SaleFields fields = historySale(id, createdAt);
+    fields.items = {saleLine(id, id + QStringLiteral("-t"), QStringLiteral("pao"),
+                             QStringLiteral("Pão"), 1, 10)};
+    return fields;
+}
+
 class SalesHistoryFixture : public SaoPauloTime, public PdvFixture, public PrintingSpooler
 {
 public:

@@ -92,9 +92,18 @@ SalesHistoryTableModel::SalesHistoryTableModel(const SalesHistoryProvider &histo
 
 void SalesHistoryTableModel::setSales(QList<Sale> sales)
 {
-    beginResetModel();
+    // The same rows again (a flag or a state changed) repaint in place, so the view keeps its
+    // scroll position.
+    const bool sameRows = sales.size() == m_sales.size() &&
+                          std::equal(sales.cbegin(), sales.cend(), m_sales.cbegin(),
+                                     [](const Sale &a, const Sale &b) { return a.id() == b.id(); });
+    if (!sameRows)
+        beginResetModel();
     m_sales = std::move(sales);
-    endResetModel();
+    if (!sameRows)
+        endResetModel();
+    else if (!m_sales.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_sales.size()) - 1, actionsColumn));
 }
 
 QList<SaleRowAction> SalesHistoryTableModel::actionsAt(int row) const

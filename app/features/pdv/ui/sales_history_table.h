@@ -41,6 +41,7 @@ public:
 
     explicit SalesHistoryTableModel(const SalesHistoryProvider &history, QObject *parent = nullptr);
 
+    // Resets the rows, or repaints them when they are the same sales in the same order.
     void setSales(QList<Sale> sales);
     const Sale &saleAt(int row) const { return m_sales.at(row); }
     // The actions of the row in the order they show.

@@ -153,10 +153,7 @@ TEST_F(SalesHistoryProviderTest, ChoosingThePeriodShownNotifiesNobody)
 
 TEST_F(SalesHistoryProviderTest, LoadKeepsTicketsAndSurvivesAFailedTicketLookup)
 {
-    SaleFields withTicket = historySale(QStringLiteral("com-comanda"), now);
-    withTicket.items = {fixtures::saleLine(withTicket.id, QStringLiteral("t1"),
-                                           QStringLiteral("pao"), QStringLiteral("Pão"), 1, 10)};
-    save(withTicket);
+    save(fixtures::ticketSale(QStringLiteral("com-comanda"), now));
     save(historySale(QStringLiteral("sem-comanda"), now));
     load();
     ASSERT_TRUE(history.productionOrderFor(QStringLiteral("com-comanda")));
@@ -390,10 +387,7 @@ TEST_F(SalesHistoryProviderTest, ReprintGoesToTheSpoolerAtBothRollWidths)
 
 TEST_F(SalesHistoryProviderTest, SecondCopyOfTheTicket)
 {
-    SaleFields withTicket = historySale(QStringLiteral("com-comanda"), now);
-    withTicket.items = {fixtures::saleLine(withTicket.id, QStringLiteral("t1"),
-                                           QStringLiteral("pao"), QStringLiteral("Pão"), 1, 10)};
-    save(withTicket);
+    save(fixtures::ticketSale(QStringLiteral("com-comanda"), now));
     save(historySale(QStringLiteral("sem-comanda"), now));
     load();
 

@@ -169,13 +169,7 @@ public:
         return label ? label->text() : QString();
     }
 
-    SaleFields ticketSale(const QString &id)
-    {
-        SaleFields fields = historySale(id, now);
-        fields.items = {fixtures::saleLine(id, id + QStringLiteral("-t"), QStringLiteral("pao"),
-                                           QStringLiteral("Pão"), 1, 10)};
-        return fields;
-    }
+    SaleFields ticketSale(const QString &id) { return fixtures::ticketSale(id, now); }
 
     SelfConsent consent{operatorSession.session};
     std::optional<ReceiptOutputChoice> choice{{ReceiptOutputChoice::Action::pdf, 210}};
@@ -312,6 +306,20 @@ TEST_F(SalesHistoryScreenTest, RowActionsFollowTheTicketAndTheSaleState)
     ASSERT_NE(details(), nullptr);
     EXPECT_EQ(find<QLabel>(details(), QStringLiteral("sale_details_id"))->text(),
               QStringLiteral("Venda #000002"));
+}
+
+TEST_F(SalesHistoryScreenTest, ANotificationWithTheSameRowsKeepsTheTableWhereItWas)
+{
+    for (int i = 0; i < 40; ++i)
+        save(historySale(QStringLiteral("v%1").arg(i), now + std::chrono::seconds(i)));
+    show(QSize(1286, 500));
+    QScrollBar *rows = screen->table()->verticalScrollBar();
+    rows->setValue(rows->maximum());
+    const int scrolled = rows->value();
+    ASSERT_GT(scrolled, 0);
+    history.setSearchQuery(QString()); // notifies with the same sales shown
+    settle();
+    EXPECT_EQ(rows->value(), scrolled);
 }
 
 TEST_F(SalesHistoryScreenTest, ReprintIsBlockedWhileATicketAttemptMayStillBePrinting)
