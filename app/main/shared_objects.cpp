@@ -23,6 +23,7 @@
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
 #include "main/modules/sales_history_module.h"
+#include "main/modules/settings_module.h"
 
 #include <QPointer>
 
@@ -158,6 +159,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
                                        .chooseOutput = showReceiptOutputDialog,
                                        .outputButtonStyle = receiptOutputButtonStyle()});
          }},
+        settingsTab(providers, services),
     };
 }
 
