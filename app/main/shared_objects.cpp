@@ -22,6 +22,7 @@
 #include "main/app_services.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/pdv_tab.h"
 #include "main/modules/sales_history_module.h"
 #include "main/modules/settings_module.h"
 
@@ -112,7 +113,7 @@ HomeTabScreen dashboardTab(ProviderTree &providers)
                 const auto openTab = [screen](HomeTab tab) {
                     return [screen, tab] {
                         if (HomePage *home = HomePage::containing(*screen))
-                            home->selectTab(int(tab));
+                            runDetached(home->selectTab(int(tab)));
                     };
                 };
                 // No sync panel exists yet, so the sync pill leads nowhere.
@@ -131,6 +132,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
 {
     return {
         dashboardTab(providers),
+        pdvTab(providers, services),
         salesHistoryTab(providers),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {

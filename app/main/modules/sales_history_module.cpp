@@ -3,12 +3,29 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/pdv/application/sales_history_provider.h"
+#include "features/pdv/domain/sale_cancellation_activity.h"
 #include "features/pdv/ui/sales_history_screen.h"
 #include "features/printer/ui/receipt_output_dialog.h"
 #include "main/app_services.h"
 #include "main/modules/pdv_module.h"
 
 namespace pellacorda {
+namespace {
+
+// What leaving the system asks of the history: whether a cancellation runs.
+class HistoryCancellationActivity : public SaleCancellationActivity
+{
+public:
+    explicit HistoryCancellationActivity(const SalesHistoryProvider &history) : m_history(history)
+    {
+    }
+    bool isCancelling() const override { return m_history.isCancelling(); }
+
+private:
+    const SalesHistoryProvider &m_history;
+};
+
+} // namespace
 
 void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
 {
@@ -22,6 +39,10 @@ void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
         });
         history->setOnSalesChanged(afterSaleRefresh(providers));
         return history;
+    });
+    tree.addCreated<SaleCancellationActivity>([](ProviderTree &providers) {
+        return std::make_unique<HistoryCancellationActivity>(
+            providers.read<SalesHistoryProvider>());
     });
 }
 
