@@ -7,6 +7,7 @@
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/sales_history_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
 
@@ -15,8 +16,12 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
 {
     DatabaseService *database = providers.find<DatabaseService>();
     const bool switched = database && database->prepareForAccount(account, forceReset);
-    if (switched)
-        co_await reloadAccountStates(providers);
+    if (!switched)
+        co_return false;
+    // The cloud session was the other account's.
+    if (auto *sync = providers.find<SyncProvider>())
+        sync->clearSession(false);
+    co_await reloadAccountStates(providers);
     co_return switched;
 }
 
