@@ -10,6 +10,7 @@ AppServices::AppServices(engine::BinaryMessenger &messenger)
     , productionTickets(messenger, preferences, database, sales)
     , documentPrinters(messenger, preferences, issuers, reports, sales)
     , saleReceipts(messenger, preferences, database, sales, issuers)
+    , historyReceipts(messenger, preferences, database, sales, issuers)
     , images(
           preferences, [] { return pickImageFile(); }, decodesAsImage)
 {

@@ -74,6 +74,8 @@ struct AppServices
     SqliteReportRepository reports{database};
     DocumentPrinters documentPrinters;
     SaleReceiptOutlet saleReceipts;
+    // The sales history reprints receipts through a printer of its own.
+    SaleReceiptOutlet historyReceipts;
     CustomerAddressLookup customerLookup;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();

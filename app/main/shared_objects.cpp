@@ -22,6 +22,7 @@
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
 #include "main/modules/pdv_tab.h"
+#include "main/modules/sales_history_module.h"
 #include "main/modules/settings_module.h"
 #include "main/modules/sync_module.h"
 
@@ -100,6 +101,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         return updates;
     });
     registerPdvModule(*tree, services);
+    registerSalesHistoryModule(*tree, services);
     registerSyncModule(*tree, services);
     return tree;
 }
@@ -132,6 +134,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
     return {
         dashboardTab(providers),
         pdvTab(providers, services),
+        salesHistoryTab(providers),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {
              return new CashRegisterScreen(providers.read<CashRegisterProvider>());

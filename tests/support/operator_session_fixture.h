@@ -26,6 +26,8 @@ public:
     PreferenceFiles files;
     PreferencesStore preferences{files.newPath()};
     LocalAccessModeStore accessModeStore{preferences};
+    // The session's time when set, else the system's: consents age with it.
+    std::optional<TimePoint> now;
     OperatorSessionProvider session{
         [](QString login, QString password) -> QCoro::Task<std::optional<OperatorIdentity>> {
             if (login == QStringLiteral("gerente@loja.com") && password == QStringLiteral("certa"))
@@ -33,7 +35,7 @@ public:
                                            OperatorRole::admin};
             co_return std::nullopt;
         },
-        accessModeStore};
+        accessModeStore, [this] { return now ? *now : systemClock()(); }};
 };
 
 } // namespace pellacorda::fixtures

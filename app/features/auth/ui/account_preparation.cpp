@@ -1,11 +1,14 @@
 #include "features/auth/ui/account_preparation.h"
 
+#include "core/domain/errors.h"
+#include "core/logging/app_logger.h"
 #include "core/storage/database_service.h"
 #include "core/utils/provider_tree.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/application/sales_history_provider.h"
 #include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
@@ -41,6 +44,24 @@ QCoro::Task<> reloadAccountStates(ProviderTree &providers)
         co_await catalog->loadCatalog();
     if (auto *customers = providers.find<CustomerProvider>())
         customers->loadCustomers();
+}
+
+QCoro::Task<> reloadSalesHistory(ProviderTree &providers)
+{
+    SalesHistoryProvider *history = providers.find<SalesHistoryProvider>();
+    if (!history)
+        co_return;
+    std::optional<QString> failure;
+    try {
+        co_await history->loadSales();
+    } catch (const std::exception &error) {
+        failure = displayTextOf(error);
+    }
+    if (failure) {
+        AppLogger::instance().warning(
+            QStringLiteral("AUTH"),
+            QStringLiteral("Histórico de vendas não recarregado: %1").arg(*failure));
+    }
 }
 
 } // namespace pellacorda

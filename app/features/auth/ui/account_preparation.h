@@ -27,4 +27,8 @@ void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &ema
 // load finished before the next starts.
 QCoro::Task<> reloadAccountStates(ProviderTree &providers);
 
+// Reloads the sales history for the account just signed in or registered, once it is bound to
+// the operator session. A refusal or failure is logged and leaves the history as it was.
+QCoro::Task<> reloadSalesHistory(ProviderTree &providers);
+
 } // namespace pellacorda

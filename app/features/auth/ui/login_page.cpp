@@ -476,12 +476,17 @@ QCoro::Task<> LoginPage::handleLogin()
 
     // Another shop's data leaves this machine before the new account's row is written; when it
     // cannot, the sign-in is refused with the reason.
-    const auto prepare = [&providers](std::optional<AccountScope> accepted) -> QCoro::Task<> {
+    bool wiped = false;
+    const auto prepare = [&providers,
+                          &wiped](std::optional<AccountScope> accepted) -> QCoro::Task<> {
         if (accepted)
-            co_await prepareLocalDataForAccount(providers, *accepted);
+            wiped = co_await prepareLocalDataForAccount(providers, *accepted);
     };
     const bool ok = co_await auth.login(email, password, cloudBaseUrl(providers), prepare,
                                         m_remember->isChecked());
+    // The other shop's sales leave the history once the new account is bound.
+    if (ok && wiped)
+        co_await reloadSalesHistory(providers);
     if (ok) {
         if (self && auth.notice())
             showSnackBar(snackContext, *auth.notice());

@@ -293,6 +293,8 @@ QCoro::Task<> RegisterDialog::handleRegister()
     };
     const bool ok = co_await auth.registerAccount(cloudBaseUrl(providers), email, name, prepare,
                                                   password, phone, refuseUnlessPreparable);
+    if (ok)
+        co_await reloadSalesHistory(providers);
     if (!self)
         co_return;
     if (auto *sync = providers.find<SyncProvider>()) {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
+class QWidget;
+
 namespace pellacorda {
 
 // How the operator wants one document: on paper or as a PDF, and at which paper width.
@@ -12,5 +17,8 @@ struct ReceiptOutputChoice
 
     friend bool operator==(const ReceiptOutputChoice &, const ReceiptOutputChoice &) = default;
 };
+
+// Asks the operator over a screen how to send a document out; none when they cancel.
+using OutputChooser = std::function<std::optional<ReceiptOutputChoice>(QWidget *, bool allowA4)>;
 
 } // namespace pellacorda

@@ -18,8 +18,6 @@ class QTableWidget;
 
 namespace pellacorda {
 
-using OutputChooser = std::function<std::optional<ReceiptOutputChoice>(QWidget *, bool allowA4)>;
-
 // What the sold-products dialog reads its report with and sends it out through.
 struct SoldProductsDialogActions
 {

@@ -1,0 +1,304 @@
+#include "features/pdv/application/sales_history_provider.h"
+
+#include "core/domain/errors.h"
+#include "features/auth/application/operator_session_provider.h"
+#include "features/pdv/application/production_order_service.h"
+#include "features/pdv/domain/cancellation_receipt.h"
+#include "features/pdv/domain/receipt_printer.h"
+#include "features/pdv/domain/sale_repository.h"
+
+namespace pellacorda {
+namespace {
+
+// How a failure reads, kinds' prefixes included.
+QString textOf(const std::exception &failure)
+{
+    return QString::fromUtf8(failure.what());
+}
+
+// The typed search as a number: one leading "#" dropped, then a decimal integer.
+std::optional<qint64> queryNumber(const QString &query)
+{
+    QStringView digits(query);
+    if (digits.startsWith(u'#'))
+        digits = digits.mid(1);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+} // namespace
+
+SalesHistoryProvider::SalesHistoryProvider(SalesHistoryCollaborators collaborators,
+                                           Clock clock,
+                                           QObject *parent)
+    : ChangeNotifier(parent), m_with(collaborators), m_clock(std::move(clock))
+{
+}
+
+SalesHistoryProvider::SearchEntry SalesHistoryProvider::searchEntryOf(const Sale &sale)
+{
+    SearchEntry entry;
+    entry.displayNumber = saleDisplayNumber(sale.receiptNumber(), sale.id());
+    entry.texts = {sale.id().toLower(), sale.operatorName().toLower(),
+                   sale.customerDisplayName().toLower(),
+                   paymentMethodLabel(sale.paymentMethod()).toLower()};
+    for (const SalePayment &payment : sale.payments())
+        entry.texts.append(paymentMethodLabel(payment.method()).toLower());
+    if (sale.appName())
+        entry.texts.append(sale.appName()->toLower());
+    entry.texts.removeDuplicates();
+    return entry;
+}
+
+QCoro::Task<> SalesHistoryProvider::loadSales()
+{
+    m_with.operatorSession.requirePermission(OperatorPermission::operate);
+    m_loading = true;
+    m_error.reset();
+    notifyListeners();
+    try {
+        QList<Sale> sales = m_with.sales.getAllSales();
+        QList<SearchEntry> search;
+        search.reserve(sales.size());
+        for (const Sale &sale : sales)
+            search.append(searchEntryOf(sale));
+        m_sales = std::move(sales);
+        m_search = std::move(search);
+        m_tickets.clear();
+        try {
+            QHash<QString, ProductionOrder> tickets;
+            for (const Sale &sale : std::as_const(m_sales)) {
+                if (std::optional<ProductionOrder> ticket =
+                        m_with.productionOrders.getBySaleId(sale.id()))
+                    tickets.insert(ticket->saleId(), std::move(*ticket));
+            }
+            m_tickets = std::move(tickets);
+        } catch (const std::exception &) {
+            // The sales show without their ticket actions.
+        }
+    } catch (const std::exception &failure) {
+        m_error = QStringLiteral("Erro ao carregar vendas: ") +
+                  textOf(failure).remove(QStringLiteral("Exception: "));
+    }
+    m_loading = false;
+    notifyListeners();
+    co_return;
+}
+
+QList<Sale> SalesHistoryProvider::filteredSales() const
+{
+    const std::optional<TimePoint> start = salesPeriodStart(m_periodFilter, m_clock());
+    const QString query = m_searchQuery.trimmed().toLower();
+    const std::optional<qint64> number = queryNumber(query);
+    QList<Sale> shown;
+    for (qsizetype i = 0; i < m_sales.size(); ++i) {
+        const Sale &sale = m_sales[i];
+        if (start && sale.createdAt() < *start)
+            continue;
+        const SearchEntry &entry = m_search[i];
+        const bool found =
+            query.isEmpty() || (number && *number == entry.displayNumber) ||
+            std::any_of(entry.texts.cbegin(), entry.texts.cend(),
+                        [&query](const QString &text) { return text.contains(query); });
+        if (found)
+            shown.append(sale);
+    }
+    return shown;
+}
+
+void SalesHistoryProvider::setPeriodFilter(SalesPeriodFilter filter)
+{
+    if (filter == m_periodFilter)
+        return;
+    m_periodFilter = filter;
+    notifyListeners();
+}
+
+void SalesHistoryProvider::setSearchQuery(const QString &text)
+{
+    m_searchQuery = text;
+    notifyListeners();
+}
+
+std::optional<ProductionOrder> SalesHistoryProvider::productionOrderFor(const QString &saleId) const
+{
+    const auto found = m_tickets.constFind(saleId);
+    if (found == m_tickets.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void SalesHistoryProvider::replaceListed(const Sale &sale)
+{
+    for (qsizetype i = 0; i < m_sales.size(); ++i) {
+        if (m_sales[i].id() == sale.id()) {
+            m_sales[i] = sale;
+            m_search[i] = searchEntryOf(sale);
+        }
+    }
+}
+
+OperationAuthorization
+SalesHistoryProvider::consentFor(const QString &saleId,
+                                 const std::optional<OperationAuthorization> &authorization,
+                                 const std::optional<QString> &reason)
+{
+    m_with.operatorSession.requirePermission(OperatorPermission::operate);
+    const std::optional<QString> cause =
+        reason ? reason : (authorization ? authorization->reason : std::nullopt);
+    return m_with.operatorSession.validateAuthorization(AuthorizationAction::cancelSale, saleId,
+                                                        authorization, cause);
+}
+
+SaleCancellationAudit SalesHistoryProvider::auditOf(const OperationAuthorization &consent) const
+{
+    const std::optional<OperatorIdentity> actor = m_with.operatorSession.actor();
+    if (!actor)
+        throw StateError(QStringLiteral("Operador não identificado para o cancelamento."));
+    return SaleCancellationAudit({.authorizerId = consent.authorizerId,
+                                  .authorizerName = consent.authorizerName,
+                                  .operatorId = actor->userId,
+                                  .operatorName = actor->userName,
+                                  .reason = consent.reason.value_or(QString()),
+                                  .authorizedAt = consent.issuedAt});
+}
+
+bool SalesHistoryProvider::checkCancellation(
+    const QString &saleId,
+    const std::optional<OperationAuthorization> &authorization,
+    const std::optional<QString> &reason)
+{
+    const OperationAuthorization consent = consentFor(saleId, authorization, reason);
+    return m_with.sales.validateCancellation(saleId, auditOf(consent));
+}
+
+QCoro::Task<bool>
+SalesHistoryProvider::cancelSale(QString saleId,
+                                 std::optional<OperationAuthorization> authorization,
+                                 std::optional<QString> reason)
+{
+    if (m_cancelling)
+        co_return false;
+    m_cancelling = true;
+    m_cancellationReceiptMessage.reset();
+    notifyListeners();
+
+    bool cancelledNow = false;
+    std::optional<Sale> stored;
+    try {
+        const OperationAuthorization consent = consentFor(saleId, authorization, reason);
+        cancelledNow = m_with.sales.cancelSaleWithAudit(saleId, auditOf(consent));
+        m_with.operatorSession.consumeAuthorization(consent);
+        m_error.reset();
+        stored = m_with.sales.getSaleById(saleId);
+        for (const Sale &listed : std::as_const(m_sales)) {
+            if (listed.id() != saleId)
+                continue;
+            const Sale &base = stored ? *stored : listed;
+            const TimePoint cancelDate =
+                stored && stored->cancelDate() ? *stored->cancelDate() : m_clock();
+            replaceListed(base.copyWith({.cancelDate = cancelDate,
+                                         .saleStatus = SaleState::cancelled,
+                                         .status = SaleStatus::pendingSync}));
+            break;
+        }
+    } catch (const std::exception &failure) {
+        m_error = QStringLiteral("Erro ao cancelar venda: ") + textOf(failure);
+        m_cancelling = false;
+        notifyListeners();
+        co_return false;
+    }
+
+    if (m_onSalesChanged) {
+        bool refreshed = true;
+        try {
+            co_await m_onSalesChanged();
+        } catch (...) {
+            refreshed = false;
+        }
+        if (!refreshed)
+            m_error = QStringLiteral("Venda cancelada; não foi possível atualizar todas as telas.");
+    }
+
+    if (cancelledNow && stored && stored->saleStatus() == SaleState::cancelled) {
+        std::optional<QString> receipt;
+        try {
+            receipt = co_await m_with.cancellationReceipts.outputCancellation(*stored);
+        } catch (...) {
+        }
+        m_cancellationReceiptMessage =
+            receipt.value_or(QStringLiteral("Venda cancelada. Não foi possível emitir o "
+                                            "comprovante. Use Reimprimir cancelamento."));
+    }
+    m_cancelling = false;
+    notifyListeners();
+    co_return true;
+}
+
+QCoro::Task<QString> SalesHistoryProvider::reprint(QString saleId, int paperWidthMm, bool print)
+{
+    if (m_reprinting)
+        throw StateError(QStringLiteral("Uma reimpressão está em andamento."));
+    m_with.operatorSession.requirePermission(OperatorPermission::operate);
+    m_reprinting = true;
+    notifyListeners();
+    std::optional<QString> outcome;
+    std::exception_ptr failure;
+    try {
+        const std::optional<Sale> sale = m_with.sales.getSaleById(saleId);
+        if (!sale)
+            throw StateError(QStringLiteral("Venda não encontrada."));
+        outcome = co_await m_with.receipts.outputSale(*sale, paperWidthMm, print);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_reprinting = false;
+    notifyListeners();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *outcome;
+}
+
+QCoro::Task<> SalesHistoryProvider::reprintProductionOrder(QString saleId)
+{
+    if (m_productionPrintingSaleIds.contains(saleId))
+        co_return;
+    m_productionPrintingSaleIds.insert(saleId);
+    m_productionError.reset();
+    m_productionNotice.reset();
+    notifyListeners();
+    try {
+        m_with.operatorSession.requirePermission(OperatorPermission::operate);
+        const std::optional<ProductionPrintResult> result =
+            co_await m_with.productionOrders.send(saleId, true);
+        if (result && result->status == QStringLiteral("submitted")) {
+            m_productionNotice =
+                result->message.isEmpty()
+                    ? QStringLiteral("Segunda via da comanda enviada à fila de impressão.")
+                    : result->message;
+        } else {
+            m_productionError = result && !result->message.isEmpty()
+                                    ? result->message
+                                    : QStringLiteral("Esta venda não possui comanda de produção.");
+        }
+        if (std::optional<ProductionOrder> ticket = m_with.productionOrders.getBySaleId(saleId))
+            m_tickets.insert(saleId, std::move(*ticket));
+    } catch (const std::exception &) {
+        m_productionError = QStringLiteral("Não foi possível reimprimir a comanda. Confira a "
+                                           "impressora e tente novamente pelo histórico.");
+    }
+    m_productionPrintingSaleIds.remove(saleId);
+    notifyListeners();
+}
+
+QCoro::Task<QString> SalesHistoryProvider::retryCancellationReceipt(QString saleId)
+{
+    m_with.operatorSession.requirePermission(OperatorPermission::operate);
+    const std::optional<Sale> sale = m_with.sales.getSaleById(saleId);
+    if (!sale || sale->saleStatus() != SaleState::cancelled)
+        throw StateError(QStringLiteral("Comprovante de cancelamento indisponível."));
+    co_return co_await m_with.cancellationReceipts.outputCancellation(*sale);
+}
+
+} // namespace pellacorda

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/utils/change_notifier.h"
+#include "core/utils/clock.h"
+#include "features/auth/domain/operation_authorization.h"
+#include "features/pdv/domain/production_order.h"
+#include "features/pdv/domain/sale.h"
+#include "features/pdv/domain/sale_cancellation_audit.h"
+#include "features/pdv/domain/sales_period_filter.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace pellacorda {
+
+class CancellationReceiptOutput;
+class OperatorSessionProvider;
+class ProductionOrderService;
+class SaleReceiptOutput;
+class SaleRepository;
+
+// What the sales history works with, all living as long as it does.
+struct SalesHistoryCollaborators
+{
+    OperatorSessionProvider &operatorSession;
+    CancellationReceiptOutput &cancellationReceipts;
+    ProductionOrderService &productionOrders;
+    SaleReceiptOutput &receipts;
+    SaleRepository &sales;
+};
+
+// The sales history's one state holder: every stored sale with its kitchen ticket, the period and
+// search that filter them, and the operations on a sale: its cancellation with an administrator's
+// consent, the receipt reprint, the ticket's second copy and the cancellation receipt. Made once
+// at start-up; it loads only when asked.
+class SalesHistoryProvider : public ChangeNotifier
+{
+    Q_OBJECT
+public:
+    // Run after each cancellation so the other screens show it; its failure is reported, never
+    // undoes the cancellation.
+    using SalesChangedHook = std::function<QCoro::Task<>()>;
+
+    explicit SalesHistoryProvider(SalesHistoryCollaborators collaborators,
+                                  Clock clock = systemClock(),
+                                  QObject *parent = nullptr);
+
+    void setOnSalesChanged(SalesChangedHook hook) { m_onSalesChanged = std::move(hook); }
+    TimePoint now() const { return m_clock(); }
+
+    // Reloads the sales (newest first) and their tickets. The `operate` refusal reaches the
+    // caller before anything changes; a failed read keeps the previous list and sets `error`; a
+    // failed ticket lookup leaves every sale without its ticket.
+    QCoro::Task<> loadSales();
+
+    // The sales of the period that match the search, in the order of the list, worked out anew
+    // at each call.
+    QList<Sale> filteredSales() const;
+    QList<Sale> allSales() const { return m_sales; }
+
+    SalesPeriodFilter periodFilter() const { return m_periodFilter; }
+    // Notifies only when the period changes.
+    void setPeriodFilter(SalesPeriodFilter filter);
+    const QString &searchQuery() const { return m_searchQuery; }
+    // Keeps the text as typed.
+    void setSearchQuery(const QString &text);
+
+    std::optional<ProductionOrder> productionOrderFor(const QString &saleId) const;
+    // Sales whose ticket's second copy is being sent from here.
+    QSet<QString> productionPrintingSaleIds() const { return m_productionPrintingSaleIds; }
+
+    bool isLoading() const { return m_loading; }
+    // The last failed load or cancellation; the screen shows it in place of the table.
+    const std::optional<QString> &error() const { return m_error; }
+    // Set while a cancellation runs; logging out waits for it.
+    bool isCancelling() const { return m_cancelling; }
+    const std::optional<QString> &cancellationReceiptMessage() const
+    {
+        return m_cancellationReceiptMessage;
+    }
+    bool isReprinting() const { return m_reprinting; }
+    const std::optional<QString> &productionError() const { return m_productionError; }
+    const std::optional<QString> &productionNotice() const { return m_productionNotice; }
+
+    // Cancels the sale in the store with the consent (a salesperson's stored one, bound to this
+    // sale and reason; an administrator consents himself), then refreshes the other screens and
+    // produces the cancellation receipt. False, with `error` set, when anything before the store's
+    // commit refused, and at once while another cancellation runs. `reason` defaults to the
+    // consent's own.
+    QCoro::Task<bool> cancelSale(QString saleId,
+                                 std::optional<OperationAuthorization> authorization = std::nullopt,
+                                 std::optional<QString> reason = std::nullopt);
+    // Every check `cancelSale` makes before it writes, without writing or using the consent up:
+    // the permission, the consent for this sale and reason, the acting operator and the store's
+    // own refusals (the money in one open session, no reversal yet). Refusals are raised; true
+    // when the store would cancel the sale now, false when it is cancelled already.
+    bool checkCancellation(const QString &saleId,
+                           const std::optional<OperationAuthorization> &authorization,
+                           const std::optional<QString> &reason);
+
+    // The sale's receipt again: on paper at 58 or 80 mm or as a PDF at 58, 80 or 210 mm. The
+    // outcome for the operator; StateError "Uma reimpressão está em andamento." while one runs,
+    // "Venda não encontrada." for a sale not stored; the printer's refusals pass on.
+    QCoro::Task<QString> reprint(QString saleId, int paperWidthMm, bool print);
+    // Sends a second copy of the sale's ticket and keeps the outcome in `productionNotice` or
+    // `productionError`; nothing while a second copy of this sale is on its way.
+    QCoro::Task<> reprintProductionOrder(QString saleId);
+    // The cancellation receipt of a cancelled sale again; StateError "Comprovante de cancelamento
+    // indisponível." for a sale not stored as cancelled.
+    QCoro::Task<QString> retryCancellationReceipt(QString saleId);
+
+private:
+    // The texts the search looks into, lower-cased, and the number a sale is found by.
+    struct SearchEntry
+    {
+        qint64 displayNumber = 0;
+        QStringList texts;
+    };
+    static SearchEntry searchEntryOf(const Sale &sale);
+    void replaceListed(const Sale &sale);
+    OperationAuthorization consentFor(const QString &saleId,
+                                      const std::optional<OperationAuthorization> &authorization,
+                                      const std::optional<QString> &reason);
+    SaleCancellationAudit auditOf(const OperationAuthorization &consent) const;
+
+    SalesHistoryCollaborators m_with;
+    Clock m_clock;
+    SalesChangedHook m_onSalesChanged;
+
+    QList<Sale> m_sales;
+    QList<SearchEntry> m_search; // one per entry of `m_sales`
+    QHash<QString, ProductionOrder> m_tickets;
+    QSet<QString> m_productionPrintingSaleIds;
+    SalesPeriodFilter m_periodFilter = SalesPeriodFilter::today;
+    QString m_searchQuery;
+    bool m_loading = false;
+    std::optional<QString> m_error;
+    bool m_cancelling = false;
+    std::optional<QString> m_cancellationReceiptMessage;
+    bool m_reprinting = false;
+    std::optional<QString> m_productionError;
+    std::optional<QString> m_productionNotice;
+};
+
+} // namespace pellacorda

@@ -1,0 +1,59 @@
+#include "main/modules/sales_history_module.h"
+
+#include "core/utils/provider_tree.h"
+#include "features/auth/application/administrator_consent_prompt.h"
+#include "features/pdv/application/sales_history_provider.h"
+#include "features/pdv/domain/sale_cancellation_activity.h"
+#include "features/pdv/ui/sales_history_screen.h"
+#include "features/printer/ui/receipt_output_dialog.h"
+#include "main/app_services.h"
+#include "main/modules/pdv_module.h"
+
+namespace pellacorda {
+namespace {
+
+// What leaving the system asks of the history: whether a cancellation runs.
+class HistoryCancellationActivity : public SaleCancellationActivity
+{
+public:
+    explicit HistoryCancellationActivity(const SalesHistoryProvider &history) : m_history(history)
+    {
+    }
+    bool isCancelling() const override { return m_history.isCancelling(); }
+
+private:
+    const SalesHistoryProvider &m_history;
+};
+
+} // namespace
+
+void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
+{
+    tree.addCreated<SalesHistoryProvider>([&services](ProviderTree &providers) {
+        auto history = std::make_unique<SalesHistoryProvider>(SalesHistoryCollaborators{
+            .operatorSession = services.operatorSession,
+            .cancellationReceipts = services.documentPrinters.cancellation,
+            .productionOrders = services.productionTickets.service,
+            .receipts = services.historyReceipts.printer,
+            .sales = services.sales,
+        });
+        history->setOnSalesChanged(afterSaleRefresh(providers));
+        return history;
+    });
+    tree.addCreated<SaleCancellationActivity>([](ProviderTree &providers) {
+        return std::make_unique<HistoryCancellationActivity>(
+            providers.read<SalesHistoryProvider>());
+    });
+}
+
+HomeTabScreen salesHistoryTab(ProviderTree &providers)
+{
+    return {HomeTab::salesHistory, [&providers]() -> QWidget * {
+                return new SalesHistoryScreen(
+                    {.history = providers.read<SalesHistoryProvider>(),
+                     .consent = providers.read<AdministratorConsentPrompt>(),
+                     .chooseOutput = showReceiptOutputDialog});
+            }};
+}
+
+} // namespace pellacorda

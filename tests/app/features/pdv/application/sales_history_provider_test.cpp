@@ -1,0 +1,415 @@
+#include "features/pdv/application/sales_history_provider.h"
+
+#include "features/auth/domain/operator_failure.h"
+#include "support/await_task.h"
+#include "support/notification_log.h"
+#include "support/sales_history_fixture.h"
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace pellacorda {
+namespace {
+
+using fixtures::awaitTask;
+using fixtures::historySale;
+using fixtures::localTime;
+using fixtures::salePaymentOf;
+
+// How what the call raised reads, kinds' prefixes included; empty when it raised nothing.
+template <typename Call> QString raised(Call &&call)
+{
+    try {
+        call();
+    } catch (const std::exception &failure) {
+        return QString::fromUtf8(failure.what());
+    }
+    return {};
+}
+
+QStringList idsOf(const QList<Sale> &sales)
+{
+    QStringList ids;
+    for (const Sale &sale : sales)
+        ids.append(sale.id());
+    return ids;
+}
+
+class SalesHistoryProviderTest : public ::testing::Test, public fixtures::SalesHistoryFixture
+{
+public:
+    // A consent for `saleId` that the administrator "gerente@loja.com" gives a salesperson.
+    OperationAuthorization salespersonConsent(const QString &saleId, const QString &reason)
+    {
+        return awaitTask(operatorSession.session.authorizeAdministrator(
+            AuthorizationAction::cancelSale, QStringLiteral("gerente@loja.com"),
+            QStringLiteral("certa"), saleId, reason));
+    }
+
+    void load()
+    {
+        awaitTask(history.loadSales());
+        ASSERT_EQ(history.error(), std::nullopt);
+    }
+
+    Sale listed(const QString &id)
+    {
+        for (const Sale &sale : history.allSales()) {
+            if (sale.id() == id)
+                return sale;
+        }
+        throw StateError(QStringLiteral("não listada"));
+    }
+};
+
+TEST_F(SalesHistoryProviderTest, SearchFindsBySaleNumberTextsAndPaymentLabels)
+{
+    // The receipt numbers continue from 122, so the first sale is #000123.
+    valueOf("INSERT INTO sqlite_sequence (name, seq) VALUES ('sale_receipt_number', 122)");
+    const TimePoint at = localTime(2026, 3, 5, 9, 0);
+    SaleFields cash = historySale(QStringLiteral("sale-cash"), at);
+    cash.customerName = QStringLiteral("Maria Clara");
+    save(cash);
+    save(historySale(QStringLiteral("sale-credit"), at + std::chrono::minutes(1),
+                     {salePaymentOf(QStringLiteral("c1"), PaymentMethod::creditCard, 10)}));
+    save(historySale(QStringLiteral("sale-split"), at + std::chrono::minutes(2),
+                     {salePaymentOf(QStringLiteral("s1"), PaymentMethod::debitCard, 6),
+                      salePaymentOf(QStringLiteral("s2"), PaymentMethod::cash, 4)}));
+    SaleFields app = historySale(QStringLiteral("sale-app"), at + std::chrono::minutes(3),
+                                 {salePaymentOf(QStringLiteral("a1"), PaymentMethod::app, 10)});
+    app.origin = SaleOrigin::app;
+    app.appId = QStringLiteral("ifood");
+    app.appName = QStringLiteral("iFood");
+    app.appPaid = true;
+    save(app);
+    load();
+
+    struct Row
+    {
+        const char *query;
+        QStringList found; // newest first
+    };
+    const Row rows[] = {
+        {"#000123", {"sale-cash"}},
+        {"000123", {"sale-cash"}},
+        {"123", {"sale-cash"}},
+        {"  #123  ", {"sale-cash"}},
+        {"12", {}}, // a number must be equal, and no text holds 12
+        {"dinheiro", {"sale-split", "sale-cash"}},
+        {"cartão", {"sale-split", "sale-credit"}},
+        {"cartao", {}}, // no accent folding
+        {"consumidor", {"sale-app", "sale-split", "sale-credit"}},
+        {"MARIA", {"sale-cash"}},
+        {"ana", {"sale-app", "sale-split", "sale-credit", "sale-cash"}},
+        {"IFOOD", {"sale-app"}},
+        {"-credit", {"sale-credit"}},
+        {"#cash", {}}, // the "#" stays in a text query
+        {"   ", {"sale-app", "sale-split", "sale-credit", "sale-cash"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.query);
+        history.setSearchQuery(QString::fromUtf8(row.query));
+        EXPECT_EQ(idsOf(history.filteredSales()), row.found);
+    }
+    EXPECT_EQ(history.searchQuery(), QStringLiteral("   ")) << "kept as typed";
+}
+
+TEST_F(SalesHistoryProviderTest, PeriodsStartAtLocalMidnightAndAWeekBeforeWithoutAnUpperBound)
+{
+    now = localTime(2026, 3, 5, 14, 7, 10);
+    const TimePoint midnight = localTime(2026, 3, 5, 0, 0);
+    const TimePoint weekStart = midnight - std::chrono::seconds(604800);
+    const std::chrono::microseconds micro(1);
+    save(historySale(QStringLiteral("midnight"), midnight));
+    save(historySale(QStringLiteral("before-midnight"), midnight - micro));
+    save(historySale(QStringLiteral("week-start"), weekStart));
+    save(historySale(QStringLiteral("before-week"), weekStart - micro));
+    save(historySale(QStringLiteral("tomorrow"), localTime(2026, 3, 6, 10, 0)));
+    load();
+
+    const std::pair<SalesPeriodFilter, QStringList> rows[] = {
+        {SalesPeriodFilter::today, {"tomorrow", "midnight"}},
+        {SalesPeriodFilter::last7Days, {"tomorrow", "midnight", "before-midnight", "week-start"}},
+        {SalesPeriodFilter::all,
+         {"tomorrow", "midnight", "before-midnight", "week-start", "before-week"}},
+    };
+    for (const auto &[period, found] : rows) {
+        SCOPED_TRACE(salesPeriodFilterName(period).toStdString());
+        history.setPeriodFilter(period);
+        EXPECT_EQ(idsOf(history.filteredSales()), found);
+    }
+}
+
+TEST_F(SalesHistoryProviderTest, ChoosingThePeriodShownNotifiesNobody)
+{
+    fixtures::NotificationLog log(history,
+                                  [this] { return salesPeriodFilterName(history.periodFilter()); });
+    history.setPeriodFilter(SalesPeriodFilter::today);
+    history.setPeriodFilter(SalesPeriodFilter::all);
+    history.setPeriodFilter(SalesPeriodFilter::all);
+    EXPECT_EQ(log.lines(), QStringList{"all"});
+}
+
+TEST_F(SalesHistoryProviderTest, LoadKeepsTicketsAndSurvivesAFailedTicketLookup)
+{
+    save(fixtures::ticketSale(QStringLiteral("com-comanda"), now));
+    save(historySale(QStringLiteral("sem-comanda"), now));
+    load();
+    ASSERT_TRUE(history.productionOrderFor(QStringLiteral("com-comanda")));
+    EXPECT_FALSE(history.productionOrderFor(QStringLiteral("sem-comanda")));
+
+    // A ticket of a later format cannot be read: every sale shows, none with its ticket.
+    valueOf(R"sql(UPDATE production_order SET payload = '{"version":2}')sql");
+    load();
+    EXPECT_EQ(history.allSales().size(), 2);
+    EXPECT_FALSE(history.productionOrderFor(QStringLiteral("com-comanda")));
+}
+
+TEST_F(SalesHistoryProviderTest, FailedLoadKeepsTheListAndARefusedOneChangesNothing)
+{
+    save(historySale(QStringLiteral("boa"), now));
+    load();
+    valueOf("UPDATE sale SET total_amount = -1");
+    awaitTask(history.loadSales());
+    EXPECT_EQ(history.error(), QStringLiteral("Erro ao carregar vendas: Invalid argument(s): "
+                                              "ERROR_SALE_TOTAL_NEGATIVE"));
+    EXPECT_EQ(idsOf(history.allSales()), QStringList{"boa"});
+    EXPECT_FALSE(history.isLoading());
+
+    operatorSession.session.bindCompany(std::nullopt, false, std::nullopt);
+    fixtures::NotificationLog log(history, [] { return QStringLiteral("changed"); });
+    EXPECT_EQ(raised([&] { awaitTask(history.loadSales()); }),
+              QStringLiteral("Faça login para continuar."));
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(history.error()) << "the refused load left the error as it was";
+}
+
+TEST_F(SalesHistoryProviderTest, CancelSaleReversesItRefreshesAndProducesTheReceipt)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    load();
+    int refreshes = 0;
+    history.setOnSalesChanged([&refreshes]() -> QCoro::Task<> {
+        ++refreshes;
+        co_return;
+    });
+    now = localTime(2026, 3, 5, 15, 0);
+    const OperationAuthorization consent =
+        adminConsent(QStringLiteral("v1"), QStringLiteral("Cliente desistiu"));
+
+    EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), consent, std::nullopt)));
+    const Sale cancelled = listed(QStringLiteral("v1"));
+    EXPECT_EQ(cancelled.saleStatus(), SaleState::cancelled);
+    EXPECT_EQ(cancelled.status(), SaleStatus::pendingSync);
+    EXPECT_EQ(cancelled.cancelDate(), localTime(2026, 3, 5, 15, 0));
+    EXPECT_EQ(cancelled.cancelReason(), QStringLiteral("Cliente desistiu"));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(history.error(), std::nullopt);
+    EXPECT_FALSE(history.isCancelling());
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM cash_movement WHERE type = 'saleCancellation'"), 1);
+    // No printer is chosen, so the receipt is a PDF that is opened.
+    ASSERT_EQ(savedPdfs().size(), 1);
+    EXPECT_TRUE(savedPdfs().first().startsWith(QStringLiteral("Cancelamento")));
+    EXPECT_TRUE(history.cancellationReceiptMessage()->startsWith(
+        QStringLiteral("Não foi possível imprimir. Comprovante de cancelamento salvo em: ")));
+    EXPECT_EQ(viewer.opened.size(), 1);
+}
+
+TEST_F(SalesHistoryProviderTest, FailuresOfACancellation)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(SalesHistoryProviderTest &)> arrange;
+        QString error;
+    };
+    const Row rows[] = {
+        {"sale of a closed session",
+         [](SalesHistoryProviderTest &t) {
+             t.valueOf("UPDATE cash_session SET status = 'closed'");
+         },
+         QStringLiteral("Erro ao cancelar venda: Bad state: Não é permitido cancelar vendas de "
+                        "turnos já fechados ou de outro turno.")},
+        {"salesperson without consent",
+         [](SalesHistoryProviderTest &t) { t.operatorSession.bindSalesperson(); },
+         QStringLiteral("Erro ao cancelar venda: Esta operação exige autorização de um "
+                        "administrador.")},
+        {"nobody signed in",
+         [](SalesHistoryProviderTest &t) {
+             t.operatorSession.session.bindCompany(std::nullopt, false, std::nullopt);
+         },
+         QStringLiteral("Erro ao cancelar venda: Faça login para continuar.")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SalesHistoryProviderTest &t = *this;
+        t.operatorSession.bindAdministrator();
+        t.valueOf("UPDATE cash_session SET status = 'open'");
+        const QString id = QString::fromUtf8(row.name).replace(u' ', u'-');
+        t.save(historySale(id, t.now));
+        t.load();
+        row.arrange(t);
+        EXPECT_FALSE(awaitTask(t.history.cancelSale(id, std::nullopt, QStringLiteral("Erro"))));
+        EXPECT_EQ(t.history.error(), row.error);
+        EXPECT_EQ(t.listed(id).saleStatus(), SaleState::confirmed);
+        EXPECT_FALSE(t.history.isCancelling());
+    }
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM sale WHERE status = 3"), 0);
+}
+
+TEST_F(SalesHistoryProviderTest, SecondCancellationWhileOneRunsReturnsFalseAtOnce)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    save(historySale(QStringLiteral("v2"), now));
+    load();
+    std::optional<bool> second;
+    history.setOnSalesChanged([this, &second]() -> QCoro::Task<> {
+        // The first cancellation waits here, with its flag set.
+        if (!second)
+            second = awaitTask(history.cancelSale(QStringLiteral("v2"), std::nullopt,
+                                                  QStringLiteral("Outro motivo")));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    });
+    EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), std::nullopt,
+                                             QStringLiteral("Cliente desistiu"))));
+    EXPECT_EQ(second, false);
+    EXPECT_EQ(listed(QStringLiteral("v2")).saleStatus(), SaleState::confirmed);
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM sale WHERE status = 3"), 1);
+}
+
+TEST_F(SalesHistoryProviderTest, SaleCancelledElsewhereIsMarkedWithoutAReceipt)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    load();
+    sales.cancelSaleWithAudit(QStringLiteral("v1"),
+                              SaleCancellationAudit({.authorizerId = QStringLiteral("adm-1"),
+                                                     .authorizerName = QStringLiteral("Ana"),
+                                                     .operatorId = QStringLiteral("adm-1"),
+                                                     .operatorName = QStringLiteral("Ana"),
+                                                     .reason = QStringLiteral("Outra janela"),
+                                                     .authorizedAt = now}));
+    EXPECT_TRUE(
+        awaitTask(history.cancelSale(QStringLiteral("v1"), std::nullopt, QStringLiteral("Daqui"))));
+    EXPECT_EQ(listed(QStringLiteral("v1")).saleStatus(), SaleState::cancelled);
+    EXPECT_EQ(listed(QStringLiteral("v1")).cancelReason(), QStringLiteral("Outra janela"));
+    EXPECT_EQ(history.cancellationReceiptMessage(), std::nullopt);
+    EXPECT_TRUE(savedPdfs().isEmpty());
+}
+
+TEST_F(SalesHistoryProviderTest, CancellationStandsWhenTheRefreshOrTheReceiptFails)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    load();
+    history.setOnSalesChanged([]() -> QCoro::Task<> {
+        throw StateError(QStringLiteral("catálogo indisponível"));
+        co_return;
+    });
+    documentsFolder = QStringLiteral("/proc/no-such-folder");
+    EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), std::nullopt,
+                                             QStringLiteral("Cliente desistiu"))));
+    EXPECT_EQ(history.error(),
+              QStringLiteral("Venda cancelada; não foi possível atualizar todas as telas."));
+    EXPECT_EQ(history.cancellationReceiptMessage(),
+              QStringLiteral("Venda cancelada. Não foi possível emitir o comprovante. Use "
+                             "Reimprimir cancelamento."));
+    EXPECT_EQ(listed(QStringLiteral("v1")).saleStatus(), SaleState::cancelled);
+}
+
+// The checks an invoice's cancellation runs before the tax authority is asked: they write
+// nothing and leave the consent for the cancellation itself.
+TEST_F(SalesHistoryProviderTest, CheckCancellationRefusesWithoutWritingOrUsingTheConsent)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    load();
+    operatorSession.bindSalesperson();
+    const QString reason = QStringLiteral("Cliente desistiu da compra");
+    const OperationAuthorization consent = salespersonConsent(QStringLiteral("v1"), reason);
+
+    EXPECT_EQ(raised([&] {
+                  history.checkCancellation(QStringLiteral("v1"), consent,
+                                            QStringLiteral("Outra justificativa qualquer"));
+              }),
+              QStringLiteral("O motivo mudou. Solicite nova autorização."));
+
+    operatorSession.now = consent.issuedAt + std::chrono::seconds(601);
+    EXPECT_EQ(raised([&] { history.checkCancellation(QStringLiteral("v1"), consent, reason); }),
+              QStringLiteral("Esta operação exige autorização de um administrador."));
+    operatorSession.now.reset();
+
+    valueOf("UPDATE cash_session SET status = 'closed'");
+    EXPECT_EQ(raised([&] { history.checkCancellation(QStringLiteral("v1"), consent, reason); }),
+              QStringLiteral("Bad state: Não é permitido cancelar vendas de turnos já fechados "
+                             "ou de outro turno."));
+    valueOf("UPDATE cash_session SET status = 'open'");
+
+    EXPECT_TRUE(history.checkCancellation(QStringLiteral("v1"), consent, reason));
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM sale WHERE status = 3"), 0);
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM cash_movement WHERE type = 'saleCancellation'"), 0);
+    // The consent is still there for the cancellation.
+    EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), consent, reason)));
+    EXPECT_EQ(listed(QStringLiteral("v1")).cancellationOperatorId(), QStringLiteral("seller-1"));
+    EXPECT_EQ(listed(QStringLiteral("v1")).canceledBy(), QStringLiteral("adm-9"));
+}
+
+TEST_F(SalesHistoryProviderTest, ReprintGuardsAndRefusals)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    EXPECT_EQ(raised([&] { awaitTask(history.reprint(QStringLiteral("nada"), 80, false)); }),
+              QStringLiteral("Bad state: Venda não encontrada."));
+    EXPECT_EQ(raised([&] { awaitTask(history.reprint(QStringLiteral("v1"), 210, true)); }),
+              QStringLiteral("Invalid argument(s): Largura inválida para esta saída."));
+    EXPECT_FALSE(history.isReprinting());
+    EXPECT_EQ(raised([&] { awaitTask(history.retryCancellationReceipt(QStringLiteral("v1"))); }),
+              QStringLiteral("Bad state: Comprovante de cancelamento indisponível."));
+
+    EXPECT_TRUE(awaitTask(history.reprint(QStringLiteral("v1"), 210, false))
+                    .startsWith(QStringLiteral("Comprovante salvo em: ")));
+    EXPECT_FALSE(history.isReprinting());
+}
+
+TEST_F(SalesHistoryProviderTest, ReprintGoesToTheSpoolerAtBothRollWidths)
+{
+    const QString failure = startPrinting();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    save(historySale(QStringLiteral("v1"), now));
+    int jobs = 0;
+    for (int width : {58, 80}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(awaitTask(history.reprint(QStringLiteral("v1"), width, true)),
+                  QStringLiteral("Comprovante enviado à fila de impressão."));
+        ASSERT_TRUE(printer.waitForJobs(++jobs));
+        EXPECT_TRUE(printer.jobs().last().contains("ARROZ 5KG") ||
+                    printer.jobs().last().contains("Arroz 5kg"));
+    }
+    EXPECT_TRUE(savedPdfs().isEmpty());
+}
+
+TEST_F(SalesHistoryProviderTest, SecondCopyOfTheTicket)
+{
+    save(fixtures::ticketSale(QStringLiteral("com-comanda"), now));
+    save(historySale(QStringLiteral("sem-comanda"), now));
+    load();
+
+    awaitTask(history.reprintProductionOrder(QStringLiteral("sem-comanda")));
+    EXPECT_EQ(history.productionError(),
+              QStringLiteral("Esta venda não possui comanda de produção."));
+    EXPECT_EQ(history.productionNotice(), std::nullopt);
+
+    kitchen.wait = std::chrono::milliseconds(20);
+    QCoro::Task<> sending = history.reprintProductionOrder(QStringLiteral("com-comanda"));
+    EXPECT_TRUE(history.productionPrintingSaleIds().contains(QStringLiteral("com-comanda")));
+    // A second request while the first is on its way does nothing.
+    awaitTask(history.reprintProductionOrder(QStringLiteral("com-comanda")));
+    awaitTask(std::move(sending));
+    ASSERT_EQ(kitchen.printed.size(), 1u);
+    EXPECT_TRUE(kitchen.printed.front().reprint);
+    EXPECT_EQ(history.productionNotice(), kitchen.result.message);
+    EXPECT_EQ(history.productionError(), std::nullopt);
+    EXPECT_EQ(history.productionOrderFor(QStringLiteral("com-comanda"))->status(),
+              QStringLiteral("submitted"));
+    EXPECT_TRUE(history.productionPrintingSaleIds().isEmpty());
+}
+
+} // namespace
+} // namespace pellacorda
