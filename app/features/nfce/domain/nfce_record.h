@@ -57,7 +57,7 @@ class NfceRecord
 public:
     static constexpr std::chrono::microseconds cancelWindow{1'800'000'000};
 
-    explicit NfceRecord(NfceRecordFields fields) : m_fields(std::move(fields)) {}
+    explicit NfceRecord(NfceRecordFields fields = {}) : m_fields(std::move(fields)) {}
 
     // A stored row, read leniently: numbers from numbers or numeric texts (0 and 1 otherwise),
     // NULL texts empty, a NULL series "1", an unreadable `issued_at` the current time.
