@@ -1,9 +1,9 @@
 #include "features/nfce/application/nfce_service.h"
 
-#include "../infrastructure/nfce_test_support.h"
 #include "core/logging/app_logger.h"
 #include "features/nfce/infrastructure/nfce_file_storage.h"
 #include "features/nfce/infrastructure/sqlite_nfce_repository.h"
+#include "support/nfce_client_fixture.h"
 #include "support/recording_pdf_viewer.h"
 #include "support/test_database.h"
 
@@ -20,7 +20,7 @@
 namespace pellacorda {
 namespace {
 
-using namespace nfcetest;
+using namespace fixtures;
 using Json = nlohmann::ordered_json;
 
 TimePoint at(const char *text)

@@ -1,4 +1,4 @@
-#include "nfce_test_support.h"
+#include "support/nfce_client_fixture.h"
 
 #include "features/sync/domain/payment_method_ids.h"
 
@@ -7,7 +7,7 @@
 namespace pellacorda {
 namespace {
 
-using namespace nfcetest;
+using namespace fixtures;
 using fixtures::FakeResponse;
 using fixtures::RouteFault;
 using Json = nlohmann::ordered_json;

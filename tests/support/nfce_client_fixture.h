@@ -8,7 +8,7 @@
 #include "support/await_task.h"
 #include "support/fake_cloud.h"
 
-namespace pellacorda::nfcetest {
+namespace pellacorda::fixtures {
 
 using namespace std::chrono_literals;
 
@@ -47,9 +47,9 @@ inline SaleFields nfceSaleFields()
 
 struct NfceClientFixture
 {
-    static fixtures::FakeBackend &trusted(fixtures::FakeBackend &backend)
+    static FakeBackend &trusted(FakeBackend &backend)
     {
-        fixtures::FakeBackend::trustTestAuthority();
+        FakeBackend::trustTestAuthority();
         return backend;
     }
 
@@ -62,8 +62,8 @@ struct NfceClientFixture
 
     QString base() const { return backend.baseAddress(); }
 
-    fixtures::FakeBackend backend;
-    fixtures::FakeCloud cloud{trusted(backend)};
+    FakeBackend backend;
+    FakeCloud cloud{trusted(backend)};
     QString accessToken = QStringLiteral("access-1");
     PaymentMethodIds learnedIds;
     AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{
@@ -105,11 +105,11 @@ inline QString codeName(NfceErrorCode code)
 template <typename T> QString outcomeOf(QCoro::Task<T> task)
 {
     try {
-        fixtures::awaitTask(std::move(task));
+        awaitTask(std::move(task));
         return QStringLiteral("ok");
     } catch (const NfceException &error) {
         return codeName(error.code()) + QStringLiteral(": ") + error.message();
     }
 }
 
-} // namespace pellacorda::nfcetest
+} // namespace pellacorda::fixtures
