@@ -355,7 +355,8 @@ void PdvProvider::saveSale(const Sale &sale, const std::optional<NfceRecord> &re
         m_with.sales.saveSaleWithOpenCash(sale,
                                           [this, &record] { m_with.nfce->persistRecord(*record); });
     } catch (const std::exception &failure) {
-        const QString reason = displayTextOf(failure);
+        const auto *known = dynamic_cast<const PellacordaError *>(&failure);
+        const QString reason = known ? known->message() : QString::fromUtf8(failure.what());
         AppLogger::instance().error(
             QStringLiteral("NFCE"),
             QStringLiteral("NFC-e #%1 (série %2, chave %3) autorizada, mas a venda %4 não foi "

@@ -17,10 +17,13 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/issuer/domain/issuer_repository.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/ui/authorized_discount.h"
+#include "features/pdv/ui/checkout_nfce_section.h"
 #include "features/pdv/ui/checkout_sale_options.h"
 #include "features/settings/application/pdv_settings_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -166,6 +169,8 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
+    SyncProvider *sync = tree.find<SyncProvider>();
+    IssuerRepository *issuers = tree.find<IssuerRepository>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
@@ -173,7 +178,14 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             .customers = tree.find<CustomerProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
-            }};
+            },
+            .cloudSession = [sync]() -> std::optional<SyncConfig> {
+                return sync ? std::optional(sync->config()) : std::nullopt;
+            },
+            .activeIssuer = [issuers]() -> std::optional<Issuer> {
+                return issuers ? issuers->getActiveIssuer() : std::nullopt;
+            },
+            .cloudChanges = sync};
 }
 
 QCoro::Task<bool> CheckoutDialog::show(CheckoutServices services, QWidget *parent)
@@ -192,6 +204,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     , m_close(new QToolButton(this))
     , m_total(new QLabel(this))
     , m_adjustments(new QLabel(this))
+    , m_nfce(new CheckoutNfceSection(this))
     , m_installments(new QWidget(this))
     , m_amountLabel(new QLabel(this))
     , m_amount(new MoneyField(this))
@@ -265,6 +278,12 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
         ++place;
     }
     layout->addLayout(cards);
+
+    connect(m_nfce, &CheckoutNfceSection::choiceChanged, this, [this] {
+        setError(std::nullopt);
+        redraw();
+    });
+    layout->addWidget(m_nfce);
 
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
     auto *middle = new QWidget;
@@ -350,6 +369,8 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     layout->addWidget(m_confirm);
 
     connect(&m_with.pdv, &PdvProvider::changed, this, &CheckoutDialog::redraw);
+    if (m_with.cloudChanges)
+        connect(m_with.cloudChanges, &ChangeNotifier::changed, this, &CheckoutDialog::redraw);
     refillAmount();
     redraw();
     setFocusPolicy(Qt::StrongFocus);
@@ -551,6 +572,10 @@ void CheckoutDialog::redraw()
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
     redrawInstallments();
+    const std::optional<Issuer> issuer =
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    m_nfce->setVisible(!issuer || issuer->isBrazil());
+    m_nfce->showEligibility(nfceEligibility(), idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
     m_confirm->setBusy(!idle);
@@ -760,6 +785,7 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
         input.notes = m_options->notes();
     if (!resolveCustomer(input))
         co_return false;
+    addNfceChoice(input);
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;
     try {
@@ -774,9 +800,43 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
         postAfterSaleNotices(area, sale);
         co_return true;
     } catch (const std::exception &failure) {
+        // An NFC-e authorised for a sale that could not be stored must be cancelled by hand.
+        if (const std::optional<QString> &unsaved = pdv.nfceEmissionWarning())
+            showSnackBar(area, *unsaved,
+                         {.kind = SnackBarKind::warning,
+                          .selectable = true,
+                          .persistent = true,
+                          .objectName = QStringLiteral("nfce_unsaved_warning"),
+                          .queued = true});
         if (self)
             setError(displayTextOf(failure));
         co_return false;
+    }
+}
+
+NfceEligibility CheckoutDialog::nfceEligibility() const
+{
+    const std::optional<SyncConfig> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    return NfceService::evaluateEligibility(
+        cloud && cloud->canSyncWithCloud(),
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>(), m_surchargeValue);
+}
+
+void CheckoutDialog::addNfceChoice(CheckoutInput &input) const
+{
+    const std::optional<SyncConfig> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    const std::optional<Issuer> issuer =
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    // Taken again now: the eligibility may have changed since the last redraw.
+    m_nfce->showEligibility(nfceEligibility(), false);
+    input.emitNfce = (!issuer || issuer->isBrazil()) && m_nfce->decision();
+    input.branchOwnerId =
+        issuer ? std::optional(issuer->id) : (cloud ? cloud->branchOwnerId() : std::nullopt);
+    if (cloud) {
+        input.accessToken = cloud->authToken();
+        input.baseUrl = cloud->baseUrl();
     }
 }
 
@@ -816,6 +876,18 @@ void CheckoutDialog::postAfterSaleNotices(QWidget *area, const Sale &sale) const
     if (!area)
         return;
     PdvProvider &pdv = m_with.pdv;
+    if (const std::optional<QString> &notice = pdv.nfceEmissionNotice())
+        showSnackBar(area, *notice,
+                     {.kind = SnackBarKind::success,
+                      .durationMs = 10000,
+                      .objectName = QStringLiteral("nfce_emission_notice"),
+                      .queued = true});
+    else if (const std::optional<QString> &warning = pdv.nfceEmissionWarning())
+        showSnackBar(area, *warning,
+                     {.kind = SnackBarKind::warning,
+                      .durationMs = 15000,
+                      .objectName = QStringLiteral("nfce_emission_warning"),
+                      .queued = true});
     if (sale.surchargeValue() > 0)
         showSnackBar(
             area,

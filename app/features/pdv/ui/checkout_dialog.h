@@ -1,8 +1,11 @@
 #pragma once
 
 #include "features/auth/domain/user.h"
+#include "features/issuer/domain/issuer.h"
+#include "features/nfce/application/nfce_service.h"
 #include "features/pdv/domain/sale_payment.h"
 #include "features/settings/domain/payment_settings.h"
+#include "features/sync/domain/sync_config.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +25,8 @@ namespace pellacorda {
 
 class AdministratorConsentPrompt;
 class BusyButton;
+class ChangeNotifier;
+class CheckoutNfceSection;
 class CheckoutSaleOptions;
 class CustomerProvider;
 class MoneyField;
@@ -51,6 +56,12 @@ struct CheckoutServices
     CustomerProvider *customers = nullptr; // offers the sale's customer
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
+    // The cloud session (none without the sync) and the branch the terminal sells for: whether
+    // the sale may have an NFC-e, and with which session it is emitted.
+    std::function<std::optional<SyncConfig>()> cloudSession{};
+    std::function<std::optional<Issuer>()> activeIssuer{};
+    // Their holders; a change redraws the dialog.
+    ChangeNotifier *cloudChanges = nullptr;
 
     // The shared objects of the running program.
     static CheckoutServices fromTree(ProviderTree &tree);
@@ -108,6 +119,10 @@ private:
     // The sale's customer from the customer field, into `input`; false with the error line set
     // when the typed document is refused.
     bool resolveCustomer(CheckoutInput &input);
+    // The NFC-e rules for the sale as it stands.
+    NfceEligibility nfceEligibility() const;
+    // The NFC-e choice and the cloud session, into `input`.
+    void addNfceChoice(CheckoutInput &input) const;
 
     CheckoutServices m_with;
     PaymentSettings m_settings;
@@ -126,6 +141,7 @@ private:
     QLabel *m_adjustments;
     QMap<PaymentMethod, QPushButton *> m_cards;
     CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
+    CheckoutNfceSection *m_nfce;
     QWidget *m_installments;
     QString m_installmentsShown; // what the cards were last built for
     QLabel *m_amountLabel;
