@@ -1,12 +1,7 @@
 // The checkout with an NFC-e: emitted through the TLS fake backend before the sale is stored on a
 // real database file, its record written in the sale's own transaction, its DANFE fetched.
 #include "core/logging/app_logger.h"
-#include "features/nfce/application/nfce_service.h"
-#include "features/nfce/infrastructure/nfce_file_storage.h"
-#include "features/nfce/infrastructure/sqlite_nfce_repository.h"
-#include "support/nfce_client_fixture.h"
-#include "support/pdv_fixture.h"
-#include "support/recording_pdf_viewer.h"
+#include "support/nfce_pdv_fixture.h"
 
 #include <QTimer>
 
@@ -18,20 +13,12 @@ namespace {
 using namespace fixtures;
 using Json = nlohmann::ordered_json;
 
-const QString productId = QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111");
+const QString productId = NfcePdvFixture::productId;
 
-// Two units at 21.15 of a product the backend knows, in the cart of an open till; 50.00 in cash.
-class NfceCheckout : public PdvFixture
+// Paid with 50.00 in cash.
+class NfceCheckout : public NfcePdvFixture
 {
 public:
-    NfceCheckout()
-    {
-        openCash();
-        const Product product = stock(productId, 21.15);
-        pdv.addItem(product);
-        pdv.addItem(product);
-    }
-
     CheckoutInput input(bool emitNfce = true)
     {
         return {.userId = QStringLiteral("conta-7"),
@@ -40,19 +27,6 @@ public:
                 .accessToken = QStringLiteral("access-1"),
                 .baseUrl = cloud.base()};
     }
-
-    int count(const char *table)
-    {
-        return database().execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
-    }
-
-    NfceClientFixture cloud;
-    SqliteNfceRepository records{service()};
-    RecordingPdfViewer viewer;
-    NfceFileStorage files{viewer};
-    NfceService nfce{cloud.source, records, files, [this] { return now; }};
-    PdvProvider pdv{{operatorSession.session, issuers, tickets, receipts, receipts, sales, &nfce},
-                    [this] { return now; }};
 };
 
 // How the checkout's failure reads on the screen; empty when it stored the sale.
@@ -78,20 +52,20 @@ bool loggedError(const QString &part)
 TEST(PdvNfceCheckout, EmitsStoresTheSaleWithItsRecordAndOpensTheDanfe)
 {
     NfceCheckout f;
-    const Sale sale = awaitTask(f.pdv.checkout(f.input()));
+    const Sale sale = awaitTask(f.nfcePdv.checkout(f.input()));
 
     EXPECT_EQ(sale.status(), SaleStatus::synced);
     EXPECT_EQ(f.sales.getSaleById(sale.id())->status(), SaleStatus::synced);
     const std::optional<NfceRecord> record = f.records.getBySaleId(sale.id());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->number(), 123);
-    EXPECT_EQ(f.pdv.lastNfceRecord()->pdfPath(), record->pdfPath());
+    EXPECT_EQ(f.nfcePdv.lastNfceRecord()->pdfPath(), record->pdfPath());
     EXPECT_TRUE(record->pdfPath());
     EXPECT_EQ(f.viewer.opened, QStringList{*record->pdfPath()});
-    EXPECT_EQ(f.pdv.nfceEmissionNotice(), "NFC-e #123 autorizada! DANFE PDF aberto.");
-    EXPECT_FALSE(f.pdv.nfceEmissionWarning());
+    EXPECT_EQ(f.nfcePdv.nfceEmissionNotice(), "NFC-e #123 autorizada! DANFE PDF aberto.");
+    EXPECT_FALSE(f.nfcePdv.nfceEmissionWarning());
     EXPECT_TRUE(f.receipts.printed.empty()) << "a sale with NFC-e prints no receipt";
-    EXPECT_TRUE(f.pdv.isEmpty());
+    EXPECT_TRUE(f.nfcePdv.isEmpty());
 
     ASSERT_EQ(f.cloud.cloud.emissions.size(), 1u);
     const Json &body = f.cloud.cloud.emissions.front();
@@ -106,13 +80,13 @@ TEST(PdvNfceCheckout, AFailedEmissionStoresNothingAndTheSaleGoesThroughWithoutIt
     NfceCheckout f;
     f.cloud.cloud.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/sales/"),
                            {.status = 500});
-    EXPECT_EQ(failureText(f.pdv.checkout(f.input())), "fault");
+    EXPECT_EQ(failureText(f.nfcePdv.checkout(f.input())), "fault");
     EXPECT_EQ(f.count("sale"), 0);
     EXPECT_EQ(f.count("nfce_document"), 0);
-    EXPECT_EQ(f.pdv.items().size(), 1);
-    EXPECT_FALSE(f.pdv.isCheckoutInProgress());
+    EXPECT_EQ(f.nfcePdv.items().size(), 1);
+    EXPECT_FALSE(f.nfcePdv.isCheckoutInProgress());
 
-    const Sale sale = awaitTask(f.pdv.checkout(f.input(false)));
+    const Sale sale = awaitTask(f.nfcePdv.checkout(f.input(false)));
     EXPECT_EQ(sale.status(), SaleStatus::pendingSync);
     EXPECT_EQ(f.count("nfce_document"), 0);
     EXPECT_EQ(f.receipts.printed.size(), 1u);
@@ -142,10 +116,10 @@ TEST(PdvNfceCheckout, NothingIsEmittedForASaleTheStoreWouldRefuse)
         NfceCheckout f;
         CheckoutInput in = f.input();
         row.arrange(f, in);
-        EXPECT_EQ(failureText(f.pdv.checkout(in)), row.refusal);
+        EXPECT_EQ(failureText(f.nfcePdv.checkout(in)), row.refusal);
         EXPECT_TRUE(f.cloud.backend.requests().empty());
         EXPECT_EQ(f.count("sale"), 0);
-        EXPECT_EQ(f.pdv.items().size(), 1);
+        EXPECT_EQ(f.nfcePdv.items().size(), 1);
     }
 }
 
@@ -184,7 +158,7 @@ TEST(PdvNfceCheckout, ASaveThatFailsAfterTheAuthorisationLeavesNeitherSaleNorRec
                                            {"series", "2"},
                                            {"status", 1}}}});
                            });
-        EXPECT_NE(failureText(f.pdv.checkout(f.input())).indexOf(row.reason), -1);
+        EXPECT_NE(failureText(f.nfcePdv.checkout(f.input())).indexOf(row.reason), -1);
         EXPECT_EQ(f.count("sale"), 0);
         EXPECT_EQ(f.count("payment"), 0);
         EXPECT_EQ(f.database()
@@ -194,9 +168,9 @@ TEST(PdvNfceCheckout, ASaveThatFailsAfterTheAuthorisationLeavesNeitherSaleNorRec
                   0);
         EXPECT_TRUE(loggedError(QStringLiteral(
             "NFC-e #456 (série 2, chave 35251299999999999999650010000004561000004567)")));
-        ASSERT_TRUE(f.pdv.nfceEmissionWarning());
-        EXPECT_TRUE(f.pdv.nfceEmissionWarning()->contains(QStringLiteral("em até 30 minutos")));
-        EXPECT_EQ(f.pdv.items().size(), 1);
+        ASSERT_TRUE(f.nfcePdv.nfceEmissionWarning());
+        EXPECT_TRUE(f.nfcePdv.nfceEmissionWarning()->contains(QStringLiteral("em até 30 minutos")));
+        EXPECT_EQ(f.nfcePdv.items().size(), 1);
         EXPECT_EQ(f.cloud.backend.requestsTo(QStringLiteral("/api/v1/sales/")).size(), 1u);
     }
 }
@@ -206,11 +180,11 @@ TEST(PdvNfceCheckout, ASecondConfirmationWhileTheBackendHoldsItsAnswerSendsNothi
     NfceCheckout f;
     f.cloud.cloud.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/sales/"),
                            {.delay = 300ms});
-    QCoro::Task<Sale> first = f.pdv.checkout(f.input());
+    QCoro::Task<Sale> first = f.nfcePdv.checkout(f.input());
     QString second;
     QTimer::singleShot(100ms, [&] {
         try {
-            awaitTask(f.pdv.checkout(f.input()));
+            awaitTask(f.nfcePdv.checkout(f.input()));
         } catch (const PellacordaError &error) {
             second = error.text();
         }
@@ -227,15 +201,15 @@ TEST(PdvNfceCheckout, ADanfeThatCannotBeFetchedKeepsTheSaleAndItsRecord)
     NfceCheckout f;
     f.cloud.cloud.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/nfe/download/"),
                            {.status = 500});
-    const Sale sale = awaitTask(f.pdv.checkout(f.input()));
-    EXPECT_EQ(f.pdv.nfceEmissionWarning(),
+    const Sale sale = awaitTask(f.nfcePdv.checkout(f.input()));
+    EXPECT_EQ(f.nfcePdv.nfceEmissionWarning(),
               "NFC-e #123 autorizada! Não foi possível baixar o DANFE agora — baixe novamente pelo "
               "Histórico de Vendas.");
-    EXPECT_FALSE(f.pdv.nfceEmissionNotice());
+    EXPECT_FALSE(f.nfcePdv.nfceEmissionNotice());
     EXPECT_TRUE(f.sales.getSaleById(sale.id()));
     EXPECT_TRUE(f.records.getBySaleId(sale.id()));
-    EXPECT_EQ(f.pdv.lastNfceRecord()->number(), 123);
-    EXPECT_TRUE(f.pdv.isEmpty());
+    EXPECT_EQ(f.nfcePdv.lastNfceRecord()->number(), 123);
+    EXPECT_TRUE(f.nfcePdv.isEmpty());
 }
 
 } // namespace

@@ -4,13 +4,9 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/change_notifier.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
-#include "features/nfce/infrastructure/nfce_file_storage.h"
-#include "features/nfce/infrastructure/sqlite_nfce_repository.h"
 #include "features/pdv/ui/checkout_dialog.h"
 #include "support/dialog_outcome.h"
-#include "support/nfce_client_fixture.h"
-#include "support/pdv_fixture.h"
-#include "support/recording_pdf_viewer.h"
+#include "support/nfce_pdv_fixture.h"
 #include "support/screenshots.h"
 
 #include <QCheckBox>
@@ -47,17 +43,12 @@ Issuer readyIssuer()
 
 // 42.30 of a product the backend knows in an open till; the branch is ready for NFC-e and the
 // cloud session is open.
-class NfceCheckoutDialog : public PdvFixture
+class NfceCheckoutDialog : public NfcePdvFixture
 {
 public:
     NfceCheckoutDialog()
     {
         ApplicationTheme::apply(AppTheme::lightTheme());
-        openCash();
-        const Product product =
-            stock(QStringLiteral("aaaaaaaa-1111-4111-8111-111111111111"), 21.15);
-        nfcePdv.addItem(product);
-        nfcePdv.addItem(product);
         screen.resize(1366, 768);
         screen.show();
     }
@@ -100,19 +91,6 @@ public:
             return {};
         return bar->findChild<QLabel *>(QStringLiteral("snack_bar_text"))->text();
     }
-    int count(const char *table)
-    {
-        return database().execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
-    }
-
-    NfceClientFixture cloud;
-    SqliteNfceRepository records{service()};
-    RecordingPdfViewer viewer;
-    NfceFileStorage files{viewer};
-    NfceService nfce{cloud.source, records, files, [this] { return now; }};
-    PdvProvider nfcePdv{
-        {operatorSession.session, issuers, tickets, receipts, receipts, sales, &nfce},
-        [this] { return now; }};
     std::optional<SyncConfig> cloudSession =
         SyncConfig(cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
     std::optional<Issuer> issuer = readyIssuer();
