@@ -22,6 +22,7 @@
 #include "main/app_services.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/settings_module.h"
 
 #include <QPointer>
 
@@ -155,6 +156,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
                                        .chooseOutput = showReceiptOutputDialog,
                                        .outputButtonStyle = receiptOutputButtonStyle()});
          }},
+        settingsTab(providers, services),
     };
 }
 
