@@ -253,7 +253,7 @@ std::optional<QString> memberText(const Json &object, const char *key)
     return member ? std::optional(textForm(*member)) : std::nullopt;
 }
 
-NfceEmissionResponse emissionOf(const Json &body, const Json &nfce)
+NfceEmissionResponse emissionOf(const Json &body, const Json &nfce, const Clock &clock)
 {
     NfceEmissionResponse response;
     response.remoteSaleId = memberText(body, "id").value_or(QString());
@@ -270,9 +270,7 @@ NfceEmissionResponse emissionOf(const Json &body, const Json &nfce)
         created = memberText(body, "created_date");
     const std::optional<TimePoint> time =
         created ? parseIsoTimestamp(*created) : std::optional<TimePoint>();
-    response.createdDate =
-        time ? *time
-             : std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now());
+    response.createdDate = time ? *time : std::chrono::floor<std::chrono::microseconds>(clock());
     response.createdDateUtc = time && isoTextHasZone(*created);
     return response;
 }
@@ -281,8 +279,12 @@ NfceEmissionResponse emissionOf(const Json &body, const Json &nfce)
 
 HttpNfceRemoteDataSource::HttpNfceRemoteDataSource(AuthenticatedHttpClient &client,
                                                    PaymentMethodIdsGetter paymentMethodIds,
-                                                   std::chrono::milliseconds timeout)
-    : m_client(client), m_paymentMethodIds(std::move(paymentMethodIds)), m_timeout(timeout)
+                                                   std::chrono::milliseconds timeout,
+                                                   Clock clock)
+    : m_client(client)
+    , m_paymentMethodIds(std::move(paymentMethodIds))
+    , m_timeout(timeout)
+    , m_clock(std::move(clock))
 {
 }
 
@@ -358,7 +360,7 @@ QCoro::Task<NfceEmissionResponse> HttpNfceRemoteDataSource::emitSaleWithNfce(
         const auto nfce = json.find("nfce");
         if (nfce == json.end() || !nfce->is_object())
             throwMappedError(answer, fallback);
-        NfceEmissionResponse response = emissionOf(json, *nfce);
+        NfceEmissionResponse response = emissionOf(json, *nfce, m_clock);
         if (response.accessKey.isEmpty() || response.nfceId.isEmpty())
             throw NfceException(
                 NfceErrorCode::unknown,

@@ -34,7 +34,8 @@ public:
     // `client` is borrowed and outlives the source.
     HttpNfceRemoteDataSource(AuthenticatedHttpClient &client,
                              PaymentMethodIdsGetter paymentMethodIds,
-                             std::chrono::milliseconds timeout = defaultTimeout);
+                             std::chrono::milliseconds timeout = defaultTimeout,
+                             Clock clock = systemClock());
 
     // The emission's body, members in their fixed order. A payment without a backend id of its
     // own whose method has none either is refused (validation): it would be sent as another
@@ -63,6 +64,7 @@ private:
     AuthenticatedHttpClient &m_client;
     PaymentMethodIdsGetter m_paymentMethodIds;
     std::chrono::milliseconds m_timeout;
+    Clock m_clock; // the authorisation time of an answer that gives none
 };
 
 } // namespace pellacorda
