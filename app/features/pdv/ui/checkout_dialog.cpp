@@ -4,6 +4,7 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
@@ -19,10 +20,14 @@
 #include "features/customer/application/customer_provider.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/checkout_app_repository.h"
 #include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
+#include "features/pdv/ui/checkout_app_selector.h"
+#include "features/pdv/ui/checkout_installments.h"
 #include "features/pdv/ui/checkout_nfce_section.h"
 #include "features/pdv/ui/checkout_sale_options.h"
+#include "features/pdv/ui/payment_mark_color.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/sync/application/sync_provider.h"
 
@@ -125,32 +130,19 @@ void showPrintError(QPointer<QWidget> area, PdvProvider &pdv, Sale sale, QString
 
 } // namespace
 
-int installmentsFor(const PaymentSettings &settings,
-                    bool configured,
-                    PaymentMethod method,
-                    double value,
-                    int selected)
-{
-    if (method != PaymentMethod::creditCard)
-        return 1;
-    if (!configured)
-        return selected;
-    if (!settings.installments() || value < settings.minimum())
-        return 1;
-    return settings.parts().contains(selected) ? selected : 1;
-}
-
 CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
-    SyncProvider *sync = tree.find<SyncProvider>();
+    const SyncProvider *sync = tree.find<SyncProvider>();
     IssuerRepository *issuers = tree.find<IssuerRepository>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
             .settings = settings ? std::optional(settings->paymentSettings()) : std::nullopt,
             .customers = tree.find<CustomerProvider>(),
+            .apps = tree.find<CheckoutAppRepository>(),
+            .sync = tree.find<SyncProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
             },
@@ -159,8 +151,7 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             },
             .activeIssuer = [issuers]() -> std::optional<Issuer> {
                 return issuers ? issuers->getActiveIssuer() : std::nullopt;
-            },
-            .cloudChanges = sync};
+            }};
 }
 
 QCoro::Task<bool> CheckoutDialog::show(CheckoutServices services, QWidget *parent)
@@ -179,8 +170,9 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     , m_close(new QToolButton(this))
     , m_total(new QLabel(this))
     , m_adjustments(new QLabel(this))
+    , m_appSelector(new CheckoutAppSelector(this))
+    , m_installments(new CheckoutInstallments(m_settings, services.settings.has_value(), this))
     , m_nfce(new CheckoutNfceSection(this))
-    , m_installments(new QWidget(this))
     , m_amountLabel(new QLabel(this))
     , m_amount(new MoneyField(this))
     , m_change(new QLabel(this))
@@ -195,7 +187,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     setObjectName(QStringLiteral("checkout_dialog"));
     setWindowTitle(QStringLiteral("Finalizar venda"));
     setMinimumWidth(520);
-    resize(560, 640);
+    resize(620, 660);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 20);
@@ -238,12 +230,9 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
             text += QStringLiteral("\n") + look.keyHint;
         auto *card = new QPushButton(text, this);
         card->setObjectName(QStringLiteral("payment_chip_") + paymentMethodName(method));
-        // Navy on the card, white on the highlighted one.
-        QIcon icon = appIcon(look.icon, QColor(0x0A, 0x2B, 0x82));
-        const QPixmap onCard = appIcon(look.icon, Qt::white).pixmap(32, 32);
-        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
-            icon.addPixmap(onCard, mode, QIcon::On);
-        card->setIcon(icon);
+        // The highlighted card's text colour on it.
+        card->setIcon(appIcon(look.icon, paymentMarkColor(),
+                              ApplicationTheme::current().segmentedButton.selectedForeground));
         card->setMinimumHeight(56);
         setButtonKind(card, ButtonKind::segmented);
         card->setAutoDefault(false);
@@ -263,11 +252,17 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
     auto *middle = new QWidget;
     auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
+    // Room on the right for the scroll bar.
+    middleLayout->setContentsMargins(0, 0, 10, 0);
     middleLayout->setSpacing(8);
 
-    m_installments->setObjectName(QStringLiteral("installments_dropdown"));
-    new QGridLayout(m_installments);
+    connect(m_appSelector, &CheckoutAppSelector::appChosen, this, [this](const CheckoutApp &app) {
+        if (!isIdle())
+            return;
+        m_selectedApp = app;
+        redraw();
+    });
+    middleLayout->addWidget(m_appSelector);
     middleLayout->addWidget(m_installments);
     if (!m_settings.extras().isEmpty()) {
         m_options =
@@ -275,7 +270,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
         connect(m_options, &CheckoutSaleOptions::adjustmentsEdited, this, [this] {
             m_discountValue = m_options->discount();
             m_surchargeValue = m_options->surcharge();
-            m_selectedInstallments = 1;
+            m_installments->reset(false);
             setError(std::nullopt);
             refillAmount();
             redraw();
@@ -344,17 +339,51 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     layout->addWidget(m_confirm);
 
     connect(&m_with.pdv, &PdvProvider::changed, this, &CheckoutDialog::redraw);
-    if (m_with.cloudChanges)
-        connect(m_with.cloudChanges, &ChangeNotifier::changed, this, &CheckoutDialog::redraw);
+    if (m_with.sync)
+        connect(m_with.sync, &SyncProvider::changed, this, &CheckoutDialog::redraw);
     refillAmount();
     redraw();
+    updateTabOrder();
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
+    if (m_settings.active().contains(PaymentMethod::app))
+        runDetached(loadApps());
+}
+
+QCoro::Task<> CheckoutDialog::loadApps()
+{
+    if (!m_with.apps)
+        co_return;
+    const QPointer<CheckoutDialog> self = this;
+    std::optional<QList<CheckoutApp>> loaded;
+    try {
+        loaded = co_await m_with.apps->getActiveApps();
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    if (!loaded) {
+        setError(QStringLiteral("Não foi possível carregar os aplicativos."));
+        co_return;
+    }
+    m_apps = *loaded;
+    m_selectedApp = CheckoutAppSelector::preferred(m_apps);
+    redraw();
+}
+
+bool CheckoutDialog::isConnecting() const
+{
+    return m_with.sync && m_with.sync->isConnecting();
+}
+
+bool CheckoutDialog::mayStartConfirmation() const
+{
+    return !m_isSubmitting && !m_with.pdv.isProcessing() && !m_with.pdv.isCheckoutInProgress();
 }
 
 bool CheckoutDialog::isIdle() const
 {
-    return !m_isSubmitting && !m_with.pdv.isProcessing() && !m_with.pdv.isCheckoutInProgress();
+    return mayStartConfirmation() && !isConnecting();
 }
 
 double CheckoutDialog::netTotal() const
@@ -413,8 +442,7 @@ SalePayment CheckoutDialog::paymentOf(PaymentMethod method, double value) const
          .method = method,
          .value = value,
          // Counted on the amount typed, which is the split payment's value too.
-         .installments = installmentsFor(m_settings, m_with.settings.has_value(), method,
-                                         received(), m_selectedInstallments)});
+         .installments = m_installments->installmentsFor(method, received())});
 }
 
 void CheckoutDialog::selectMethod(PaymentMethod method)
@@ -428,8 +456,9 @@ void CheckoutDialog::selectMethod(PaymentMethod method)
     if (changed) {
         if (!m_isSplit)
             refillAmount();
-        m_selectedInstallments = 1;
-        m_showMoreInstallments = false;
+        m_installments->reset(true);
+        if (method == PaymentMethod::app)
+            m_selectedApp = CheckoutAppSelector::preferred(m_apps);
     }
     setError(std::nullopt);
     redraw();
@@ -472,7 +501,7 @@ void CheckoutDialog::addPayment()
         return;
     }
     m_payments.append(paymentOf(m_selectedMethod, amount));
-    m_selectedInstallments = 1;
+    m_installments->reset(false);
     setError(std::nullopt);
     refillAmount();
     rebuildPaymentRows();
@@ -513,6 +542,24 @@ void CheckoutDialog::rebuildPaymentRows()
         rowLayout->addWidget(remove);
         m_paymentRows->addWidget(row);
     }
+    updateTabOrder();
+}
+
+void CheckoutDialog::updateTabOrder()
+{
+    QList<QWidget *> order = {m_close};
+    for (PaymentMethod method : m_settings.order())
+        if (QPushButton *card = m_cards.value(method))
+            order << card;
+    order << m_appSelector->button() << m_installments->focusOrder();
+    if (m_options)
+        order << m_options->focusOrder();
+    order << m_amount << m_split;
+    for (QToolButton *remove : m_splitSection->findChildren<QToolButton *>())
+        order << remove;
+    order << m_addPayment << m_confirm;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void CheckoutDialog::redraw()
@@ -544,85 +591,20 @@ void CheckoutDialog::redraw()
     m_splitSection->setVisible(m_isSplit);
     m_remaining->setText(QStringLiteral("Restante: ") + money(remainingCents() / 100.0));
     m_addPayment->setEnabled(idle && remainingCents() > 0);
+    m_appSelector->setVisible(m_selectedMethod == PaymentMethod::app);
+    m_appSelector->setState(m_apps, m_selectedApp, idle);
+    m_installments->refresh(m_selectedMethod, received(), netTotal(), idle);
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
-    redrawInstallments();
     const std::optional<Issuer> issuer =
         m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
     m_nfce->setVisible(!issuer || issuer->isBrazil());
     m_nfce->showEligibility(nfceEligibility(), idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
+    m_confirm->setBusyLabel(isConnecting() ? QStringLiteral("Conectando ao Pellacorda...")
+                                           : QStringLiteral("Processando..."));
     m_confirm->setBusy(!idle);
-}
-
-void CheckoutDialog::redrawInstallments()
-{
-    const double base = received();
-    const bool shown = m_selectedMethod == PaymentMethod::creditCard && m_settings.installments() &&
-                       netTotal() >= m_settings.minimum();
-    QList<int> counts = {1};
-    if (base >= m_settings.minimum()) {
-        QList<int> parts = m_settings.parts();
-        std::sort(parts.begin(), parts.end());
-        counts += parts;
-    }
-    const int highlighted = base >= m_settings.minimum() ? m_selectedInstallments : 1;
-    const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                  .arg(shown)
-                                  .arg(fixedTwoDecimals(base))
-                                  .arg(highlighted)
-                                  .arg(m_showMoreInstallments)
-                                  .arg(isIdle())
-                                  .arg(counts.size());
-    m_installments->setVisible(shown);
-    if (!shown || signature == m_installmentsShown)
-        return;
-    m_installmentsShown = signature;
-    auto *grid = static_cast<QGridLayout *>(m_installments->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto addCard = [&](int count, int row, int column, int span) {
-        const QString label =
-            count == 1 ? QStringLiteral("À vista") : QStringLiteral("%1x").arg(count);
-        auto *card = new QPushButton((count == highlighted ? QStringLiteral("✓ ") : QString()) +
-                                         label + QStringLiteral("\n") + money(round2(base / count)),
-                                     m_installments);
-        card->setObjectName(QStringLiteral("configured_installment_%1").arg(count));
-        setButtonKind(card, ButtonKind::segmented);
-        card->setChecked(count == highlighted);
-        card->setAutoDefault(false);
-        card->setEnabled(isIdle());
-        card->setMinimumHeight(48);
-        connect(card, &QPushButton::clicked, this, [this, count] {
-            m_selectedInstallments = count;
-            redraw();
-        });
-        grid->addWidget(card, row, column, 1, span);
-    };
-    addCard(counts.at(0), 0, 0, 3);
-    if (counts.size() > 1)
-        addCard(counts.at(1), 0, 3, 3);
-    if (counts.size() > 2) {
-        auto *more = new QPushButton(m_showMoreInstallments ? QStringLiteral("Mais parcelas ▲")
-                                                            : QStringLiteral("Mais parcelas ▼"),
-                                     m_installments);
-        more->setObjectName(QStringLiteral("installments_more_button"));
-        setButtonKind(more, ButtonKind::outlined);
-        more->setAutoDefault(false);
-        more->setEnabled(isIdle());
-        connect(more, &QPushButton::clicked, this, [this] {
-            m_showMoreInstallments = !m_showMoreInstallments;
-            redraw();
-        });
-        grid->addWidget(more, 0, 6, 1, 2);
-        if (m_showMoreInstallments)
-            for (qsizetype i = 2; i < counts.size(); ++i)
-                addCard(counts.at(i), 1 + int(i - 2) / 3, int(i - 2) % 3 * 2, 2);
-    }
 }
 
 void CheckoutDialog::keyPressEvent(QKeyEvent *event)
@@ -665,7 +647,7 @@ bool CheckoutDialog::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<> CheckoutDialog::handleConfirm()
 {
-    if (!isIdle())
+    if (!mayStartConfirmation())
         co_return;
     m_isSubmitting = true;
     const bool hadNoPayments = m_payments.isEmpty();
@@ -700,8 +682,8 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
 {
     const QPointer<CheckoutDialog> self = this;
     PdvProvider &pdv = m_with.pdv;
-    if (m_selectedMethod == PaymentMethod::app) {
-        // No delivery app can be chosen here yet.
+    const bool appOrder = m_selectedMethod == PaymentMethod::app;
+    if (appOrder && !m_selectedApp) {
         setError(QStringLiteral("Selecione o aplicativo do pedido."));
         co_return false;
     }
@@ -756,10 +738,21 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
                         .surcharge = m_surchargeValue,
                         .userId = user->userId,
                         .payments = m_payments};
+    if (appOrder) {
+        input.appId = m_selectedApp->id;
+        input.appName = m_selectedApp->name;
+        input.appPaid = true;
+        input.origin = SaleOrigin::app;
+    }
     if (m_options && !m_options->notes().isEmpty())
         input.notes = m_options->notes();
     if (!resolveCustomer(input))
         co_return false;
+    if (isConnecting()) {
+        setError(
+            QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+        co_return false;
+    }
     addNfceChoice(input);
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;

@@ -2,7 +2,6 @@
 // the NFC-e service on the TLS fake backend.
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
-#include "core/utils/change_notifier.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
 #include "support/dialog_outcome.h"
@@ -20,12 +19,6 @@ namespace pellacorda {
 namespace {
 
 using namespace fixtures;
-
-// Tells the dialog that the cloud session changed.
-struct CloudChanges : ChangeNotifier
-{
-    void announce() { notifyListeners(); }
-};
 
 Issuer readyIssuer()
 {
@@ -60,13 +53,14 @@ public:
                                                     .consent = consent,
                                                     .signedInUser = [this] { return user; },
                                                     .cloudSession = [this] { return cloudSession; },
-                                                    .activeIssuer = [this] { return issuer; },
-                                                    .cloudChanges = &changes},
+                                                    .activeIssuer = [this] { return issuer; }},
                                                    &screen));
         dialog = screen.findChild<CheckoutDialog *>();
         ASSERT_NE(dialog, nullptr);
     }
 
+    // Any change of the cart's holder redraws the dialog, as one of the cloud session does.
+    void redraw() { nfcePdv.updateQuantity(productId, 2); }
     QCheckBox *box()
     {
         return dialog->findChild<QCheckBox *>(QStringLiteral("nfce_emit_checkbox"));
@@ -94,7 +88,6 @@ public:
     std::optional<SyncConfig> cloudSession =
         SyncConfig(cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
     std::optional<Issuer> issuer = readyIssuer();
-    CloudChanges changes;
     std::optional<User> user = User{.userId = QStringLiteral("conta-7"),
                                     .userName = QStringLiteral("Ana"),
                                     .role = QStringLiteral("admin"),
@@ -136,14 +129,14 @@ TEST(CheckoutDialogNfce, TheOperatorsChoiceSurvivesTheEligibilityGoingAndComing)
     EXPECT_EQ(f.hint(), "Desmarcado: a venda será registrada sem emissão de NFC-e.");
 
     f.cloudSession.reset();
-    f.changes.announce();
+    f.redraw();
     EXPECT_FALSE(f.box()->isChecked());
     EXPECT_FALSE(f.box()->isEnabled());
     EXPECT_EQ(f.hint(), "Conecte a conta ao Pellacorda na nuvem para emitir NFC-e pela API.");
     EXPECT_TRUE(saveScreenshot(*f.dialog, QStringLiteral("checkout_nfce_refused.png")));
 
     f.cloudSession = SyncConfig(f.cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
-    f.changes.announce();
+    f.redraw();
     EXPECT_FALSE(f.box()->isChecked());
     EXPECT_TRUE(f.box()->isEnabled());
 
