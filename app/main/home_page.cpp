@@ -15,6 +15,8 @@
 #include "features/cash_register/ui/open_cash_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/sync_panel_dialog.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
@@ -89,6 +91,7 @@ HomePage::HomePage(ProviderTree &providers,
             [this](HomeTab tab) { runDetached(selectTab(int(tab))); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_sidebar, &HomeSidebar::syncPanelChosen, this, &HomePage::requestSync);
     connect(m_sidebar, &HomeSidebar::logoutChosen, this, [this] {
         if (canLeavePdv())
             runDetached(confirmCompanyLogout(this, m_providers));
@@ -237,6 +240,27 @@ QCoro::Task<> HomePage::offerCashOpening()
     co_await OpenCashDialog::show(*m_cash, this);
 }
 
+void HomePage::requestSync()
+{
+    runDetached(openSyncPanel());
+}
+
+QCoro::Task<> HomePage::openSyncPanel()
+{
+    if (!m_providers.find<SyncProvider>() || !canLeavePdv())
+        co_return;
+    try {
+        if (m_operatorSession)
+            m_operatorSession->requirePermission(OperatorPermission::administration);
+    } catch (const OperatorFailure &refusal) {
+        showSnackBar(this, refusal.message(), {SnackBarKind::failure});
+        co_return;
+    }
+    // The cart may have changed while the permission was asked.
+    if (canLeavePdv())
+        co_await SyncPanelDialog::show(m_providers, this);
+}
+
 void HomePage::chooseSettings()
 {
     if (!canLeavePdv())
@@ -262,6 +286,7 @@ void HomePage::rebuild()
     const std::optional<HomeTab> shown = effectiveTab();
     m_sidebar->setEntries(entries, shown);
     m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
+    m_sidebar->setSyncPanelShown(administers() && m_providers.find<SyncProvider>());
     m_sidebar->setProfileLabel(operatorLabel());
     m_topBar->setWelcome(welcomeText());
 

@@ -33,6 +33,7 @@ public:
     void setEntries(const QList<HomeTab> &tabs, std::optional<HomeTab> selected);
     void setLabels(const AppLocalizations *texts);
     void setSettingsShown(bool shown);
+    void setSyncPanelShown(bool shown);
     void setProfileLabel(const QString &label);
 
     bool isExpanded() const { return m_expanded; }
@@ -41,6 +42,7 @@ public:
 Q_SIGNALS:
     void tabChosen(HomeTab tab);
     void settingsChosen();
+    void syncPanelChosen();
     void themeToggleChosen();
     void logoutChosen();
 
@@ -60,6 +62,7 @@ private:
     QToolButton *m_profile = nullptr;
     QMenu *m_profileMenu = nullptr;
     QAction *m_profileSettings = nullptr;
+    QAction *m_profileSyncPanel = nullptr;
     QAction *m_profileTheme = nullptr;
     QAction *m_profileLogout = nullptr;
     PellacordaLogo *m_logo = nullptr;

@@ -4,6 +4,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
 
@@ -12,8 +13,12 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
 {
     DatabaseService *database = providers.find<DatabaseService>();
     const bool switched = database && database->prepareForAccount(account, forceReset);
-    if (switched)
-        co_await reloadAccountStates(providers);
+    if (!switched)
+        co_return false;
+    // The cloud session was the other account's.
+    if (auto *sync = providers.find<SyncProvider>())
+        sync->clearSession(false);
+    co_await reloadAccountStates(providers);
     co_return switched;
 }
 
