@@ -75,6 +75,7 @@ public:
                                   .consent = *prompt,
                                   .signedInUser = [] { return std::optional(signedIn()); }};
                       },
+                      .sync = sync,
                       .locale = &locale}});
         screen->setParent(&window);
         window.resize(width, height);
@@ -161,6 +162,7 @@ public:
     AdministratorConsentPrompt *prompt = &consent; // the checkout's and the discount's
     LocaleProvider locale{operatorSession.preferences, QLocale(QStringLiteral("pt_BR"))};
     QWidget window;
+    SyncProvider *sync = nullptr; // none: the counter works without the cloud
     PdvScreen *screen = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "main/app_services.h"
+#include "main/modules/sync_module.h"
 
 #include <QPointer>
 
@@ -51,9 +52,8 @@ HomeTabScreen pdvTab(ProviderTree &tree, AppServices &services)
 {
     return {HomeTab::pdv, [&tree, &services]() -> QWidget * {
                 std::optional<CatalogAccountIdentity> identity;
-                // The branch joins the identity once the sync names it.
-                if (const std::optional<User> &user = tree.read<AuthProvider>().user())
-                    identity = catalogAccountIdentity(user->userId, user->userEmail, {}, {});
+                if (tree.read<AuthProvider>().user())
+                    identity = signedInCatalogIdentity(tree, services.sync.provider);
                 return buildPdvScreen(
                     {.catalog = tree.read<CatalogProvider>(),
                      .favorites = tree.read<ProductFavoritesStore>(),

@@ -2,8 +2,10 @@
 
 #include "core/storage/database_service.h"
 #include "core/utils/provider_tree.h"
+#include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
@@ -18,7 +20,12 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
     // The cloud session was the other account's.
     if (auto *sync = providers.find<SyncProvider>())
         sync->clearSession(false);
+    // The cart held the other shop's products.
+    if (auto *pdv = providers.find<PdvProvider>())
+        pdv->clearCart();
     co_await reloadAccountStates(providers);
+    if (auto *cash = providers.find<CashRegisterProvider>())
+        co_await cash->loadActiveSession();
     co_return switched;
 }
 

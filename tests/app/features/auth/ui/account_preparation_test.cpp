@@ -5,6 +5,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "support/await_task.h"
 #include "support/operator_session_fixture.h"
+#include "support/pdv_fixture.h"
 #include "support/product_fixture.h"
 #include "support/test_database.h"
 
@@ -38,6 +39,21 @@ TEST(AccountPreparationTest, AnotherAccountsDataIsWipedOnceAndTheCatalogShowsThe
     EXPECT_FALSE(fixtures::awaitTask(prepareLocalDataForAccount(
         providers, {QStringLiteral("nova@loja.com"), false, std::nullopt})));
     EXPECT_EQ(repository.searchByCategory().size(), 1) << "the same account keeps its data";
+}
+
+TEST(AccountPreparationTest, AWipeEmptiesTheCartOfTheOtherShop)
+{
+    fixtures::PdvFixture f;
+    f.service().setActiveAccountEmail(QStringLiteral("antiga@loja.com"));
+    f.pdv.addItem(f.stock(QStringLiteral("p-1"), 12.5));
+    ASSERT_FALSE(f.pdv.isEmpty());
+    ProviderTree providers;
+    providers.addValue(f.service());
+    providers.addValue(f.pdv);
+
+    EXPECT_TRUE(fixtures::awaitTask(prepareLocalDataForAccount(
+        providers, {QStringLiteral("nova@loja.com"), false, std::nullopt})));
+    EXPECT_TRUE(f.pdv.isEmpty());
 }
 
 } // namespace

@@ -1,9 +1,6 @@
-#include "core/network/authenticated_http_client.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
-#include "core/utils/detached_task.h"
 #include "core/widgets/busy_button.h"
-#include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
@@ -13,10 +10,7 @@
 #include "features/pdv/ui/checkout_dialog.h"
 #include "features/pdv/ui/checkout_installments.h"
 #include "features/sync/application/sync_provider.h"
-#include "features/sync/domain/branch_directory.h"
-#include "features/sync/domain/sync_session_store.h"
-#include "features/sync/infrastructure/file_exchange_service.h"
-#include "features/sync/infrastructure/http_sync_remote_data_source.h"
+#include "support/connecting_cloud_session.h"
 #include "support/customer_provider_fixture.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_fixture.h"
@@ -974,74 +968,12 @@ TEST(CheckoutDialogTest, theMenuPutsTheBuiltInAppsFirstAndPrefersIfood)
     EXPECT_EQ(CheckoutAppSelector::preferred({}), std::nullopt);
 }
 
-// A remembered session whose read answers when the test says: the cloud session connects meanwhile.
-class HeldSessionStore : public SyncSessionStore
-{
-public:
-    QCoro::Task<std::optional<SyncSessionSnapshot>> read() override
-    {
-        while (!released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        co_return std::nullopt;
-    }
-    QCoro::Task<> write(SyncSessionSnapshot) override { co_return; }
-    QCoro::Task<> clear() override { co_return; }
-
-    bool released = false;
-};
-
-struct NoBranches : BranchDirectory
-{
-    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
-    {
-        co_return std::nullopt;
-    }
-};
-
-// The sync state over the counter's stores; nothing here reaches a server.
-struct CloudSession
-{
-    explicit CloudSession(Checkout &f)
-        : catalog(f.service())
-        , customers(f.service())
-        , provider(SyncProviderDependencies{
-              .operatorSession = f.operatorSession.session,
-              .auth = auth,
-              .accounts = f.accounts,
-              .catalog = catalog,
-              .customers = customers,
-              .issuers = f.issuers,
-              .remote = remote,
-              .multiBranch = remote,
-              .branches = branches,
-              .sales = f.sales,
-              .sessionStore = sessionStore,
-              .files = files,
-              .onConfigChanged = {},
-              .defaultBaseUrl = QStringLiteral("https://api.pellacorda.invalid"),
-          })
-    {
-    }
-
-    SqliteCatalogRepository catalog;
-    SqliteCustomerRepository customers;
-    HttpAuthRemoteDataSource auth;
-    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{}};
-    FileExchangeService files;
-    HttpSyncRemoteDataSource remote{client, files};
-    NoBranches branches;
-    HeldSessionStore sessionStore;
-    SyncProvider provider;
-};
-
 TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
 {
     Checkout f;
-    CloudSession cloud(f);
+    fixtures::ConnectingCloudSession cloud(f);
     f.sync = &cloud.provider;
-    runDetached([](SyncProvider &sync) -> QCoro::Task<> {
-        co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
-    }(cloud.provider));
+    cloud.startConnecting();
     ASSERT_TRUE(cloud.provider.isConnecting());
     f.open();
     auto *confirm = f.find<BusyButton>(QStringLiteral("confirm_checkout_button"));
@@ -1056,7 +988,7 @@ TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
         QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
     EXPECT_EQ(f.storedSales(), 0);
 
-    cloud.sessionStore.released = true;
+    cloud.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
     settle();
     EXPECT_TRUE(confirm->isEnabled());

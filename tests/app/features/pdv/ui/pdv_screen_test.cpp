@@ -2,9 +2,11 @@
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_card_delegate.h"
 #include "features/pdv/ui/pdv_screen.h"
+#include "support/connecting_cloud_session.h"
 #include "support/pdv_screen_fixture.h"
 #include "support/screenshots.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <SQLiteCpp/Statement.h>
@@ -47,6 +49,34 @@ TEST(PdvScreenTest, AnEmptyCartSaysSoAndOffersNothing)
         EXPECT_FALSE(f.find(QLatin1String(button))->isEnabled()) << button;
     f.key(Qt::Key_F9);
     EXPECT_EQ(f.openDialog(), nullptr);
+}
+
+TEST(PdvScreenTest, WhileTheCloudSessionConnectsTheCheckoutWaits)
+{
+    Counter f;
+    fixtures::ConnectingCloudSession cloud(f);
+    f.sync = &cloud.provider;
+    cloud.startConnecting();
+    ASSERT_TRUE(cloud.provider.isConnecting());
+    f.build();
+    auto *checkout = f.find<QPushButton>(QStringLiteral("checkout_button"));
+    EXPECT_EQ(checkout->text(), QStringLiteral("Conectando ao Pellacorda..."));
+
+    // Even with an empty cart, F9 says why nothing opens.
+    f.key(Qt::Key_F9);
+    EXPECT_EQ(f.openDialog(), nullptr);
+    EXPECT_EQ(
+        f.text(QStringLiteral("snack_bar_text")),
+        QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+
+    f.scan(QStringLiteral("7891"));
+    f.settle();
+    EXPECT_FALSE(checkout->isEnabled());
+    cloud.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
+    f.settle();
+    EXPECT_EQ(checkout->text(), QStringLiteral("Finalizar Venda (F9)"));
+    EXPECT_TRUE(checkout->isEnabled());
 }
 
 TEST(PdvScreenTest, TheTitleCountsFractionsAndTheClearQuestionWholeUnits)

@@ -1,0 +1,90 @@
+#pragma once
+
+// The sync state over a point of sale's stores, with a remembered session whose read waits until
+// the test releases it: the cloud session is connecting meanwhile. Nothing here reaches a server.
+#include "core/network/authenticated_http_client.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/sync/application/sync_provider.h"
+#include "features/sync/domain/branch_directory.h"
+#include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/file_exchange_service.h"
+#include "features/sync/infrastructure/http_sync_remote_data_source.h"
+#include "support/pdv_fixture.h"
+
+#include <qcoro/qcorotimer.h>
+
+namespace pellacorda::fixtures {
+
+// A remembered session whose read answers when the test says: the cloud session connects meanwhile.
+class HeldSessionStore : public SyncSessionStore
+{
+public:
+    QCoro::Task<std::optional<SyncSessionSnapshot>> read() override
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(SyncSessionSnapshot) override { co_return; }
+    QCoro::Task<> clear() override { co_return; }
+
+    bool released = false;
+};
+
+struct NoBranches : BranchDirectory
+{
+    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+// The sync state over the counter's stores; nothing here reaches a server.
+struct ConnectingCloudSession
+{
+    explicit ConnectingCloudSession(PdvFixture &f)
+        : catalog(f.service())
+        , customers(f.service())
+        , provider(SyncProviderDependencies{
+              .operatorSession = f.operatorSession.session,
+              .auth = auth,
+              .accounts = f.accounts,
+              .catalog = catalog,
+              .customers = customers,
+              .issuers = f.issuers,
+              .remote = remote,
+              .multiBranch = remote,
+              .branches = branches,
+              .sales = f.sales,
+              .sessionStore = sessionStore,
+              .files = files,
+              .onConfigChanged = {},
+              .defaultBaseUrl = QStringLiteral("https://api.pellacorda.invalid"),
+          })
+    {
+    }
+
+    // Starts restoring the remembered session, which stays connecting until `release`.
+    void startConnecting()
+    {
+        runDetached([](SyncProvider &sync) -> QCoro::Task<> {
+            co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
+        }(provider));
+    }
+    void release() { sessionStore.released = true; }
+
+    SqliteCatalogRepository catalog;
+    SqliteCustomerRepository customers;
+    HttpAuthRemoteDataSource auth;
+    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{}};
+    FileExchangeService files;
+    HttpSyncRemoteDataSource remote{client, files};
+    NoBranches branches;
+    HeldSessionStore sessionStore;
+    SyncProvider provider;
+};
+
+} // namespace pellacorda::fixtures
