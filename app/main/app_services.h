@@ -28,6 +28,7 @@
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
 #include "main/document_printers.h"
+#include "main/modules/nfce_module.h"
 #include "main/modules/production_ticket_module.h"
 #include "main/modules/sync_module.h"
 
@@ -87,6 +88,7 @@ struct AppServices
     // The one client of the backend for sync and invoices; it reads the sync's session.
     AuthenticatedHttpClient httpClient{cloudSessionCallbacks(*this)};
     SyncModule sync{*this};
+    NfceModule nfce{*this};
 };
 
 } // namespace pellacorda

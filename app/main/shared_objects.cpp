@@ -42,6 +42,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue<PreSaleRepository>(services.preSales);
     tree->addValue<CashRegisterRepository>(services.cashRegister);
+    tree->addValue(services.nfce.service);
     tree->addValue<SessionSalesSummarySource>(services.reports);
     tree->addValue<OpeningReceiptPrinter>(services.documentPrinters.opening);
     tree->addValue<MovementReceiptPrinter>(services.documentPrinters.movement);

@@ -60,6 +60,8 @@ FakeCloud::FakeCloud(FakeBackend &backend, FakeAccount account)
     serve(QStringLiteral("POST"), QStringLiteral("/api/v1/sales/"),
           [this](const RecordedRequest &request) {
               const Json sale = request.json();
+              if (sale.value("invoice_type", 0) == 2)
+                  return emitNfce(request);
               const std::string externalId = sale.value("external_id", "");
               if (externalId.empty())
                   return FakeResponse::json(400, {{"external_id", "required"}});
@@ -68,6 +70,7 @@ FakeCloud::FakeCloud(FakeBackend &backend, FakeAccount account)
               sales.try_emplace(externalId, sale);
               return FakeResponse::json(201, {{"id", externalId}});
           });
+    serveNfce();
 }
 
 void FakeCloud::setFault(const QString &method, const QString &path, RouteFault fault)

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pellacorda::fixtures {
 
@@ -66,6 +67,19 @@ public:
     // Uploads of these `external_id`s are answered with the status and store nothing.
     std::map<std::string, int> refusedSales;
 
+    // The NFC-e routes (fake_cloud_nfce.cpp). POST /api/v1/sales/ with "invoice_type": 2 is an
+    // emission: its body is kept in `emissions` and it is answered 201 {"id", "nfce": {...}} with
+    // the next `nfceNumber`, a new UUID and a 44-digit key; the NFC-e is kept in `nfces` by id.
+    std::vector<Json> emissions;
+    std::map<std::string, Json> nfces;
+    qint64 nfceNumber = 123;
+    // GET /api/v1/nfe/download/?key=: these documents for a key of `nfces`, else 404.
+    std::function<Json(const QString &key)> documentsOf;
+    // POST /api/v1/nfce/<id>/cancel/: a known id becomes status 2, answered
+    // {"status": 2, "xml_cancellation_url"}; else 404.
+    // GET /api/v1/config/: this object; 404 while there is none.
+    std::optional<Json> nfceConfig;
+
     // The fault of `method` on `path` (exact; a product's own path is "/api/v1/products/<id>/").
     void setFault(const QString &method, const QString &path, RouteFault fault);
     void clearFaults() { m_faults.clear(); }
@@ -85,6 +99,8 @@ private:
                Match match = Match::exact);
     FakeResponse productPage(const RecordedRequest &request) const;
     FakeResponse appendCreated(Json &list, const RecordedRequest &request);
+    void serveNfce();
+    FakeResponse emitNfce(const RecordedRequest &request);
 
     FakeBackend &m_backend;
     FakeAccount m_account;

@@ -12,8 +12,43 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <cstring>
+
 namespace pellacorda {
 namespace {
+
+// A body that is read once: rewinding it after its first byte went out fails, so Qt's own resend
+// of a request whose connection closed ends in an error instead of a second request. (Qt reads a
+// QBuffer's bytes directly, past its seek, so this is a device of its own.)
+class SingleSendBody : public QIODevice
+{
+public:
+    explicit SingleSendBody(QByteArray data) : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 position) override
+    {
+        if (position < pos() || position > m_data.size())
+            return false;
+        return QIODevice::seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_data.size() - pos());
+        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
 
 struct ReplyDeleter
 {
@@ -62,6 +97,12 @@ QNetworkReply *startReply(QNetworkAccessManager &network, const HttpRequest &req
     }
     if (request.stream)
         return network.sendCustomRequest(outgoing, request.method, request.stream.get());
+    if (request.sendOnce) {
+        auto *body = new SingleSendBody(request.body);
+        QNetworkReply *reply = network.sendCustomRequest(outgoing, request.method, body);
+        body->setParent(reply);
+        return reply;
+    }
     return network.sendCustomRequest(outgoing, request.method, request.body);
 }
 

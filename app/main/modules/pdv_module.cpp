@@ -58,6 +58,7 @@ void registerPdvModule(ProviderTree &tree, AppServices &services)
             .receiptPrinter = services.saleReceipts.printer,
             .receiptOutput = services.saleReceipts.printer,
             .sales = services.sales,
+            .nfce = &services.nfce.service,
         });
         pointOfSale->setOnSaleCompleted(afterSaleRefresh(providers));
         return pointOfSale;

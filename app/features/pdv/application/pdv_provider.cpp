@@ -2,10 +2,13 @@
 
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_document.h"
+#include "core/logging/app_logger.h"
 #include "core/utils/money.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/issuer/domain/issuer_repository.h"
+#include "features/nfce/application/nfce_service.h"
+#include "features/nfce/domain/nfce_error.h"
 #include "features/pdv/application/production_order_service.h"
 #include "features/pdv/domain/receipt_printer.h"
 #include "features/pdv/domain/sale_repository.h"
@@ -282,8 +285,11 @@ QCoro::Task<Sale> PdvProvider::checkout(CheckoutInput input)
     if (m_checkoutInProgress)
         throw StateError(QStringLiteral("Uma venda já está em processamento."));
     m_checkoutInProgress = true;
+    m_lastNfceRecord.reset();
     m_productionOrderWarning.reset();
     m_productionOrderNotice.reset();
+    m_nfceEmissionWarning.reset();
+    m_nfceEmissionNotice.reset();
     notifyListeners();
 
     std::optional<CheckedSale> checked;
@@ -298,21 +304,78 @@ QCoro::Task<Sale> PdvProvider::checkout(CheckoutInput input)
     m_processing = true;
     notifyListeners();
     std::optional<Sale> sale;
+    std::optional<NfceRecord> record;
     try {
         sale = buildSale(input, *checked);
-        m_with.sales.saveSaleWithOpenCash(*sale);
+        if (input.emitNfce) {
+            auto [synced, authorized] = co_await emitNfce(input, *sale);
+            sale = std::move(synced);
+            record = std::move(authorized);
+        }
+        saveSale(*sale, record);
     } catch (...) {
         endCheckout();
         throw;
     }
     // Committed: from here on every step reports in its own text and the sale is returned.
-    co_await runAfterSaleSteps(*sale, checked->authorization);
+    m_lastNfceRecord = record;
+    co_await runAfterSaleSteps(*sale, checked->authorization, std::move(input), record);
     endCheckout();
     co_return *sale;
 }
 
+QCoro::Task<std::pair<Sale, NfceRecord>> PdvProvider::emitNfce(const CheckoutInput &input,
+                                                               Sale sale)
+{
+    if (input.baseUrl.value_or(QString()).trimmed().isEmpty())
+        throw NfceException(NfceErrorCode::validation,
+                            QStringLiteral("Servidor do Pellacorda não configurado. Conecte-se à "
+                                           "nuvem para emitir NFC-e."));
+    if (!m_with.nfce)
+        throw NfceException(NfceErrorCode::validation,
+                            QStringLiteral("Emissão de NFC-e indisponível neste computador."));
+    // The backend stores the sale with its NFC-e, so it is stored here as synced.
+    Sale synced = sale.copyWith({.status = SaleStatus::synced});
+    // Everything the save checks (the open till, stock, operators) is checked before the invoice
+    // exists: an authorised NFC-e without its sale must be cancelled by hand.
+    m_with.sales.validateSaleForSave(synced);
+    NfceRecord record = co_await m_with.nfce->emitForSale(
+        input.accessToken.value_or(QString()), *input.baseUrl, input.branchOwnerId, synced);
+    co_return std::pair{std::move(synced), std::move(record)};
+}
+
+void PdvProvider::saveSale(const Sale &sale, const std::optional<NfceRecord> &record)
+{
+    if (!record) {
+        m_with.sales.saveSaleWithOpenCash(sale);
+        return;
+    }
+    try {
+        m_with.sales.saveSaleWithOpenCash(sale,
+                                          [this, &record] { m_with.nfce->persistRecord(*record); });
+    } catch (const std::exception &failure) {
+        const auto *known = dynamic_cast<const PellacordaError *>(&failure);
+        const QString reason = known ? known->message() : QString::fromUtf8(failure.what());
+        AppLogger::instance().error(
+            QStringLiteral("NFCE"),
+            QStringLiteral("NFC-e #%1 (série %2, chave %3) autorizada, mas a venda %4 não foi "
+                           "salva.")
+                .arg(record->number())
+                .arg(record->series(), record->accessKey(), sale.id()),
+            reason);
+        m_nfceEmissionWarning =
+            QStringLiteral("NFC-e #%1 (série %2, chave %3) foi autorizada, mas a venda não foi "
+                           "salva: %4 Cancele esta NFC-e no Pellacorda Web em até 30 minutos.")
+                .arg(record->number())
+                .arg(record->series(), record->accessKey(), reason);
+        throw;
+    }
+}
+
 QCoro::Task<> PdvProvider::runAfterSaleSteps(Sale sale,
-                                             std::optional<OperationAuthorization> consent)
+                                             std::optional<OperationAuthorization> consent,
+                                             CheckoutInput input,
+                                             std::optional<NfceRecord> record)
 {
     if (consent)
         m_with.operatorSession.consumeAuthorization(*consent);
@@ -334,8 +397,34 @@ QCoro::Task<> PdvProvider::runAfterSaleSteps(Sale sale,
     m_receiptError.reset();
     m_receiptNotice.reset();
 
-    co_await printReceipt(sale);
+    if (record)
+        co_await openDanfe(input, *record);
+    else
+        co_await printReceipt(sale);
     co_await sendProductionOrder(sale.id());
+}
+
+QCoro::Task<> PdvProvider::openDanfe(const CheckoutInput &input, NfceRecord record)
+{
+    std::optional<NfceDownloadResult> danfe;
+    try {
+        danfe = co_await m_with.nfce->downloadAndOpenDanfe(input.accessToken.value_or(QString()),
+                                                           input.baseUrl.value_or(QString()),
+                                                           input.branchOwnerId, record);
+    } catch (...) {
+        m_nfceEmissionWarning =
+            QStringLiteral("NFC-e #%1 autorizada! Não foi possível baixar o DANFE agora — baixe "
+                           "novamente pelo Histórico de Vendas.")
+                .arg(record.number());
+        co_return;
+    }
+    m_lastNfceRecord = danfe->record;
+    m_nfceEmissionNotice =
+        danfe->notOpened
+            ? QStringLiteral("NFC-e #%1 autorizada! DANFE PDF salvo em: %2")
+                  .arg(record.number())
+                  .arg(danfe->pdfPath)
+            : QStringLiteral("NFC-e #%1 autorizada! DANFE PDF aberto.").arg(record.number());
 }
 
 QCoro::Task<> PdvProvider::printReceipt(const Sale &sale)

@@ -4,6 +4,7 @@
 #include "core/utils/clock.h"
 #include "features/auth/domain/operation_authorization.h"
 #include "features/auth/domain/operator_identity.h"
+#include "features/nfce/domain/nfce_record.h"
 #include "features/pdv/domain/cart_item.h"
 #include "features/pdv/domain/sale.h"
 
@@ -18,6 +19,7 @@
 namespace pellacorda {
 
 class IssuerRepository;
+class NfceService;
 class OperatorSessionProvider;
 class ProductionOrderService;
 class ReceiptOutputInfo;
@@ -34,6 +36,8 @@ struct PdvCollaborators
     ReceiptPrinter &receiptPrinter;
     ReceiptOutputInfo &receiptOutput;
     SaleRepository &sales;
+    // Issues the NFC-e of the sales that ask for one; without it none can be asked for.
+    NfceService *nfce = nullptr;
 };
 
 // What the checkout confirmation hands over besides the cart.
@@ -55,6 +59,11 @@ struct CheckoutInput
     QString origin = SaleOrigin::store;
     QList<SalePayment> payments{};  // with their own ids, not bound to a sale yet
     std::optional<QString> notes{}; // for the kitchen ticket
+    // An NFC-e is issued through the backend before the sale is stored, with the cloud session's
+    // token and base URL.
+    bool emitNfce = false;
+    std::optional<QString> accessToken{};
+    std::optional<QString> baseUrl{};
 };
 
 // The point of sale's one state holder: the open cart with its discount and the administrator
@@ -103,6 +112,12 @@ public:
         return m_productionOrderWarning;
     }
     const std::optional<QString> &productionOrderNotice() const { return m_productionOrderNotice; }
+    // The last sale's NFC-e, with its file paths once its DANFE was fetched.
+    const std::optional<NfceRecord> &lastNfceRecord() const { return m_lastNfceRecord; }
+    const std::optional<QString> &nfceEmissionNotice() const { return m_nfceEmissionNotice; }
+    // Also set, for a warning that stays, when an authorised NFC-e could not be stored with its
+    // sale and must be cancelled at the backend.
+    const std::optional<QString> &nfceEmissionWarning() const { return m_nfceEmissionWarning; }
 
     // Cart edits; each raises StateError "Aguarde a venda em processamento." while a checkout
     // runs. One line per product: adding it again adds one unit.
@@ -129,9 +144,10 @@ public:
     void applyCartDiscount(double discount,
                            std::optional<OperationAuthorization> authorization = std::nullopt);
 
-    // Checks the cart and the input, stores the sale in one transaction and runs the after-sale
-    // steps. Until the save succeeds a failure reaches the caller with nothing written and the
-    // cart as it was; after it, the stored sale is returned whatever happens.
+    // Checks the cart and the input, has the NFC-e authorised when one is asked for, stores the
+    // sale with its NFC-e record in one transaction and runs the after-sale steps. Until the save
+    // succeeds a failure reaches the caller with nothing written and the cart as it was; after it,
+    // the stored sale is returned whatever happens. An emission is never sent twice.
     QCoro::Task<Sale> checkout(CheckoutInput input);
     // Prints the sale's receipt again; true when it went out (printed or saved as a PDF).
     QCoro::Task<bool> retryReceipt(Sale sale);
@@ -152,8 +168,16 @@ private:
     qsizetype indexOf(const QString &productId) const;
     CheckedSale checkSale(const CheckoutInput &input);
     Sale buildSale(const CheckoutInput &input, const CheckedSale &checked) const;
-    QCoro::Task<> runAfterSaleSteps(Sale sale, std::optional<OperationAuthorization> consent);
+    // The sale as the backend holds it and its authorised NFC-e.
+    QCoro::Task<std::pair<Sale, NfceRecord>> emitNfce(const CheckoutInput &input, Sale sale);
+    // Stores the sale, with its NFC-e record in the same transaction.
+    void saveSale(const Sale &sale, const std::optional<NfceRecord> &record);
+    QCoro::Task<> runAfterSaleSteps(Sale sale,
+                                    std::optional<OperationAuthorization> consent,
+                                    CheckoutInput input,
+                                    std::optional<NfceRecord> record);
     QCoro::Task<> printReceipt(const Sale &sale);
+    QCoro::Task<> openDanfe(const CheckoutInput &input, NfceRecord record);
     QCoro::Task<> sendProductionOrder(const QString &saleId);
     void endCheckout();
 
@@ -172,6 +196,9 @@ private:
     std::optional<QString> m_receiptNotice;
     std::optional<QString> m_productionOrderWarning;
     std::optional<QString> m_productionOrderNotice;
+    std::optional<NfceRecord> m_lastNfceRecord;
+    std::optional<QString> m_nfceEmissionNotice;
+    std::optional<QString> m_nfceEmissionWarning;
 };
 
 } // namespace pellacorda

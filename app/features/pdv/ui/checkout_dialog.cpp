@@ -18,12 +18,14 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/issuer/domain/issuer_repository.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
 #include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_installments.h"
+#include "features/pdv/ui/checkout_nfce_section.h"
 #include "features/pdv/ui/checkout_sale_options.h"
 #include "features/pdv/ui/payment_mark_color.h"
 #include "features/settings/application/pdv_settings_provider.h"
@@ -132,6 +134,8 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
+    const SyncProvider *sync = tree.find<SyncProvider>();
+    IssuerRepository *issuers = tree.find<IssuerRepository>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
@@ -141,6 +145,12 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             .sync = tree.find<SyncProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
+            },
+            .cloudSession = [sync]() -> std::optional<SyncConfig> {
+                return sync ? std::optional(sync->config()) : std::nullopt;
+            },
+            .activeIssuer = [issuers]() -> std::optional<Issuer> {
+                return issuers ? issuers->getActiveIssuer() : std::nullopt;
             }};
 }
 
@@ -162,6 +172,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     , m_adjustments(new QLabel(this))
     , m_appSelector(new CheckoutAppSelector(this))
     , m_installments(new CheckoutInstallments(m_settings, services.settings.has_value(), this))
+    , m_nfce(new CheckoutNfceSection(this))
     , m_amountLabel(new QLabel(this))
     , m_amount(new MoneyField(this))
     , m_change(new QLabel(this))
@@ -231,6 +242,12 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
         ++place;
     }
     layout->addLayout(cards);
+
+    connect(m_nfce, &CheckoutNfceSection::choiceChanged, this, [this] {
+        setError(std::nullopt);
+        redraw();
+    });
+    layout->addWidget(m_nfce);
 
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
     auto *middle = new QWidget;
@@ -579,6 +596,10 @@ void CheckoutDialog::redraw()
     m_installments->refresh(m_selectedMethod, received(), netTotal(), idle);
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
+    const std::optional<Issuer> issuer =
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    m_nfce->setVisible(!issuer || issuer->isBrazil());
+    m_nfce->showEligibility(nfceEligibility(), idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
     m_confirm->setBusyLabel(isConnecting() ? QStringLiteral("Conectando ao Pellacorda...")
@@ -723,8 +744,6 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
         input.appPaid = true;
         input.origin = SaleOrigin::app;
     }
-    if (m_with.sync)
-        input.branchOwnerId = m_with.sync->config().branchOwnerId();
     if (m_options && !m_options->notes().isEmpty())
         input.notes = m_options->notes();
     if (!resolveCustomer(input))
@@ -734,6 +753,7 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
             QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
         co_return false;
     }
+    addNfceChoice(input);
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;
     try {
@@ -748,9 +768,43 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
         postAfterSaleNotices(area, sale);
         co_return true;
     } catch (const std::exception &failure) {
+        // An NFC-e authorised for a sale that could not be stored must be cancelled by hand.
+        if (const std::optional<QString> &unsaved = pdv.nfceEmissionWarning())
+            showSnackBar(area, *unsaved,
+                         {.kind = SnackBarKind::warning,
+                          .selectable = true,
+                          .persistent = true,
+                          .objectName = QStringLiteral("nfce_unsaved_warning"),
+                          .queued = true});
         if (self)
             setError(displayTextOf(failure));
         co_return false;
+    }
+}
+
+NfceEligibility CheckoutDialog::nfceEligibility() const
+{
+    const std::optional<SyncConfig> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    return NfceService::evaluateEligibility(
+        cloud && cloud->canSyncWithCloud(),
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>(), m_surchargeValue);
+}
+
+void CheckoutDialog::addNfceChoice(CheckoutInput &input) const
+{
+    const std::optional<SyncConfig> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    const std::optional<Issuer> issuer =
+        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    // Taken again now: the eligibility may have changed since the last redraw.
+    m_nfce->showEligibility(nfceEligibility(), false);
+    input.emitNfce = (!issuer || issuer->isBrazil()) && m_nfce->decision();
+    input.branchOwnerId =
+        issuer ? std::optional(issuer->id) : (cloud ? cloud->branchOwnerId() : std::nullopt);
+    if (cloud) {
+        input.accessToken = cloud->authToken();
+        input.baseUrl = cloud->baseUrl();
     }
 }
 
@@ -790,6 +844,18 @@ void CheckoutDialog::postAfterSaleNotices(QWidget *area, const Sale &sale) const
     if (!area)
         return;
     PdvProvider &pdv = m_with.pdv;
+    if (const std::optional<QString> &notice = pdv.nfceEmissionNotice())
+        showSnackBar(area, *notice,
+                     {.kind = SnackBarKind::success,
+                      .durationMs = 10000,
+                      .objectName = QStringLiteral("nfce_emission_notice"),
+                      .queued = true});
+    else if (const std::optional<QString> &warning = pdv.nfceEmissionWarning())
+        showSnackBar(area, *warning,
+                     {.kind = SnackBarKind::warning,
+                      .durationMs = 15000,
+                      .objectName = QStringLiteral("nfce_emission_warning"),
+                      .queued = true});
     if (sale.surchargeValue() > 0)
         showSnackBar(
             area,

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "features/auth/domain/user.h"
+#include "features/issuer/domain/issuer.h"
+#include "features/nfce/application/nfce_service.h"
 #include "features/pdv/domain/checkout_app.h"
 #include "features/pdv/domain/sale_payment.h"
 #include "features/settings/domain/payment_settings.h"
+#include "features/sync/domain/sync_config.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -26,6 +29,7 @@ class BusyButton;
 class CheckoutAppRepository;
 class CheckoutAppSelector;
 class CheckoutInstallments;
+class CheckoutNfceSection;
 class CheckoutSaleOptions;
 class CustomerProvider;
 class MoneyField;
@@ -51,6 +55,10 @@ struct CheckoutServices
     SyncProvider *sync = nullptr;
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
+    // The cloud session's configuration (none without the sync) and the branch the terminal
+    // sells for: whether the sale may have an NFC-e, and with which session it is emitted.
+    std::function<std::optional<SyncConfig>()> cloudSession{};
+    std::function<std::optional<Issuer>()> activeIssuer{};
 
     // The shared objects of the running program.
     static CheckoutServices fromTree(ProviderTree &tree);
@@ -114,6 +122,10 @@ private:
     // The sale's customer from the customer field, into `input`; false with the error line set
     // when the typed document is refused.
     bool resolveCustomer(CheckoutInput &input);
+    // The NFC-e rules for the sale as it stands.
+    NfceEligibility nfceEligibility() const;
+    // The NFC-e choice and the cloud session, into `input`.
+    void addNfceChoice(CheckoutInput &input) const;
 
     CheckoutServices m_with;
     PaymentSettings m_settings;
@@ -134,6 +146,7 @@ private:
     CheckoutAppSelector *m_appSelector;
     CheckoutInstallments *m_installments;
     CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
+    CheckoutNfceSection *m_nfce;
     QLabel *m_amountLabel;
     MoneyField *m_amount;
     QLabel *m_change;

@@ -1,19 +1,13 @@
 #pragma once
 
 #include "features/pdv/domain/payment_method.h"
+#include "features/sync/domain/payment_method_ids.h"
 
-#include <QMap>
 #include <QString>
 
 #include <optional>
 
 namespace pellacorda {
-
-// Payment key ("cash", "creditCard", "debitCard", "pix") → the backend's payment-method id.
-using PaymentMethodIds = QMap<QString, QString>;
-
-// The ids the backend is known to use, until a login reads its own list.
-const PaymentMethodIds &builtInPaymentMethodIds();
 
 // The backend's payment-method list (a JSON list, or an object whose `results` is one) over the
 // built-in table: an item's name decides its key ("dinheiro", "pix", "débito", "crédito", first

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/nfce/application/nfce_service.h"
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+
+namespace pellacorda {
+
+// The checkout's NFC-e switch: ticked by default while the sale may have an NFC-e, unticked and
+// locked with the reason while it may not. The operator's own choice survives the eligibility
+// going away and coming back.
+class CheckoutNfceSection : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CheckoutNfceSection(QWidget *parent = nullptr);
+
+    // Shows the switch for this eligibility; it can be changed only while `idle`.
+    void showEligibility(const NfceEligibility &eligibility, bool idle);
+    // Whether the sale gets an NFC-e.
+    bool decision() const { return m_allowed && (!m_touched || m_chosen); }
+
+signals:
+    void choiceChanged();
+
+private:
+    QCheckBox *m_box;
+    QLabel *m_hint;
+    bool m_allowed = false;
+    bool m_touched = false;
+    bool m_chosen = true;
+};
+
+} // namespace pellacorda
