@@ -165,7 +165,8 @@ QCoro::Task<Issuer> IssuerProvider::selectBranch(QString branchId,
     const QList<Issuer> all = m_repository.getAllIssuers();
     m_branches = all.isEmpty() ? QList<Issuer>{*m_activeIssuer} : enriched(all);
     notifyListeners();
-    co_return *m_activeIssuer;
+    // A copy: QCoro moves from a returned lvalue.
+    co_return Issuer(*m_activeIssuer);
 }
 
 QCoro::Task<> IssuerProvider::setBranchesFromCloud(QList<Issuer> branches,

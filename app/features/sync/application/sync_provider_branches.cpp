@@ -226,7 +226,8 @@ QCoro::Task<QList<Issuer>> SyncProvider::refreshBranches(IssuerProvider *issuers
         }
     }
     notify();
-    co_return m_availableBranches;
+    // Copies: QCoro moves from a returned lvalue.
+    co_return QList<Issuer>(m_availableBranches);
 }
 
 QCoro::Task<Issuer> SyncProvider::selectActiveBranch(QString branchId,
@@ -299,7 +300,7 @@ SyncProvider::fetchBranchSalespersons(std::optional<QString> branchOwnerId)
         } catch (const std::exception &) {
         }
     }
-    co_return m_salespersons;
+    co_return QList<SalespersonAccount>(m_salespersons);
 }
 
 void SyncProvider::requireMirrorFree(const QString &email,

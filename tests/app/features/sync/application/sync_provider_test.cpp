@@ -16,6 +16,7 @@
 #include "support/fake_cloud.h"
 #include "support/local_account_fixture.h"
 #include "support/sale_store_fixture.h"
+#include "support/sync_fixture.h"
 
 #include <QTest>
 
@@ -25,25 +26,14 @@ namespace pellacorda {
 namespace {
 
 using fixtures::awaitTask;
+using fixtures::defaultBase;
 using fixtures::FakeBackend;
 using fixtures::FakeCloud;
+using fixtures::ListedBranches;
 using fixtures::RouteFault;
+using fixtures::SyncFixture;
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
-
-const QString defaultBase = QStringLiteral("https://api.pellacorda.invalid");
-
-// The backend's branch list as a test sets it: none stands for an exchange that failed.
-struct ListedBranches : BranchDirectory
-{
-    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
-    {
-        ++calls;
-        co_return answer;
-    }
-    std::optional<QList<Issuer>> answer = QList<Issuer>{};
-    int calls = 0;
-};
 
 Issuer branch(const QString &id, const QString &syncStatus = IssuerSyncStatus::synced)
 {
@@ -55,124 +45,6 @@ Issuer branch(const QString &id, const QString &syncStatus = IssuerSyncStatus::s
     issuer.syncStatus = syncStatus;
     return issuer;
 }
-
-// The provider over a real database with the real stores and the fake cloud behind the shared
-// client, whose callbacks read the provider's configuration at each call.
-struct SyncFixture : fixtures::SaleStoreFixture
-{
-    SyncFixture() { openSession(); }
-
-    static FakeBackend &trusted(FakeBackend &backend)
-    {
-        FakeBackend::trustTestAuthority();
-        return backend;
-    }
-
-    QString base() const { return backend.baseAddress(); }
-
-    SyncProvider &provider()
-    {
-        if (!m_provider) {
-            m_provider = std::make_unique<SyncProvider>(SyncProviderDependencies{
-                .operatorSession = operatorSession.session,
-                .auth = auth,
-                .accounts = accounts,
-                .catalog = catalog,
-                .customers = customers,
-                .issuers = issuers,
-                .remote = remote,
-                .multiBranch = remote,
-                .branches = branches,
-                .sales = sales,
-                .sessionStore = sessionStore,
-                .onConfigChanged =
-                    [this](const SyncConfig &config) {
-                        ++configChanges;
-                        client.updateBaseUrl(config.baseUrl());
-                    },
-                .defaultBaseUrl = defaultBase,
-                .clock = [this] { return now; },
-                .autoSyncInterval = autoSyncInterval,
-            });
-            QObject::connect(m_provider.get(), &SyncProvider::changed, [this] { ++notifications; });
-        }
-        return *m_provider;
-    }
-
-    // Points the provider at the fake and signs in there.
-    void signIn()
-    {
-        provider().updateConfig(base());
-        ASSERT_TRUE(
-            awaitTask(provider().authenticateApi(cloud.account().email, cloud.account().password)));
-    }
-
-    void saveSale(const QString &id, SaleFields fields = {})
-    {
-        fields = fields.id.isEmpty() ? fixtures::counterSale(id) : fields;
-        save(fields);
-    }
-
-    // Background runs hold `this`: a test lets them end before the fixture goes.
-    bool settled()
-    {
-        QTest::qWait(50);
-        return QTest::qWaitFor(
-            [this] { return provider().status() != SyncStatusState::inProgress; }, 5000);
-    }
-
-    QStringList syncedSales()
-    {
-        QStringList ids;
-        SQLite::Statement query(database(),
-                                "SELECT id FROM sale WHERE sync_status = 'synced' ORDER BY id");
-        while (query.executeStep())
-            ids.append(QString::fromStdString(query.getColumn(0).getString()));
-        return ids;
-    }
-
-    QStringList cloudSales() const
-    {
-        QStringList ids;
-        for (const auto &[id, sale] : cloud.sales)
-            ids.append(QString::fromStdString(id));
-        return ids;
-    }
-
-    FakeBackend backend;
-    FakeCloud cloud{trusted(backend)};
-    SqliteCatalogRepository catalog{service()};
-    SqliteCustomerRepository customers{service()};
-    SqliteIssuerRepository issuers{service()};
-    ListedBranches branches;
-    fixtures::PreferenceFiles preferenceFiles;
-    PreferencesStore preferences{preferenceFiles.newPath()};
-    LocalSyncSessionStore sessionStore{preferences, protector};
-    HttpAuthRemoteDataSource auth;
-    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{
-        [this] { return m_provider ? m_provider->config().authToken() : std::nullopt; },
-        [this] { return m_provider ? m_provider->config().refreshToken() : std::nullopt; },
-        [this] { return m_provider ? m_provider->config().branchOwnerId() : std::nullopt; },
-        [] { return std::optional<QString>(QStringLiteral("device-1")); },
-        [] { return QStringLiteral("caixa-01"); },
-        [this] {
-            if (m_provider)
-                m_provider->clearSession();
-        },
-        [this](const QString &token) {
-            if (m_provider)
-                m_provider->updateAccessToken(token);
-        },
-    }};
-    FileExchangeService files;
-    HttpSyncRemoteDataSource remote{client, files, 2s};
-    std::chrono::milliseconds autoSyncInterval = 120s;
-    int configChanges = 0;
-    int notifications = 0;
-
-private:
-    std::unique_ptr<SyncProvider> m_provider;
-};
 
 SaleFields withSurcharge(const QString &id)
 {
