@@ -10,7 +10,11 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
+#include "features/auth/ui/connection_status_indicator.h"
+#include "features/auth/ui/salesperson_management_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
@@ -44,6 +48,9 @@ HomePage::HomePage(ProviderTree &providers,
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
     m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
+    // No sync request exists in the shell yet, so the badge only tells the state.
+    m_topBar->addBadge(new ConnectionStatusIndicator(providers.find<SyncProvider>(),
+                                                     m_operatorSession, {}, m_topBar));
     column->addWidget(m_topBar);
     m_switcher = new TabSwitcher(this);
     column->addWidget(m_switcher, 1);
@@ -51,6 +58,10 @@ HomePage::HomePage(ProviderTree &providers,
 
     connect(m_sidebar, &HomeSidebar::tabChosen, this, [this](HomeTab tab) { selectTab(int(tab)); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
+    connect(m_sidebar, &HomeSidebar::salespersonsChosen, this, [this] {
+        runDetached(showSalespersonListDialog(
+            this, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()}));
+    });
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
     connect(m_sidebar, &HomeSidebar::logoutChosen, this,
             [this] { runDetached(confirmCompanyLogout(this, m_providers)); });
@@ -151,6 +162,7 @@ void HomePage::rebuild()
     const std::optional<HomeTab> shown = effectiveTab();
     m_sidebar->setEntries(entries, shown);
     m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
+    m_sidebar->setSalespersonsShown(administers());
     m_sidebar->setProfileLabel(operatorLabel());
     m_topBar->setWelcome(welcomeText());
 

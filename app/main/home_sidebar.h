@@ -33,6 +33,8 @@ public:
     void setEntries(const QList<HomeTab> &tabs, std::optional<HomeTab> selected);
     void setLabels(const AppLocalizations *texts);
     void setSettingsShown(bool shown);
+    // The branch's salespersons: the "Vendedores" action and the profile entry.
+    void setSalespersonsShown(bool shown);
     void setProfileLabel(const QString &label);
 
     bool isExpanded() const { return m_expanded; }
@@ -41,6 +43,7 @@ public:
 Q_SIGNALS:
     void tabChosen(HomeTab tab);
     void settingsChosen();
+    void salespersonsChosen();
     void themeToggleChosen();
     void logoutChosen();
 
@@ -55,10 +58,12 @@ private:
 
     bool m_expanded = false;
     QList<QToolButton *> m_entries; // one per tab number
+    QToolButton *m_salespersons = nullptr;
     QToolButton *m_settings = nullptr;
     QToolButton *m_logout = nullptr;
     QToolButton *m_profile = nullptr;
     QMenu *m_profileMenu = nullptr;
+    QAction *m_profileSalespersons = nullptr;
     QAction *m_profileSettings = nullptr;
     QAction *m_profileTheme = nullptr;
     QAction *m_profileLogout = nullptr;

@@ -4,6 +4,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/issuer/application/issuer_provider.h"
 
 namespace pellacorda {
 
@@ -25,10 +26,16 @@ void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &ema
 
 QCoro::Task<> reloadAccountStates(ProviderTree &providers)
 {
+    // The issuers of the data put aside go first, so no screen shows another shop's company.
+    IssuerProvider *issuers = providers.find<IssuerProvider>();
+    if (issuers)
+        co_await issuers->clearLocalIssuers();
     if (auto *catalog = providers.find<CatalogProvider>())
         co_await catalog->loadCatalog();
     if (auto *customers = providers.find<CustomerProvider>())
         customers->loadCustomers();
+    if (issuers)
+        co_await issuers->load();
 }
 
 } // namespace pellacorda

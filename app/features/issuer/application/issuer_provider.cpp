@@ -39,13 +39,13 @@ void checkIssuer(const Issuer &issuer)
 } // namespace
 
 IssuerProvider::IssuerProvider(OperatorSessionProvider &operatorSession,
-                               CompanyLookup &companyLookup,
+                               std::unique_ptr<CompanyLookup> companyLookup,
                                IssuerRepositoryMultiBranchExtension &repository,
                                Clock clock,
                                QObject *parent)
     : ChangeNotifier(parent)
     , m_operatorSession(operatorSession)
-    , m_companyLookup(companyLookup)
+    , m_companyLookup(std::move(companyLookup))
     , m_repository(repository)
     , m_clock(std::move(clock))
 {
@@ -211,7 +211,7 @@ QCoro::Task<PublicCompanyData> IssuerProvider::lookupCompany(QString cnpj)
     requireAdministration();
     if (!BrazilianDocument::isValidCnpj(BrazilianDocument::normalize(cnpj)))
         throw CompanyLookupFailure(CompanyLookupTexts::invalidCnpj);
-    co_return co_await m_companyLookup.lookup(BrazilianDocument::normalize(cnpj));
+    co_return co_await m_companyLookup->lookup(BrazilianDocument::normalize(cnpj));
 }
 
 } // namespace pellacorda

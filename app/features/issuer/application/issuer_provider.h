@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace pellacorda {
@@ -28,9 +29,9 @@ public:
     inline static const QString branchNotFoundText =
         QStringLiteral("Filial selecionada não encontrada.");
 
-    // Everything is borrowed and outlives the provider.
+    // The session and the store are borrowed and outlive the provider.
     IssuerProvider(OperatorSessionProvider &operatorSession,
-                   CompanyLookup &companyLookup,
+                   std::unique_ptr<CompanyLookup> companyLookup,
                    IssuerRepositoryMultiBranchExtension &repository,
                    Clock clock = systemClock(),
                    QObject *parent = nullptr);
@@ -69,7 +70,7 @@ private:
     void requireAdministration() const;
 
     OperatorSessionProvider &m_operatorSession;
-    CompanyLookup &m_companyLookup;
+    std::unique_ptr<CompanyLookup> m_companyLookup;
     IssuerRepositoryMultiBranchExtension &m_repository;
     Clock m_clock;
     std::optional<Issuer> m_activeIssuer;

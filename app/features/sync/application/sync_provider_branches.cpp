@@ -1,9 +1,9 @@
 // The multi-branch side of the sync: the issuer as a branch of the backend account, the branch
 // this terminal sells for, the branch's salespersons and its digital certificate.
 #include "core/utils/detached_task.h"
+#include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/auth_repository.h"
-#include "features/auth/infrastructure/password_verifier.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/sync/application/sync_provider.h"
@@ -324,7 +324,7 @@ void SyncProvider::writeMirror(const SalespersonAccount &salesperson,
         account.name = salesperson.name;
         account.email = salesperson.email.trimmed().toLower();
         account.phone = salesperson.phone;
-        account.passwordHash = PasswordVerifier::hash(password);
+        account.passwordHash = AuthProvider::hashPassword(password);
         account.status = AccountSyncStatus::synced;
         account.remoteUserId = salesperson.id;
         account.createdAt = now;

@@ -57,9 +57,10 @@ struct IssuerFixture
 
     fixtures::TestDatabase database;
     fixtures::OperatorSessionFixture operators;
-    CountingLookup lookup;
+    CountingLookup *lookup = new CountingLookup;
     SqliteIssuerRepository repository{database.service(), [] { return now; }};
-    IssuerProvider provider{operators.session, lookup, repository, [] { return now; }};
+    IssuerProvider provider{operators.session, std::unique_ptr<CompanyLookup>(lookup), repository,
+                            [] { return now; }};
     int notifications = 0;
 };
 
@@ -216,10 +217,10 @@ TEST(IssuerProvider, LookupRefusesAnInvalidCnpjWithoutAsking)
     IssuerFixture fixture;
     EXPECT_EQ(failureTextOf([&] { awaitTask(fixture.provider.lookupCompany("11111111111111")); }),
               QStringLiteral("Informe um CNPJ válido para consultar."));
-    EXPECT_TRUE(fixture.lookup.asked.isEmpty());
+    EXPECT_TRUE(fixture.lookup->asked.isEmpty());
     EXPECT_EQ(awaitTask(fixture.provider.lookupCompany("11.222.333/0001-81")).legalName,
               QStringLiteral("Loja da Ana"));
-    EXPECT_EQ(fixture.lookup.asked, QStringList{QStringLiteral("11222333000181")});
+    EXPECT_EQ(fixture.lookup->asked, QStringList{QStringLiteral("11222333000181")});
 }
 
 TEST(IssuerProvider, RefusedPermissionChangesNothing)
@@ -250,7 +251,7 @@ TEST(IssuerProvider, RefusedPermissionChangesNothing)
     EXPECT_EQ(fixture.provider.activeIssuer(), active);
     EXPECT_EQ(fixture.repository.getActiveIssuer(), active);
     EXPECT_EQ(fixture.stored("A")->name, QStringLiteral("Loja A"));
-    EXPECT_TRUE(fixture.lookup.asked.isEmpty());
+    EXPECT_TRUE(fixture.lookup->asked.isEmpty());
 }
 
 } // namespace

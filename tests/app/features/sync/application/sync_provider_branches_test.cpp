@@ -178,8 +178,8 @@ TEST(SyncProviderBranches, BranchSwitchIsRefusedOrMadeLocallyWithoutSession)
               QStringLiteral("StateError: Feche o turno de caixa atual antes de alterar a filial "
                              "deste terminal."));
 
-    UnusedLookup lookup;
-    IssuerProvider issuerState(fixture.operatorSession.session, lookup, fixture.issuers);
+    IssuerProvider issuerState(fixture.operatorSession.session, std::make_unique<UnusedLookup>(),
+                               fixture.issuers);
     const Issuer selected =
         awaitTask(fixture.provider().selectActiveBranch("A", false, false, false, &issuerState));
     EXPECT_EQ(selected.id, QStringLiteral("A"));
