@@ -5,15 +5,11 @@
 #include <QRegularExpression>
 
 namespace pellacorda {
-namespace {
-
-QString digitsOnly(QString text)
+QString SalespersonAccount::digitsOf(QString text)
 {
     static const QRegularExpression nonDigits(QStringLiteral("\\D"));
     return text.remove(nonDigits);
 }
-
-} // namespace
 
 SalespersonAccount SalespersonAccount::fromApiJson(const nlohmann::ordered_json &json,
                                                    const QString &)
@@ -24,8 +20,8 @@ SalespersonAccount SalespersonAccount::fromApiJson(const nlohmann::ordered_json 
     return {
         .id = member("id"),
         .name = member("name").trimmed(),
-        .cpf = digitsOnly(member("cpf")),
-        .phone = digitsOnly(member("phone_number")),
+        .cpf = digitsOf(member("cpf")),
+        .phone = digitsOf(member("phone_number")),
         .email = member("email").trimmed().toLower(),
     };
 }

@@ -20,6 +20,8 @@ struct SalespersonAccount
     // list was asked for is not part of the record.
     static SalespersonAccount fromApiJson(const nlohmann::ordered_json &json,
                                           const QString &branchOwnerId = {});
+    // The digits of a typed CPF or phone.
+    static QString digitsOf(QString text);
 
     friend bool operator==(const SalespersonAccount &, const SalespersonAccount &) = default;
 };

@@ -28,6 +28,15 @@ QString rgba(const QColor &colour, double alpha)
         .arg(alpha);
 }
 
+// `colour` moved `towardWhite` (0 to 1) of the way to white.
+QColor paler(const QColor &colour, double towardWhite)
+{
+    const auto channel = [towardWhite](int value) {
+        return int(value + (255 - value) * towardWhite);
+    };
+    return QColor(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
+}
+
 } // namespace
 
 ConnectionBadgeState connectionBadgeState(const SyncProvider *sync)
@@ -74,6 +83,9 @@ ConnectionStatusIndicator::ConnectionStatusIndicator(SyncProvider *sync,
 {
     setObjectName(QStringLiteral("connection_status_badge"));
     setAttribute(Qt::WA_StyledBackground);
+    // A pill of its own height, centred in whatever row holds it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedHeight(28);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 4, 12, 4);
     layout->setSpacing(6);
@@ -108,16 +120,17 @@ void ConnectionStatusIndicator::refresh()
     m_state = connectionBadgeState(m_sync);
     m_restyling = true;
     const bool dark = ApplicationTheme::current().dark;
-    const QColor text = dark ? m_state.colour.lighter(160) : m_state.colour.darker(125);
+    // The dark theme needs paler tints to stand out from its background.
+    const QColor text = dark ? paler(m_state.colour, 0.6) : m_state.colour.darker(125);
+    const QColor dot = dark ? paler(m_state.colour, 0.3) : m_state.colour;
     setStyleSheet(QStringLiteral("QFrame#connection_status_badge { background: %1;"
                                  " border: 1px solid %2; border-radius: 14px; }"
                                  " QLabel#connection_status_dot { background: %3;"
                                  " border-radius: 4px; }"
                                  " QLabel#connection_status_label { color: %4;"
                                  " font-weight: bold; background: transparent; }")
-                      .arg(rgba(m_state.colour, dark ? 0.28 : 0.10),
-                           rgba(m_state.colour, dark ? 0.6 : 0.35), m_state.colour.name(),
-                           text.name()));
+                      .arg(rgba(m_state.colour, dark ? 0.28 : 0.10), rgba(dot, dark ? 0.6 : 0.35),
+                           dot.name(), text.name()));
     m_icon->setPixmap(appIcon(m_state.icon, text).pixmap(16, 16));
     m_label->setText(m_state.label);
     setToolTip(m_state.tooltip);

@@ -3,6 +3,7 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/brazilian_phone.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/issuer/domain/branch_switch.h"
 #include "features/issuer/domain/issuer_repository.h"
 
 namespace pellacorda {
@@ -149,15 +150,7 @@ QCoro::Task<Issuer> IssuerProvider::selectBranch(QString branchId,
                                                  bool hasOpenCashSession)
 {
     requireAdministration();
-    if (hasOpenCashSession)
-        throw StateError(QStringLiteral(
-            "Feche o turno de caixa atual antes de alterar a filial deste terminal."));
-    if (hasSaleInProgress)
-        throw StateError(QStringLiteral(
-            "Finalize ou limpe a venda em andamento no PDV antes de alterar a filial."));
-    if (isBusy)
-        throw StateError(
-            QStringLiteral("Aguarde a operação em andamento terminar antes de alterar a filial."));
+    requireBranchSwitchAllowed(hasSaleInProgress, isBusy, hasOpenCashSession);
     const std::optional<Issuer> selected = m_repository.setActiveBranch(branchId);
     if (!selected)
         throw StateError(branchNotFoundText);

@@ -6,7 +6,6 @@
 
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
 #include <initializer_list>
@@ -15,15 +14,6 @@ namespace pellacorda {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::optional<Json> decodeStrict(const QByteArray &body)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (utf8.hasError())
-        return std::nullopt;
-    return JsonValues::parse(text.toUtf8());
-}
 
 const Json &objectMember(const Json &object, const char *key)
 {
@@ -64,7 +54,7 @@ std::optional<QString> noneWhenEmpty(const QString &text)
 // The explanation of a 400 or 422, when the body has one.
 std::optional<QString> refusalMessage(const QByteArray &body)
 {
-    const std::optional<Json> answer = decodeStrict(body);
+    const std::optional<Json> answer = JsonValues::parse(body);
     if (!answer || !answer->is_object())
         return std::nullopt;
     for (const char *key : {"cnpj_error", "invalid_cnpj", "detail", "error", "message"}) {
@@ -191,7 +181,7 @@ ApiCompanyLookup::askBackend(QString base, QString token, QString cnpj)
     const HttpResponse response = co_await sendHttpRequest(network, std::move(request));
     switch (response.statusCode) {
     case 200: {
-        const std::optional<Json> answer = decodeStrict(response.body);
+        const std::optional<Json> answer = JsonValues::parse(response.body);
         if (answer && answer->is_object())
             co_return companyFrom(*answer);
         co_return std::nullopt;

@@ -5,7 +5,6 @@
 #include "core/utils/json_values.h"
 
 #include <QNetworkAccessManager>
-#include <QStringDecoder>
 
 namespace pellacorda {
 namespace {
@@ -30,16 +29,6 @@ QString statusText(int status)
     default:
         return QStringLiteral("Consulta indisponível. Você pode preencher os dados manualmente.");
     }
-}
-
-// Strict UTF-8 JSON; none when the bytes are not.
-std::optional<Json> decodeStrict(const QByteArray &body)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(body);
-    if (utf8.hasError())
-        return std::nullopt;
-    return JsonValues::parse(text.toUtf8());
 }
 
 QString stringMember(const Json &object, const char *key)
@@ -100,7 +89,7 @@ QCoro::Task<PublicCompanyData> BrasilApiCompanyLookup::ask(QString cnpj)
     if (response.statusCode != 200)
         throw CompanyLookupFailure(statusText(response.statusCode));
 
-    const std::optional<Json> answer = decodeStrict(response.body);
+    const std::optional<Json> answer = JsonValues::parse(response.body);
     if (!answer || !answer->is_object())
         throw CompanyLookupFailure(CompanyLookupTexts::invalidData);
     const std::optional<QString> answeredCnpj = JsonValues::string(*answer, "cnpj");

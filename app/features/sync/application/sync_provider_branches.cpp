@@ -5,6 +5,7 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/domain/branch_switch.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/branch_directory.h"
@@ -29,12 +30,6 @@ bool lists(const QList<Issuer> &branches, const QString &id)
                        [&id](const Issuer &branch) { return branch.id == id; });
 }
 
-QString digitsOnly(QString text)
-{
-    static const QRegularExpression nonDigits(QStringLiteral("\\D"));
-    return text.remove(nonDigits);
-}
-
 // The salesperson's values as stored: name trimmed, digits, e-mail trimmed in lower case.
 struct SalespersonInput
 {
@@ -47,7 +42,8 @@ struct SalespersonInput
 SalespersonInput
 normalisedInput(const QString &name, const QString &cpf, const QString &phone, const QString &email)
 {
-    return {name.trimmed(), digitsOnly(cpf), digitsOnly(phone), email.trimmed().toLower()};
+    return {name.trimmed(), SalespersonAccount::digitsOf(cpf), SalespersonAccount::digitsOf(phone),
+            email.trimmed().toLower()};
 }
 
 void checkSalesperson(const SalespersonInput &input, const std::optional<QString> &password)
@@ -237,15 +233,8 @@ QCoro::Task<Issuer> SyncProvider::selectActiveBranch(QString branchId,
                                                      IssuerProvider *issuers)
 {
     m_deps.operatorSession.requirePermission(OperatorPermission::administration);
-    if (hasOpenCashSession)
-        throw StateError(QStringLiteral(
-            "Feche o turno de caixa atual antes de alterar a filial deste terminal."));
-    if (hasSaleInProgress)
-        throw StateError(QStringLiteral(
-            "Finalize ou limpe a venda em andamento no PDV antes de alterar a filial."));
-    if (isBusy || m_status == SyncStatusState::inProgress)
-        throw StateError(
-            QStringLiteral("Aguarde a operação em andamento terminar antes de alterar a filial."));
+    requireBranchSwitchAllowed(hasSaleInProgress, isBusy || m_status == SyncStatusState::inProgress,
+                               hasOpenCashSession);
 
     std::optional<Issuer> selected;
     if (issuers)

@@ -66,10 +66,13 @@ std::optional<QList<Json>> listObjects(const HttpResponse &response)
     return objects;
 }
 
-QString digitsOnly(QString text)
+// A salesperson whose e-mail or CPF the backend already knows ends the write at once.
+void refuseDuplicate(const QByteArray &body)
 {
-    static const QRegularExpression nonDigits(QStringLiteral("\\D"));
-    return text.remove(nonDigits);
+    if (body.contains("email_already_exists") || body.contains("email_error"))
+        throw GeneralError(QStringLiteral("Este e-mail já está cadastrado no Pellacorda."));
+    if (body.contains("cpf_already_exists") || body.contains("cpf_error"))
+        throw GeneralError(QStringLiteral("Este CPF já está cadastrado nesta filial."));
 }
 
 bool isTimeout(const std::exception &error)
@@ -488,8 +491,8 @@ QCoro::Task<SalespersonAccount> HttpSyncRemoteDataSource::createSalesperson(QStr
             QStringLiteral("Selecione ou cadastre uma filial antes de criar um vendedor."));
     const Json body = {
         {"name", name.trimmed().toStdString()},
-        {"cpf", digitsOnly(cpf).toStdString()},
-        {"phone_number", digitsOnly(phone).toStdString()},
+        {"cpf", SalespersonAccount::digitsOf(cpf).toStdString()},
+        {"phone_number", SalespersonAccount::digitsOf(phone).toStdString()},
         {"email", email.trimmed().toLower().toStdString()},
         {"password", password.toStdString()},
     };
@@ -515,11 +518,7 @@ QCoro::Task<SalespersonAccount> HttpSyncRemoteDataSource::createSalesperson(QStr
             continue;
         }
         if (status == 400) {
-            const QByteArray text = response.body;
-            if (text.contains("email_already_exists") || text.contains("email_error"))
-                throw GeneralError(QStringLiteral("Este e-mail já está cadastrado no Pellacorda."));
-            if (text.contains("cpf_already_exists") || text.contains("cpf_error"))
-                throw GeneralError(QStringLiteral("Este CPF já está cadastrado nesta filial."));
+            refuseDuplicate(response.body);
             throw GeneralError(QStringLiteral("Dados inválidos para cadastro de vendedor."));
         }
         if (status == 401)
@@ -549,8 +548,8 @@ HttpSyncRemoteDataSource::updateSalesperson(QString baseUrl,
     const QString id = pathSegment(salespersonId.trimmed());
     Json body = {
         {"name", name.trimmed().toStdString()},
-        {"cpf", digitsOnly(cpf).toStdString()},
-        {"phone_number", digitsOnly(phone).toStdString()},
+        {"cpf", SalespersonAccount::digitsOf(cpf).toStdString()},
+        {"phone_number", SalespersonAccount::digitsOf(phone).toStdString()},
         {"email", email.trimmed().toLower().toStdString()},
     };
     if (password && !password->trimmed().isEmpty())
@@ -575,11 +574,7 @@ HttpSyncRemoteDataSource::updateSalesperson(QString baseUrl,
             continue;
         }
         if (response.statusCode == 400) {
-            const QByteArray text = response.body;
-            if (text.contains("email_already_exists") || text.contains("email_error"))
-                throw GeneralError(QStringLiteral("Este e-mail já está cadastrado no Pellacorda."));
-            if (text.contains("cpf_already_exists") || text.contains("cpf_error"))
-                throw GeneralError(QStringLiteral("Este CPF já está cadastrado nesta filial."));
+            refuseDuplicate(response.body);
             remembered = std::make_exception_ptr(
                 GeneralError(QStringLiteral("Dados inválidos para atualização do vendedor.")));
         }

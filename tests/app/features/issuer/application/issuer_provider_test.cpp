@@ -1,6 +1,5 @@
 #include "features/issuer/application/issuer_provider.h"
 
-#include "features/auth/domain/operator_failure.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
 #include "support/failure_of.h"
@@ -233,20 +232,14 @@ TEST(IssuerProvider, RefusedPermissionChangesNothing)
     fixture.operators.bindSalesperson();
     fixture.notifications = 0;
 
-    const auto refused = [](auto &&call) {
-        try {
-            call();
-        } catch (const OperatorFailure &) {
-            return true;
-        }
-        return false;
-    };
     Issuer renamed = issuerNamed("A");
     renamed.name = QStringLiteral("Outro nome");
-    EXPECT_TRUE(refused([&] { awaitTask(fixture.provider.saveOrUpdateIssuer(renamed)); }));
+    EXPECT_TRUE(
+        refusesPermission([&] { awaitTask(fixture.provider.saveOrUpdateIssuer(renamed)); }));
     EXPECT_TRUE(
         refused([&] { awaitTask(fixture.provider.selectBranch("A", false, false, false)); }));
-    EXPECT_TRUE(refused([&] { awaitTask(fixture.provider.lookupCompany("11222333000181")); }));
+    EXPECT_TRUE(
+        refusesPermission([&] { awaitTask(fixture.provider.lookupCompany("11222333000181")); }));
     EXPECT_EQ(fixture.notifications, 0);
     EXPECT_EQ(fixture.provider.activeIssuer(), active);
     EXPECT_EQ(fixture.repository.getActiveIssuer(), active);

@@ -1,5 +1,4 @@
 #include "core/logging/app_logger.h"
-#include "features/auth/domain/operator_failure.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "support/failure_of.h"
 #include "support/fake_branch_cloud.h"
@@ -398,17 +397,10 @@ TEST(SyncProviderBranches, SalespersonCannotManageBranches)
     BranchFixture fixture;
     fixture.signInTo();
     fixture.operatorSession.bindSalesperson();
-    const auto refused = [](auto &&call) {
-        try {
-            call();
-        } catch (const OperatorFailure &) {
-            return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(refused([&] { awaitTask(fixture.provider().syncIssuerWithCloud()); }));
-    EXPECT_TRUE(refused([&] { awaitTask(fixture.provider().fetchBranchSalespersons()); }));
-    EXPECT_TRUE(refused([&] {
+    EXPECT_TRUE(refusesPermission([&] { awaitTask(fixture.provider().syncIssuerWithCloud()); }));
+    EXPECT_TRUE(
+        refusesPermission([&] { awaitTask(fixture.provider().fetchBranchSalespersons()); }));
+    EXPECT_TRUE(refusesPermission([&] {
         awaitTask(fixture.provider().createBranchSalesperson({}, "12345678901", "bia@loja.com",
                                                              "Bia", "abc", "11988887777"));
     }));
