@@ -3,7 +3,6 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/brazilian_phone.h"
 #include "core/formatters/masked_input_formatter.h"
-#include "core/theme/application_theme.h"
 #include "core/theme/brand_colors.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
@@ -17,7 +16,6 @@
 #include "features/sync/application/sync_provider.h"
 
 #include <QCloseEvent>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,7 +140,7 @@ SalespersonListDialog::SalespersonListDialog(SalespersonServices services, QWidg
     m_refresh = new QToolButton(this);
     m_refresh->setObjectName(QStringLiteral("refresh_salespersons_button"));
     m_refresh->setToolTip(QStringLiteral("Atualizar vendedores"));
-    m_refresh->setIcon(appIcon(QStringLiteral("refresh"), ApplicationTheme::current().textMain));
+    m_refresh->setIcon(appIcon(QStringLiteral("refresh"), BrandColors::secondaryBlue));
     m_refresh->setAutoRaise(true);
     connect(m_refresh, &QToolButton::clicked, this, [this] { runDetached(refresh()); });
     header->addWidget(m_refresh);
@@ -352,21 +350,19 @@ SalespersonFormDialog::SalespersonFormDialog(SalespersonServices services,
     branchBox->setContentsMargins(12, 10, 12, 10);
     layout->addWidget(branchBox);
 
-    auto *form = new QFormLayout;
-    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    auto *form = new QVBoxLayout;
+    form->setSpacing(4);
     m_name = addField(form, QStringLiteral("salesperson_name_input"),
                       QStringLiteral("Nome do Vendedor"), {}, &m_nameError);
 
     auto *pair = new QHBoxLayout;
-    auto *cpfColumn = new QFormLayout;
-    cpfColumn->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    auto *cpfColumn = new QVBoxLayout;
     m_cpf = addField(cpfColumn, QStringLiteral("salesperson_cpf_input"), QStringLiteral("CPF"),
                      QStringLiteral("000.000.000-00"), &m_cpfError);
     InputFormatterValidator::attach(m_cpf,
                                     std::make_unique<BrazilianDocumentInputFormatter>(false));
     m_cpf->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto *phoneColumn = new QFormLayout;
-    phoneColumn->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    auto *phoneColumn = new QVBoxLayout;
     m_phone =
         addField(phoneColumn, QStringLiteral("salesperson_phone_input"), QStringLiteral("Telefone"),
                  QStringLiteral("(00) 00000-0000"), &m_phoneError);
@@ -374,7 +370,7 @@ SalespersonFormDialog::SalespersonFormDialog(SalespersonServices services,
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     pair->addLayout(cpfColumn);
     pair->addLayout(phoneColumn);
-    form->addRow(pair);
+    form->addLayout(pair);
 
     m_email = addField(form, QStringLiteral("salesperson_email_input"),
                        QStringLiteral("E-mail de acesso (Login do Vendedor)"), {}, &m_emailError);
@@ -393,7 +389,7 @@ SalespersonFormDialog::SalespersonFormDialog(SalespersonServices services,
                                          : QStringLiteral("Mostrar senha"));
         m_eye->setIcon(appIcon(m_showPassword ? QStringLiteral("visibility_off")
                                               : QStringLiteral("visibility"),
-                               ApplicationTheme::current().textMuted));
+                               BrandColors::secondaryBlue));
         m_password->setEchoMode(m_showPassword ? QLineEdit::Normal : QLineEdit::Password);
     };
     connect(m_eye, &QToolButton::clicked, this, [this, showEye] {
@@ -406,16 +402,16 @@ SalespersonFormDialog::SalespersonFormDialog(SalespersonServices services,
                                              : QStringLiteral("Senha de acesso"),
                                      this);
     setThemeRole(passwordLabel, ThemeRole::fieldLabel);
-    form->addRow(passwordLabel);
-    form->addRow(passwordRow);
+    form->addWidget(passwordLabel);
+    form->addLayout(passwordRow);
     auto *help = new QLabel(editing ? QStringLiteral("Deixe em branco para manter a senha atual.")
                                     : QStringLiteral("Mínimo de 3 caracteres (mesmo login usado "
                                                      "no Desktop e no Web)."),
                             this);
     setTextRole(help, TextRole::bodySmall);
-    form->addRow(help);
+    form->addWidget(help);
     m_passwordError = fieldError(this);
-    form->addRow(m_passwordError);
+    form->addWidget(m_passwordError);
     layout->addLayout(form);
 
     m_error = new QLabel(this);
@@ -450,7 +446,7 @@ SalespersonFormDialog::SalespersonFormDialog(SalespersonServices services,
     m_name->setFocus();
 }
 
-QLineEdit *SalespersonFormDialog::addField(QFormLayout *form,
+QLineEdit *SalespersonFormDialog::addField(QVBoxLayout *form,
                                            const QString &key,
                                            const QString &label,
                                            const QString &hint,
@@ -461,10 +457,12 @@ QLineEdit *SalespersonFormDialog::addField(QFormLayout *form,
     auto *field = new QLineEdit(this);
     field->setObjectName(key);
     field->setPlaceholderText(hint);
+    // The wrapped texts above let the layout squeeze the fields otherwise.
+    field->setMinimumHeight(field->sizeHint().height());
     *error = fieldError(this);
-    form->addRow(caption);
-    form->addRow(field);
-    form->addRow(*error);
+    form->addWidget(caption);
+    form->addWidget(field);
+    form->addWidget(*error);
     return field;
 }
 

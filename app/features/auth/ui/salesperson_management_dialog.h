@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -16,6 +15,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace pellacorda {
 
@@ -96,7 +96,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QLineEdit *addField(QFormLayout *form,
+    QLineEdit *addField(QVBoxLayout *form,
                         const QString &key,
                         const QString &label,
                         const QString &hint,
