@@ -5,7 +5,8 @@
 namespace pellacorda {
 
 AppServices::AppServices(engine::BinaryMessenger &messenger)
-    : sessionProtector(messenger)
+    : messenger(messenger)
+    , sessionProtector(messenger)
     , productionTickets(messenger, preferences, database, sales)
     , documentPrinters(messenger, preferences, issuers, reports, sales)
     , saleReceipts(messenger, preferences, database, sales, issuers)

@@ -42,6 +42,8 @@ struct AppServices
     // `messenger` carries the host's channels and must outlive the services.
     explicit AppServices(engine::BinaryMessenger &messenger);
 
+    // The host's channels, for what speaks to the printers after start-up.
+    engine::BinaryMessenger &messenger;
     PreferencesStore preferences;
     DatabaseService database;
     WindowsSessionProtector sessionProtector;

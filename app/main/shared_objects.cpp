@@ -25,6 +25,7 @@
 #include "main/app_services.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/settings_module.h"
 
 #include <QPointer>
 
@@ -184,6 +185,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
                                        .chooseOutput = showReceiptOutputDialog,
                                        .outputButtonStyle = receiptOutputButtonStyle()});
          }},
+        settingsTab(providers, services),
     };
 }
 

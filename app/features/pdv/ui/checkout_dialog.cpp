@@ -18,6 +18,7 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_sale_options.h"
 #include "features/settings/application/pdv_settings_provider.h"
@@ -42,32 +43,6 @@ namespace {
 QString money(double amount)
 {
     return QStringLiteral("R$ ") + toBrazilianMoney(amount);
-}
-
-struct CardLook
-{
-    PaymentMethod method;
-    const char *label; // UTF-8
-    const char *icon;
-    const char *keyHint;
-};
-
-const CardLook cardLooks[] = {
-    {PaymentMethod::cash, "Dinheiro", "wallet", "F2"},
-    {PaymentMethod::pix, "Pix", "swap_vert", "F3"},
-    {PaymentMethod::debitCard, "Débito", "credit_card", "F4"},
-    {PaymentMethod::creditCard, "Crédito", "credit_card", "F5"},
-    {PaymentMethod::foodVoucher, "Alimentação", "category", ""},
-    {PaymentMethod::voucher, "Voucher", "label", ""},
-    {PaymentMethod::app, "App", "point_of_sale", ""},
-};
-
-const CardLook &lookOf(PaymentMethod method)
-{
-    for (const CardLook &look : cardLooks)
-        if (look.method == method)
-            return look;
-    return cardLooks[0];
 }
 
 PaymentMethod firstOfferedMethod(const PaymentSettings &settings)
@@ -244,15 +219,15 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     for (PaymentMethod method : m_settings.order()) {
         if (!m_settings.active().contains(method))
             continue;
-        const CardLook &look = lookOf(method);
-        QString text = QString::fromUtf8(look.label);
-        if (*look.keyHint)
-            text += QStringLiteral("\n") + QString::fromLatin1(look.keyHint);
+        const PaymentMethodLook look = paymentMethodLook(method);
+        QString text = look.label;
+        if (!look.keyHint.isEmpty())
+            text += QStringLiteral("\n") + look.keyHint;
         auto *card = new QPushButton(text, this);
         card->setObjectName(QStringLiteral("payment_chip_") + paymentMethodName(method));
         // Navy on the card, white on the highlighted one.
-        QIcon icon = appIcon(QString::fromLatin1(look.icon), QColor(0x0A, 0x2B, 0x82));
-        const QPixmap onCard = appIcon(QString::fromLatin1(look.icon), Qt::white).pixmap(32, 32);
+        QIcon icon = appIcon(look.icon, QColor(0x0A, 0x2B, 0x82));
+        const QPixmap onCard = appIcon(look.icon, Qt::white).pixmap(32, 32);
         for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
             icon.addPixmap(onCard, mode, QIcon::On);
         card->setIcon(icon);
