@@ -236,8 +236,8 @@ TEST(IssuerProvider, RefusedPermissionChangesNothing)
     renamed.name = QStringLiteral("Outro nome");
     EXPECT_TRUE(
         refusesPermission([&] { awaitTask(fixture.provider.saveOrUpdateIssuer(renamed)); }));
-    EXPECT_TRUE(
-        refused([&] { awaitTask(fixture.provider.selectBranch("A", false, false, false)); }));
+    EXPECT_TRUE(refusesPermission(
+        [&] { awaitTask(fixture.provider.selectBranch("A", false, false, false)); }));
     EXPECT_TRUE(
         refusesPermission([&] { awaitTask(fixture.provider.lookupCompany("11222333000181")); }));
     EXPECT_EQ(fixture.notifications, 0);
