@@ -4,6 +4,9 @@
 // folder.
 #include <QApplication>
 #include <QDir>
+#include <QList>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 namespace pellacorda::fixtures {
@@ -17,6 +20,24 @@ inline bool saveScreenshot(QWidget &widget, const QString &fileName)
     QDir().mkpath(folder);
     QApplication::processEvents();
     return widget.grab().save(QDir(folder).filePath(fileName));
+}
+
+// As above, the window with the windows over it (a dialog, an open menu) drawn where they stand.
+inline bool saveScreenshot(QWidget &window, const QList<QWidget *> &over, const QString &fileName)
+{
+    const QString folder = qEnvironmentVariable("PELLACORDA_CUSTOMER_SHOTS");
+    if (folder.isEmpty())
+        return true;
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    for (QWidget *top : over)
+        if (top && top->isVisible())
+            painter.drawPixmap(top->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint()),
+                               top->grab());
+    painter.end();
+    return picture.save(QDir(folder).filePath(fileName));
 }
 
 } // namespace pellacorda::fixtures

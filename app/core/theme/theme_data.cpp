@@ -195,6 +195,19 @@ QString ThemeData::styleSheet() const
                                     padding(chipPadding), textRules(chip.label)));
     writeToggle(out, chipSelector, chip.background, chip.label.color, chip.selectedBackground,
                 chip.selectedLabel);
+    // Keyboard focus: a frame on every kind of button, also on a checked one; white inside the
+    // filled buttons, the field's focus colour elsewhere.
+    const QString focusFrame = QStringLiteral("border: 2px solid %1;");
+    for (const char *kind : {"raised", "outlined", "segmented", "chip"}) {
+        const QString selector = QStringLiteral("QPushButton[buttonKind=\"%1\"]").arg(kind);
+        out.rule(selector + QStringLiteral(":focus, ") + selector +
+                     QStringLiteral(":checked:focus"),
+                 focusFrame.arg(css(input.focusedBorder)));
+    }
+    out.rule(QStringLiteral("QPushButton:focus"), focusFrame.arg(css(filledButton.foreground)));
+    out.rule(QStringLiteral("QToolButton:focus"),
+             focusFrame.arg(css(input.focusedBorder)) +
+                 QStringLiteral(" border-radius: %1;").arg(px(buttonRadius)));
     out.rule(QStringLiteral("QPushButton:disabled"),
              QStringLiteral("background: %1; color: %2; border-color: transparent;")
                  .arg(disabledContainerColor, disabledContentColor));

@@ -1,6 +1,7 @@
 #include "core/widgets/app_icon.h"
 
-#include <QIconEngine>
+#include "core/widgets/painted_icon_engine.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -8,12 +9,15 @@ namespace pellacorda {
 namespace {
 
 // Draws the shape of the image and fills it with one colour, so one file serves every theme.
-class TintedIconEngine : public QIconEngine
+class TintedIconEngine : public PaintedIconEngine
 {
 public:
-    TintedIconEngine(const QString &path, const QColor &color) : m_path(path), m_color(color) {}
+    TintedIconEngine(const QString &path, const QColor &color, const QColor &checkedColor)
+        : m_path(path), m_color(color), m_checkedColor(checkedColor)
+    {
+    }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         QImage image(rect.size() * painter->device()->devicePixelRatioF(),
                      QImage::Format_ARGB32_Premultiplied);
@@ -22,7 +26,7 @@ public:
             QPainter canvas(&image);
             QSvgRenderer(m_path).render(&canvas);
             canvas.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QColor color = m_color;
+            QColor color = state == QIcon::On ? m_checkedColor : m_color;
             if (mode == QIcon::Disabled)
                 color.setAlphaF(color.alphaF() * 0.4);
             canvas.fillRect(image.rect(), color);
@@ -31,27 +35,28 @@ public:
         painter->drawImage(rect, image);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QIconEngine *clone() const override
     {
-        QPixmap result(size);
-        result.fill(Qt::transparent);
-        QPainter painter(&result);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return result;
+        return new TintedIconEngine(m_path, m_color, m_checkedColor);
     }
-
-    QIconEngine *clone() const override { return new TintedIconEngine(m_path, m_color); }
 
 private:
     QString m_path;
     QColor m_color;
+    QColor m_checkedColor;
 };
 
 } // namespace
 
 QIcon appIcon(const QString &name, const QColor &color)
 {
-    return QIcon(new TintedIconEngine(QStringLiteral(":/assets/icons/%1.svg").arg(name), color));
+    return appIcon(name, color, color);
+}
+
+QIcon appIcon(const QString &name, const QColor &color, const QColor &checkedColor)
+{
+    return QIcon(new TintedIconEngine(QStringLiteral(":/assets/icons/%1.svg").arg(name), color,
+                                      checkedColor));
 }
 
 } // namespace pellacorda

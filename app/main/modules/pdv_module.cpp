@@ -6,6 +6,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/infrastructure/sqlite_checkout_app_repository.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
 #include "main/app_services.h"
@@ -27,6 +28,10 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
 
 void registerPdvModule(ProviderTree &tree, AppServices &services)
 {
+    tree.addCreated<CheckoutAppRepository>(
+        [&services](ProviderTree &) -> std::unique_ptr<CheckoutAppRepository> {
+            return std::make_unique<SqliteCheckoutAppRepository>(services.database);
+        });
     tree.addCreated<LocalPdvSettingsStore>([&services](ProviderTree &) {
         return std::make_unique<LocalPdvSettingsStore>(services.preferences);
     });

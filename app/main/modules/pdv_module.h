@@ -9,9 +9,9 @@ namespace pellacorda {
 class ProviderTree;
 struct AppServices;
 
-// The point of sale's shared objects, created on first use: this computer's PDV settings, whose
-// load starts at once without being awaited, and the cart with its checkout, which refreshes the
-// cash register and the catalog after each stored sale.
+// The point of sale's shared objects, created on first use: the delivery apps the checkout offers,
+// this computer's PDV settings, whose load starts at once without being awaited, and the cart with
+// its checkout, which refreshes the cash register and the catalog after each stored sale.
 void registerPdvModule(ProviderTree &tree, AppServices &services);
 
 // What runs after each stored sale: the cash register's open session and the catalog's current

@@ -13,6 +13,7 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/checkout_app_repository.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "main/modules/pdv_module.h"
 #include "main/my_app.h"
@@ -114,6 +115,9 @@ TEST(ApplicationStartupTest, ThePdvSettingsLoadAsSoonAsTheyAreFirstRead)
     EXPECT_TRUE(providers.read<CashRegisterProvider>().isSessionKnown());
     // The cart starts empty with the real stores and printers behind it.
     EXPECT_TRUE(providers.read<PdvProvider>().isEmpty());
+    // The checkout offers the built-in delivery apps from the database.
+    EXPECT_EQ(fixtures::awaitTask(providers.read<CheckoutAppRepository>().getActiveApps()).size(),
+              7);
 }
 
 TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)

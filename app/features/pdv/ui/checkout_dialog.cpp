@@ -4,6 +4,7 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
@@ -18,10 +19,15 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/checkout_app_repository.h"
 #include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
+#include "features/pdv/ui/checkout_app_selector.h"
+#include "features/pdv/ui/checkout_installments.h"
 #include "features/pdv/ui/checkout_sale_options.h"
+#include "features/pdv/ui/payment_mark_color.h"
 #include "features/settings/application/pdv_settings_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,21 +128,6 @@ void showPrintError(QPointer<QWidget> area, PdvProvider &pdv, Sale sale, QString
 
 } // namespace
 
-int installmentsFor(const PaymentSettings &settings,
-                    bool configured,
-                    PaymentMethod method,
-                    double value,
-                    int selected)
-{
-    if (method != PaymentMethod::creditCard)
-        return 1;
-    if (!configured)
-        return selected;
-    if (!settings.installments() || value < settings.minimum())
-        return 1;
-    return settings.parts().contains(selected) ? selected : 1;
-}
-
 CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
@@ -146,6 +137,8 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             .consent = tree.read<AdministratorConsentPrompt>(),
             .settings = settings ? std::optional(settings->paymentSettings()) : std::nullopt,
             .customers = tree.find<CustomerProvider>(),
+            .apps = tree.find<CheckoutAppRepository>(),
+            .sync = tree.find<SyncProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
             }};
@@ -167,7 +160,8 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     , m_close(new QToolButton(this))
     , m_total(new QLabel(this))
     , m_adjustments(new QLabel(this))
-    , m_installments(new QWidget(this))
+    , m_appSelector(new CheckoutAppSelector(this))
+    , m_installments(new CheckoutInstallments(m_settings, services.settings.has_value(), this))
     , m_amountLabel(new QLabel(this))
     , m_amount(new MoneyField(this))
     , m_change(new QLabel(this))
@@ -182,7 +176,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     setObjectName(QStringLiteral("checkout_dialog"));
     setWindowTitle(QStringLiteral("Finalizar venda"));
     setMinimumWidth(520);
-    resize(560, 640);
+    resize(620, 660);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 20);
@@ -225,12 +219,9 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
             text += QStringLiteral("\n") + look.keyHint;
         auto *card = new QPushButton(text, this);
         card->setObjectName(QStringLiteral("payment_chip_") + paymentMethodName(method));
-        // Navy on the card, white on the highlighted one.
-        QIcon icon = appIcon(look.icon, QColor(0x0A, 0x2B, 0x82));
-        const QPixmap onCard = appIcon(look.icon, Qt::white).pixmap(32, 32);
-        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
-            icon.addPixmap(onCard, mode, QIcon::On);
-        card->setIcon(icon);
+        // The highlighted card's text colour on it.
+        card->setIcon(appIcon(look.icon, paymentMarkColor(),
+                              ApplicationTheme::current().segmentedButton.selectedForeground));
         card->setMinimumHeight(56);
         setButtonKind(card, ButtonKind::segmented);
         card->setAutoDefault(false);
@@ -244,11 +235,17 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
     auto *middle = new QWidget;
     auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
+    // Room on the right for the scroll bar.
+    middleLayout->setContentsMargins(0, 0, 10, 0);
     middleLayout->setSpacing(8);
 
-    m_installments->setObjectName(QStringLiteral("installments_dropdown"));
-    new QGridLayout(m_installments);
+    connect(m_appSelector, &CheckoutAppSelector::appChosen, this, [this](const CheckoutApp &app) {
+        if (!isIdle())
+            return;
+        m_selectedApp = app;
+        redraw();
+    });
+    middleLayout->addWidget(m_appSelector);
     middleLayout->addWidget(m_installments);
     if (!m_settings.extras().isEmpty()) {
         m_options =
@@ -256,7 +253,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
         connect(m_options, &CheckoutSaleOptions::adjustmentsEdited, this, [this] {
             m_discountValue = m_options->discount();
             m_surchargeValue = m_options->surcharge();
-            m_selectedInstallments = 1;
+            m_installments->reset(false);
             setError(std::nullopt);
             refillAmount();
             redraw();
@@ -325,15 +322,51 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     layout->addWidget(m_confirm);
 
     connect(&m_with.pdv, &PdvProvider::changed, this, &CheckoutDialog::redraw);
+    if (m_with.sync)
+        connect(m_with.sync, &SyncProvider::changed, this, &CheckoutDialog::redraw);
     refillAmount();
     redraw();
+    updateTabOrder();
     setFocusPolicy(Qt::StrongFocus);
     setFocus();
+    if (m_settings.active().contains(PaymentMethod::app))
+        runDetached(loadApps());
+}
+
+QCoro::Task<> CheckoutDialog::loadApps()
+{
+    if (!m_with.apps)
+        co_return;
+    const QPointer<CheckoutDialog> self = this;
+    std::optional<QList<CheckoutApp>> loaded;
+    try {
+        loaded = co_await m_with.apps->getActiveApps();
+    } catch (const std::exception &) {
+    }
+    if (!self)
+        co_return;
+    if (!loaded) {
+        setError(QStringLiteral("Não foi possível carregar os aplicativos."));
+        co_return;
+    }
+    m_apps = *loaded;
+    m_selectedApp = CheckoutAppSelector::preferred(m_apps);
+    redraw();
+}
+
+bool CheckoutDialog::isConnecting() const
+{
+    return m_with.sync && m_with.sync->isConnecting();
+}
+
+bool CheckoutDialog::mayStartConfirmation() const
+{
+    return !m_isSubmitting && !m_with.pdv.isProcessing() && !m_with.pdv.isCheckoutInProgress();
 }
 
 bool CheckoutDialog::isIdle() const
 {
-    return !m_isSubmitting && !m_with.pdv.isProcessing() && !m_with.pdv.isCheckoutInProgress();
+    return mayStartConfirmation() && !isConnecting();
 }
 
 double CheckoutDialog::netTotal() const
@@ -392,8 +425,7 @@ SalePayment CheckoutDialog::paymentOf(PaymentMethod method, double value) const
          .method = method,
          .value = value,
          // Counted on the amount typed, which is the split payment's value too.
-         .installments = installmentsFor(m_settings, m_with.settings.has_value(), method,
-                                         received(), m_selectedInstallments)});
+         .installments = m_installments->installmentsFor(method, received())});
 }
 
 void CheckoutDialog::selectMethod(PaymentMethod method)
@@ -407,8 +439,9 @@ void CheckoutDialog::selectMethod(PaymentMethod method)
     if (changed) {
         if (!m_isSplit)
             refillAmount();
-        m_selectedInstallments = 1;
-        m_showMoreInstallments = false;
+        m_installments->reset(true);
+        if (method == PaymentMethod::app)
+            m_selectedApp = CheckoutAppSelector::preferred(m_apps);
     }
     setError(std::nullopt);
     redraw();
@@ -451,7 +484,7 @@ void CheckoutDialog::addPayment()
         return;
     }
     m_payments.append(paymentOf(m_selectedMethod, amount));
-    m_selectedInstallments = 1;
+    m_installments->reset(false);
     setError(std::nullopt);
     refillAmount();
     rebuildPaymentRows();
@@ -492,6 +525,24 @@ void CheckoutDialog::rebuildPaymentRows()
         rowLayout->addWidget(remove);
         m_paymentRows->addWidget(row);
     }
+    updateTabOrder();
+}
+
+void CheckoutDialog::updateTabOrder()
+{
+    QList<QWidget *> order = {m_close};
+    for (PaymentMethod method : m_settings.order())
+        if (QPushButton *card = m_cards.value(method))
+            order << card;
+    order << m_appSelector->button() << m_installments->focusOrder();
+    if (m_options)
+        order << m_options->focusOrder();
+    order << m_amount << m_split;
+    for (QToolButton *remove : m_splitSection->findChildren<QToolButton *>())
+        order << remove;
+    order << m_addPayment << m_confirm;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void CheckoutDialog::redraw()
@@ -523,81 +574,16 @@ void CheckoutDialog::redraw()
     m_splitSection->setVisible(m_isSplit);
     m_remaining->setText(QStringLiteral("Restante: ") + money(remainingCents() / 100.0));
     m_addPayment->setEnabled(idle && remainingCents() > 0);
+    m_appSelector->setVisible(m_selectedMethod == PaymentMethod::app);
+    m_appSelector->setState(m_apps, m_selectedApp, idle);
+    m_installments->refresh(m_selectedMethod, received(), netTotal(), idle);
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
-    redrawInstallments();
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
+    m_confirm->setBusyLabel(isConnecting() ? QStringLiteral("Conectando ao Pellacorda...")
+                                           : QStringLiteral("Processando..."));
     m_confirm->setBusy(!idle);
-}
-
-void CheckoutDialog::redrawInstallments()
-{
-    const double base = received();
-    const bool shown = m_selectedMethod == PaymentMethod::creditCard && m_settings.installments() &&
-                       netTotal() >= m_settings.minimum();
-    QList<int> counts = {1};
-    if (base >= m_settings.minimum()) {
-        QList<int> parts = m_settings.parts();
-        std::sort(parts.begin(), parts.end());
-        counts += parts;
-    }
-    const int highlighted = base >= m_settings.minimum() ? m_selectedInstallments : 1;
-    const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                  .arg(shown)
-                                  .arg(fixedTwoDecimals(base))
-                                  .arg(highlighted)
-                                  .arg(m_showMoreInstallments)
-                                  .arg(isIdle())
-                                  .arg(counts.size());
-    m_installments->setVisible(shown);
-    if (!shown || signature == m_installmentsShown)
-        return;
-    m_installmentsShown = signature;
-    auto *grid = static_cast<QGridLayout *>(m_installments->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto addCard = [&](int count, int row, int column, int span) {
-        const QString label =
-            count == 1 ? QStringLiteral("À vista") : QStringLiteral("%1x").arg(count);
-        auto *card = new QPushButton((count == highlighted ? QStringLiteral("✓ ") : QString()) +
-                                         label + QStringLiteral("\n") + money(round2(base / count)),
-                                     m_installments);
-        card->setObjectName(QStringLiteral("configured_installment_%1").arg(count));
-        setButtonKind(card, ButtonKind::segmented);
-        card->setChecked(count == highlighted);
-        card->setAutoDefault(false);
-        card->setEnabled(isIdle());
-        card->setMinimumHeight(48);
-        connect(card, &QPushButton::clicked, this, [this, count] {
-            m_selectedInstallments = count;
-            redraw();
-        });
-        grid->addWidget(card, row, column, 1, span);
-    };
-    addCard(counts.at(0), 0, 0, 3);
-    if (counts.size() > 1)
-        addCard(counts.at(1), 0, 3, 3);
-    if (counts.size() > 2) {
-        auto *more = new QPushButton(m_showMoreInstallments ? QStringLiteral("Mais parcelas ▲")
-                                                            : QStringLiteral("Mais parcelas ▼"),
-                                     m_installments);
-        more->setObjectName(QStringLiteral("installments_more_button"));
-        setButtonKind(more, ButtonKind::outlined);
-        more->setAutoDefault(false);
-        more->setEnabled(isIdle());
-        connect(more, &QPushButton::clicked, this, [this] {
-            m_showMoreInstallments = !m_showMoreInstallments;
-            redraw();
-        });
-        grid->addWidget(more, 0, 6, 1, 2);
-        if (m_showMoreInstallments)
-            for (qsizetype i = 2; i < counts.size(); ++i)
-                addCard(counts.at(i), 1 + int(i - 2) / 3, int(i - 2) % 3 * 2, 2);
-    }
 }
 
 void CheckoutDialog::keyPressEvent(QKeyEvent *event)
@@ -640,7 +626,7 @@ bool CheckoutDialog::eventFilter(QObject *watched, QEvent *event)
 
 QCoro::Task<> CheckoutDialog::handleConfirm()
 {
-    if (!isIdle())
+    if (!mayStartConfirmation())
         co_return;
     m_isSubmitting = true;
     const bool hadNoPayments = m_payments.isEmpty();
@@ -675,8 +661,8 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
 {
     const QPointer<CheckoutDialog> self = this;
     PdvProvider &pdv = m_with.pdv;
-    if (m_selectedMethod == PaymentMethod::app) {
-        // No delivery app can be chosen here yet.
+    const bool appOrder = m_selectedMethod == PaymentMethod::app;
+    if (appOrder && !m_selectedApp) {
         setError(QStringLiteral("Selecione o aplicativo do pedido."));
         co_return false;
     }
@@ -731,10 +717,23 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
                         .surcharge = m_surchargeValue,
                         .userId = user->userId,
                         .payments = m_payments};
+    if (appOrder) {
+        input.appId = m_selectedApp->id;
+        input.appName = m_selectedApp->name;
+        input.appPaid = true;
+        input.origin = SaleOrigin::app;
+    }
+    if (m_with.sync)
+        input.branchOwnerId = m_with.sync->config().branchOwnerId();
     if (m_options && !m_options->notes().isEmpty())
         input.notes = m_options->notes();
     if (!resolveCustomer(input))
         co_return false;
+    if (isConnecting()) {
+        setError(
+            QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+        co_return false;
+    }
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;
     try {

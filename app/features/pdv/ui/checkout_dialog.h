@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/domain/user.h"
+#include "features/pdv/domain/checkout_app.h"
 #include "features/pdv/domain/sale_payment.h"
 #include "features/settings/domain/payment_settings.h"
 
@@ -22,6 +23,9 @@ namespace pellacorda {
 
 class AdministratorConsentPrompt;
 class BusyButton;
+class CheckoutAppRepository;
+class CheckoutAppSelector;
+class CheckoutInstallments;
 class CheckoutSaleOptions;
 class CustomerProvider;
 class MoneyField;
@@ -29,17 +33,10 @@ class OperatorSessionProvider;
 class PdvProvider;
 class ProviderTree;
 class Sale;
+class SyncProvider;
 struct CheckoutInput;
 
 // What the checkout works with. Only the sale controller and the operator session are required.
-// The instalment count a payment of `value` carries: the chosen count for a credit card when the
-// settings offer it for that value, else 1. Without stored settings the choice stands as it is.
-int installmentsFor(const PaymentSettings &settings,
-                    bool configured,
-                    PaymentMethod method,
-                    double value,
-                    int selected);
-
 struct CheckoutServices
 {
     PdvProvider &pdv;
@@ -49,6 +46,9 @@ struct CheckoutServices
     // are kept (the default options then).
     std::optional<PaymentSettings> settings{};
     CustomerProvider *customers = nullptr; // offers the sale's customer
+    CheckoutAppRepository *apps = nullptr; // the delivery apps of app orders
+    // The cloud session: while it connects nothing is confirmed.
+    SyncProvider *sync = nullptr;
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
 
@@ -78,6 +78,8 @@ public:
     QCoro::Task<> handleConfirm();
 
     PaymentMethod selectedMethod() const { return m_selectedMethod; }
+    const QList<CheckoutApp> &apps() const { return m_apps; }
+    const std::optional<CheckoutApp> &selectedApp() const { return m_selectedApp; }
     bool isSplit() const { return m_isSplit; }
     const QList<SalePayment> &payments() const { return m_payments; }
     bool isSubmitting() const { return m_isSubmitting; }
@@ -92,6 +94,10 @@ private:
     // Runs the checks and the sale; true when the sale was stored and the dialog may close.
     QCoro::Task<bool> confirmSale();
     void postAfterSaleNotices(QWidget *area, const Sale &sale) const;
+    QCoro::Task<> loadApps();
+    bool isConnecting() const;
+    // Nothing keeps a confirmation from starting; the cloud session is checked inside it.
+    bool mayStartConfirmation() const;
     bool isIdle() const;
     double received() const;
     double totalPaid() const;
@@ -102,8 +108,8 @@ private:
     void setError(std::optional<QString> text);
     void redraw();
     void rebuildPaymentRows();
-    // The credit card's instalment cards, rebuilt only when what they show changes.
-    void redrawInstallments();
+    // Tab follows the controls from top to bottom, rebuilt payment rows included.
+    void updateTabOrder();
     SalePayment paymentOf(PaymentMethod method, double value) const;
     // The sale's customer from the customer field, into `input`; false with the error line set
     // when the typed document is refused.
@@ -117,17 +123,17 @@ private:
     double m_discountValue = 0;
     double m_surchargeValue = 0;
     bool m_isSubmitting = false;
-    int m_selectedInstallments = 1;
-    bool m_showMoreInstallments = false;
+    QList<CheckoutApp> m_apps;
+    std::optional<CheckoutApp> m_selectedApp;
     std::optional<QString> m_error;
 
     QToolButton *m_close;
     QLabel *m_total;
     QLabel *m_adjustments;
     QMap<PaymentMethod, QPushButton *> m_cards;
+    CheckoutAppSelector *m_appSelector;
+    CheckoutInstallments *m_installments;
     CheckoutSaleOptions *m_options = nullptr; // none when the shop offers no options
-    QWidget *m_installments;
-    QString m_installmentsShown; // what the cards were last built for
     QLabel *m_amountLabel;
     MoneyField *m_amount;
     QLabel *m_change;

@@ -3,10 +3,16 @@
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/masked_input_formatter.h"
+#include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
+#include "core/utils/detached_task.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/input_formatter_validator.h"
 #include "core/widgets/money_field.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/pdv/ui/checkout_customer_search_dialog.h"
+
+#include <qcoro/qcorotimer.h>
 
 #include <QCompleter>
 #include <QDialog>
@@ -92,12 +98,15 @@ CheckoutSaleOptions::CheckoutSaleOptions(const QStringList &extras,
                                          CustomerProvider *customers,
                                          double discount,
                                          QWidget *parent)
-    : QWidget(parent), m_customers(customers), m_body(new QWidget(this))
+    : QWidget(parent)
+    , m_customers(customers)
+    , m_header(new QToolButton(this))
+    , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("checkout_sale_options"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QToolButton(this);
+    QToolButton *header = m_header;
     header->setObjectName(QStringLiteral("checkout_options_header"));
     header->setText(QStringLiteral("Opções da venda"));
     header->setCheckable(true);
@@ -113,11 +122,24 @@ CheckoutSaleOptions::CheckoutSaleOptions(const QStringList &extras,
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     if (extras.contains(QStringLiteral("customer")) && m_customers) {
+        auto *customerRow = new QHBoxLayout;
+        m_customerSearch = new QToolButton(m_body);
+        m_customerSearch->setObjectName(QStringLiteral("checkout_customer_search_button"));
+        m_customerSearch->setToolTip(QStringLiteral("Buscar clientes cadastrados"));
+        m_customerSearch->setIcon(
+            appIcon(QStringLiteral("search"), ApplicationTheme::current().colors.onSurface));
+        m_customerSearch->setMinimumSize(36, 36);
+        connect(m_customerSearch, &QToolButton::clicked, this,
+                [this] { runDetached(searchCustomers()); });
+        customerRow->addWidget(m_customerSearch);
         m_customer = new QLineEdit(m_body);
         m_customer->setObjectName(QStringLiteral("checkout_customer_input"));
         m_customer->setPlaceholderText(
             QStringLiteral("Buscar cliente por nome, CPF ou CNPJ (Opcional)"));
         m_customer->setClearButtonEnabled(true);
+        if (QAction *clear =
+                m_customer->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+            clear->setToolTip(QStringLiteral("Limpar cliente"));
         InputFormatterValidator::attach(m_customer, std::make_unique<CustomerInputFormatter>());
         m_suggestionRows = new QStringListModel(this);
         m_suggestions = new QCompleter(m_suggestionRows, this);
@@ -132,7 +154,8 @@ CheckoutSaleOptions::CheckoutSaleOptions(const QStringList &extras,
                 });
         connect(m_customer, &QLineEdit::textEdited, this,
                 &CheckoutSaleOptions::onCustomerInputChanged);
-        body->addWidget(m_customer);
+        customerRow->addWidget(m_customer, 1);
+        body->addLayout(customerRow);
         m_customerMatch = new QLabel(m_body);
         m_customerMatch->setObjectName(QStringLiteral("checkout_customer_match"));
         setTextRole(m_customerMatch, TextRole::bodySmall);
@@ -176,11 +199,23 @@ CheckoutSaleOptions::CheckoutSaleOptions(const QStringList &extras,
 void CheckoutSaleOptions::setAccepting(bool inputs, bool split)
 {
     const bool options = inputs && !split;
-    for (QWidget *control : std::initializer_list<QWidget *>{m_customer, m_discount, m_surcharge})
+    m_header->setEnabled(inputs);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{m_customerSearch, m_customer, m_discount, m_surcharge})
         if (control)
             control->setEnabled(options);
     if (m_notesButton)
         m_notesButton->setEnabled(inputs);
+}
+
+QList<QWidget *> CheckoutSaleOptions::focusOrder() const
+{
+    QList<QWidget *> order = {m_header};
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             m_customerSearch, m_customer, m_discount, m_surcharge, m_notesButton})
+        if (control)
+            order << control;
+    return order;
 }
 
 QString CheckoutSaleOptions::customerText() const
@@ -200,15 +235,18 @@ double CheckoutSaleOptions::surcharge() const
 
 void CheckoutSaleOptions::onCustomerInputChanged(const QString &text)
 {
-    ++m_customerLookupGeneration;
+    const int generation = ++m_customerLookupGeneration;
     m_selectedCustomer.reset();
     const QString trimmed = text.trimmed();
     m_suggested.clear();
     if (isDocumentInput(trimmed)) {
-        m_selectedCustomer =
-            findCustomerByDocument(*m_customers, BrazilianDocument::normalize(trimmed));
+        runDetached(lookUpDocument(generation, BrazilianDocument::normalize(trimmed)));
     } else if (!trimmed.isEmpty()) {
-        m_suggested = m_customers->searchCustomers(trimmed);
+        try {
+            m_suggested = m_customers->searchCustomers(trimmed);
+        } catch (const std::exception &) {
+            // No suggestions then; the typed name still names the sale.
+        }
     }
     QStringList rows;
     for (const Customer &customer : m_suggested)
@@ -217,6 +255,45 @@ void CheckoutSaleOptions::onCustomerInputChanged(const QString &text)
     if (!rows.isEmpty())
         m_suggestions->complete();
     refreshCustomer();
+}
+
+QCoro::Task<> CheckoutSaleOptions::lookUpDocument(int generation, QString document)
+{
+    // The lookup reads every active customer: it runs once the key press is handled, so typing
+    // stays fluid, and an edit made meanwhile makes it moot.
+    const QPointer<CheckoutSaleOptions> self = this;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || generation != m_customerLookupGeneration)
+        co_return;
+    std::optional<Customer> found;
+    try {
+        found = findCustomerByDocument(*m_customers, document);
+    } catch (const std::exception &) {
+        co_return; // dropped: the text stays and names no customer
+    }
+    if (!found)
+        co_return;
+    m_selectedCustomer = found;
+    refreshCustomer();
+}
+
+QCoro::Task<> CheckoutSaleOptions::searchCustomers()
+{
+    const QPointer<CheckoutSaleOptions> self = this;
+    QWidget *checkout = window();
+    checkout->setFocus();
+    CustomerProvider *customers = m_customers;
+    const std::optional<Customer> chosen = co_await CheckoutCustomerSearchDialog::show(
+        [customers]() -> QCoro::Task<QList<Customer>> {
+            co_return customers->listActiveCustomers();
+        },
+        checkout);
+    if (!self)
+        co_return;
+    if (chosen)
+        selectCustomer(*chosen);
+    // The checkout's shortcuts work again at once.
+    window()->setFocus();
 }
 
 void CheckoutSaleOptions::selectCustomer(const Customer &customer)

@@ -47,6 +47,8 @@ public:
     void setAccepting(bool inputs, bool split);
 
     QString customerText() const;
+    // The controls in their visual order, for the dialog's Tab order.
+    QList<QWidget *> focusOrder() const;
     const std::optional<Customer> &selectedCustomer() const { return m_selectedCustomer; }
     double discount() const;
     double surcharge() const;
@@ -58,12 +60,16 @@ signals:
 
 private:
     void onCustomerInputChanged(const QString &text);
+    QCoro::Task<> lookUpDocument(int generation, QString document);
     void selectCustomer(const Customer &customer);
+    QCoro::Task<> searchCustomers();
     void refreshCustomer();
     void editNotes();
 
     CustomerProvider *m_customers;
+    QToolButton *m_header;
     QWidget *m_body;
+    QToolButton *m_customerSearch = nullptr;
     QLineEdit *m_customer = nullptr;
     QLabel *m_customerMatch = nullptr;
     QCompleter *m_suggestions = nullptr;
@@ -73,6 +79,8 @@ private:
     MoneyField *m_surcharge = nullptr;
     QPushButton *m_notesButton = nullptr;
     std::optional<Customer> m_selectedCustomer;
+    // Raised by every edit and selection: a lookup by document applies its answer only when
+    // nothing moved it since the lookup started.
     int m_customerLookupGeneration = 0;
     QString m_notes;
 };

@@ -1,7 +1,22 @@
+#include "core/network/authenticated_http_client.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/widgets/busy_button.h"
+#include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
+#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
+#include "features/customer/infrastructure/sqlite_customer_repository.h"
+#include "features/pdv/infrastructure/sqlite_checkout_app_repository.h"
+#include "features/pdv/ui/checkout_app_selector.h"
+#include "features/pdv/ui/checkout_customer_search_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
+#include "features/pdv/ui/checkout_installments.h"
+#include "features/sync/application/sync_provider.h"
+#include "features/sync/domain/branch_directory.h"
+#include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/file_exchange_service.h"
+#include "features/sync/infrastructure/http_sync_remote_data_source.h"
 #include "support/customer_provider_fixture.h"
 #include "support/dialog_outcome.h"
 #include "support/pdv_fixture.h"
@@ -13,10 +28,16 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+
+#include <qcoro/qcorotimer.h>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -24,6 +45,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace pellacorda {
 namespace {
@@ -35,7 +57,15 @@ struct StoredPayment
     QString method;
     double value;
     qint64 installments;
+
+    bool operator==(const StoredPayment &) const = default;
+    friend void PrintTo(const StoredPayment &payment, std::ostream *out)
+    {
+        *out << payment.method.toStdString() << " " << payment.value << " in "
+             << payment.installments;
+    }
 };
+using Payments = std::vector<StoredPayment>;
 
 // Two units at 21.15 (42.30) in the cart of an open till, with the checkout open over the real
 // controller and stores, on the counter's window.
@@ -61,6 +91,8 @@ public:
                                                         .consent = consent,
                                                         .settings = settings,
                                                         .customers = &customers.provider,
+                                                        .apps = apps,
+                                                        .sync = sync,
                                                         .signedInUser = [this] { return user; }},
                                                        &screen));
         dialog = screen.findChild<CheckoutDialog *>();
@@ -95,6 +127,14 @@ public:
         QTest::mouseClick(find<QAbstractButton>(button), Qt::LeftButton);
         settle();
     }
+    // In split mode: the method of `methodKey` pays the typed amount.
+    void addSplitPayment(Qt::Key methodKey, const QString &digits)
+    {
+        key(methodKey);
+        amount()->clear();
+        type(digits);
+        press(QStringLiteral("add_payment_button"));
+    }
     // The visible notice with that name, or nothing.
     QString notice(const QString &name)
     {
@@ -117,6 +157,13 @@ public:
         return rows;
     }
     double storedChange() { return database().execAndGet("SELECT change FROM sale").getDouble(); }
+    std::string saleColumn(const char *column)
+    {
+        SQLite::Statement query(database(), std::string("SELECT ") + column + " FROM sale");
+        if (!query.executeStep() || query.getColumn(0).isNull())
+            return "<none>";
+        return query.getColumn(0).getString();
+    }
     std::vector<double> cashMovements()
     {
         SQLite::Statement query(database(),
@@ -139,6 +186,9 @@ public:
         return PaymentSettings(fields);
     }();
     fixtures::CustomerProviderFixture customers;
+    SqliteCheckoutAppRepository storedApps{service()};
+    CheckoutAppRepository *apps = &storedApps;
+    SyncProvider *sync = nullptr;
     DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<fixtures::DialogOutcome<bool>> outcome;
@@ -178,11 +228,7 @@ TEST(CheckoutDialogTest, aCashSaleByKeysAloneStoresOnePaymentWithItsChange)
     ASSERT_TRUE(f.outcome->finished);
     EXPECT_TRUE(f.outcome->answer);
     EXPECT_EQ(f.storedSales(), 1);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("cash"));
-    EXPECT_DOUBLE_EQ(payments[0].value, 50.0);
-    EXPECT_EQ(payments[0].installments, 1);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"cash", 50, 1}}));
     EXPECT_DOUBLE_EQ(f.storedChange(), 7.7);
     EXPECT_EQ(f.cashMovements(), std::vector<double>{42.3});
     EXPECT_TRUE(f.pdv.isEmpty());
@@ -209,10 +255,7 @@ TEST(CheckoutDialogTest, otherMethodsPayTheNetTotalWhateverTheField)
     EXPECT_EQ(f.amount()->text(), QStringLiteral("42,30"));
     f.key(Qt::Key_F12);
     ASSERT_TRUE(f.outcome->finished);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("pix"));
-    EXPECT_DOUBLE_EQ(payments[0].value, 42.3);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"pix", 42.3, 1}}));
 }
 
 // Fifty reais in the cart: Pix 20, then the split's refusals and the cash that gives change.
@@ -264,10 +307,7 @@ TEST(CheckoutDialogTest, confirmingInSplitModeAddsTheProposedRestAndTurningSplit
     f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
     f.open();
     f.key(Qt::Key_F10);
-    f.key(Qt::Key_F3);
-    f.amount()->clear();
-    f.type(QStringLiteral("2000"));
-    f.press(QStringLiteral("add_payment_button"));
+    f.addSplitPayment(Qt::Key_F3, QStringLiteral("2000"));
     f.key(Qt::Key_F10);
     EXPECT_TRUE(f.dialog->payments().isEmpty());
     EXPECT_EQ(f.amount()->text(), QStringLiteral("50,00"));
@@ -320,6 +360,7 @@ TEST(CheckoutDialogTest, refusesTheConfirmationAndKeepsEverything)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         Checkout f;
+        f.apps = nullptr; // no delivery app is offered
         f.open();
         row.arrange(f);
         f.key(Qt::Key_F12);
@@ -412,17 +453,14 @@ TEST(CheckoutDialogTest, creditInstalmentsFollowTheSettingsAndTheAmount)
     EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_2"))
                     ->text()
                     .endsWith(QStringLiteral("R$ 21,15")));
-    EXPECT_EQ(f.dialog->findChild<QWidget *>(QStringLiteral("configured_installment_3")), nullptr);
+    EXPECT_FALSE(f.find<QWidget>(QStringLiteral("configured_installment_3"))->isVisible());
     f.press(QStringLiteral("installments_more_button"));
     f.press(QStringLiteral("configured_installment_3"));
     EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("configured_installment_3"))->isChecked());
     EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_installments.png")));
     f.key(Qt::Key_Return);
     ASSERT_TRUE(f.outcome->finished);
-    const std::vector<StoredPayment> payments = f.storedPayments();
-    ASSERT_EQ(payments.size(), 1u);
-    EXPECT_EQ(payments[0].method, QStringLiteral("creditCard"));
-    EXPECT_EQ(payments[0].installments, 3);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"creditCard", 42.3, 3}}));
 }
 
 TEST(CheckoutDialogTest, instalmentsOnlyForACreditCardAtOrAboveTheMinimum)
@@ -468,13 +506,6 @@ public:
         ASSERT_TRUE(customer()->isVisible());
     }
     QLineEdit *customer() { return find<QLineEdit>(QStringLiteral("checkout_customer_input")); }
-    std::string saleColumn(const char *column)
-    {
-        SQLite::Statement query(database(), std::string("SELECT ") + column + " FROM sale");
-        if (!query.executeStep() || query.getColumn(0).isNull())
-            return "<none>";
-        return query.getColumn(0).getString();
-    }
 };
 
 TEST(CheckoutDialogTest, theCustomerFieldDecidesWhomTheSaleNames)
@@ -588,6 +619,541 @@ TEST(CheckoutDialogTest, aSavedNoteGoesToTheSaleTrimmed)
     f.key(Qt::Key_F12);
     ASSERT_TRUE(f.outcome->finished);
     EXPECT_EQ(f.saleColumn("production_notes"), "Sem cebola");
+}
+
+// The apps answer when the test says, or fail.
+class HeldApps : public CheckoutAppRepository
+{
+public:
+    QCoro::Task<QList<CheckoutApp>> getActiveApps() override
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (fails)
+            throw FormatError(QStringLiteral("Aplicativo de entrega inválido no banco local."));
+        co_return builtInCheckoutApps();
+    }
+    void answer()
+    {
+        released = true;
+        QTest::qWait(20);
+        settle();
+    }
+
+    bool released = false;
+    bool fails = false;
+};
+
+TEST(CheckoutDialogTest, anAppOrderCarriesTheAppChosenFromTheMenuByKeys)
+{
+    Checkout f;
+    f.open();
+    auto *selector = f.find<QAbstractButton>(QStringLiteral("checkout_app_selector"));
+    EXPECT_FALSE(selector->isVisible());
+    f.press(QStringLiteral("payment_chip_app"));
+    ASSERT_TRUE(selector->isVisible());
+    EXPECT_TRUE(selector->text().startsWith(QStringLiteral("iFood")));
+    EXPECT_FALSE(f.find<QAbstractButton>(QStringLiteral("split_payment_button"))->isEnabled());
+    f.key(Qt::Key_F10);
+    EXPECT_FALSE(f.dialog->isSplit());
+
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Space);
+    settle();
+    auto *menu = f.dialog->findChild<QMenu *>(QStringLiteral("checkout_app_menu"));
+    ASSERT_TRUE(menu && menu->isVisible());
+    QStringList entries;
+    for (QAction *entry : menu->actions())
+        entries << entry->text();
+    EXPECT_EQ(entries, (QStringList{"✓ iFood", "99Food", "Rappi", "Zé Delivery", "Keeta", "aiqfome",
+                                    "Delivery Much"}));
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_app_menu.png")));
+    EXPECT_TRUE(fixtures::saveScreenshot(*menu, QStringLiteral("checkout_app_marks.png")));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(f.outcome->finished); // Enter picked the app and confirmed nothing
+    EXPECT_EQ(f.dialog->selectedApp()->id, QStringLiteral("99food"));
+
+    // Another method and back: the default choice again.
+    f.key(Qt::Key_F3);
+    f.press(QStringLiteral("payment_chip_app"));
+    EXPECT_EQ(f.dialog->selectedApp()->id, QStringLiteral("ifood"));
+    QTest::keyClick(selector, Qt::Key_Space);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    settle();
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("origin"), "app");
+    EXPECT_EQ(f.saleColumn("app_id"), "99food");
+    EXPECT_EQ(f.saleColumn("app_name"), "99Food");
+    EXPECT_EQ(f.saleColumn("app_paid"), "1");
+    EXPECT_EQ(f.storedPayments(), (Payments{{"app", 42.3, 1}}));
+}
+
+TEST(CheckoutDialogTest, anAppOrderWithADiscountIsRefusedAndOtherOrdersStayAtTheCounter)
+{
+    {
+        Checkout f;
+        f.pdv.setCartDiscount(5);
+        f.open();
+        f.press(QStringLiteral("payment_chip_app"));
+        f.key(Qt::Key_F12);
+        EXPECT_FALSE(f.outcome->finished);
+        EXPECT_TRUE(f.error().endsWith(
+            QStringLiteral("Pedido pago no aplicativo exige recebimento integral sem ajustes.")));
+        EXPECT_EQ(f.storedSales(), 0);
+    }
+    Checkout f;
+    f.open();
+    f.key(Qt::Key_F3);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("origin"), "store");
+    EXPECT_EQ(f.saleColumn("app_id"), "<none>");
+    EXPECT_EQ(f.saleColumn("app_paid"), "0");
+}
+
+TEST(CheckoutDialogTest, appsThatCannotBeLoadedLeaveTheSelectorDisabled)
+{
+    HeldApps held;
+    held.fails = true;
+    Checkout f;
+    f.apps = &held;
+    f.open();
+    f.press(QStringLiteral("payment_chip_app"));
+    auto *selector = f.find<QAbstractButton>(QStringLiteral("checkout_app_selector"));
+    EXPECT_TRUE(selector->text().startsWith(QStringLiteral("Selecione")));
+    held.answer();
+    EXPECT_EQ(f.error(), QStringLiteral("Não foi possível carregar os aplicativos."));
+    EXPECT_FALSE(selector->isEnabled());
+    f.key(Qt::Key_F12);
+    EXPECT_EQ(f.error(), QStringLiteral("Selecione o aplicativo do pedido."));
+    EXPECT_EQ(f.storedSales(), 0);
+}
+
+// The apps, a lookup by document and a customer search still running when the dialog closes
+// touch nothing afterwards.
+TEST(CheckoutDialogTest, closingWithWorkPendingLeavesItsAnswersUnused)
+{
+    HeldApps held;
+    CheckoutWithOptions f;
+    f.apps = &held;
+    f.openOptions();
+    QTest::keyClicks(f.customer(), QStringLiteral("52998224725"));
+    f.key(Qt::Key_Escape);
+    EXPECT_TRUE(f.outcome->finished);
+    EXPECT_FALSE(f.outcome->answer);
+    held.answer();
+    settle();
+    EXPECT_EQ(f.screen.findChild<CheckoutDialog *>(), nullptr);
+    EXPECT_EQ(f.storedSales(), 0);
+}
+
+TEST(CheckoutDialogTest, aLookupOvertakenByALaterEditSelectsNoCustomer)
+{
+    CheckoutWithOptions f;
+    f.openOptions();
+    // Márcia's CPF, then its last digit changed before the lookup answered.
+    QTest::keyClicks(f.customer(), QStringLiteral("52998224725"));
+    QTest::keyClick(f.customer(), Qt::Key_Backspace);
+    QTest::keyClicks(f.customer(), QStringLiteral("4"));
+    settle();
+    EXPECT_FALSE(f.find<QLabel>(QStringLiteral("checkout_customer_match"))->isVisible());
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("client_name"), "Consumidor Final");
+    EXPECT_EQ(f.saleColumn("cpf_cnpj"), "52998224724");
+}
+
+// A salesperson's discount: the consent dialog opens over the checkout, Escape leaves the running
+// confirmation alone, and the administrator's e-mail, Tab, password and Enter store the sale.
+TEST(CheckoutDialogTest, aSalespersonsDiscountIsAuthorisedByKeysWhileEscapeWaits)
+{
+    CheckoutWithOptions f;
+    f.operatorSession.bindSalesperson();
+    f.openOptions();
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("checkout_discount_input")),
+                     QStringLiteral("230"));
+    settle();
+    f.key(Qt::Key_F12);
+    auto *consent =
+        f.screen.findChild<QDialog *>(QStringLiteral("administrator_authorization_dialog"));
+    ASSERT_NE(consent, nullptr);
+    EXPECT_TRUE(f.dialog->isSubmitting());
+    EXPECT_EQ(f.find<BusyButton>(QStringLiteral("confirm_checkout_button"))->isEnabled(), false);
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_processing.png")));
+    f.key(Qt::Key_Escape);
+    f.key(Qt::Key_F12);
+    EXPECT_FALSE(f.outcome->finished);
+    EXPECT_TRUE(f.dialog->isVisible());
+
+    auto *email = consent->findChild<QLineEdit *>(QStringLiteral("administrator_username"));
+    email->setFocus();
+    QTest::keyClicks(email, QStringLiteral("gerente@loja.com"));
+    QTest::keyClick(email, Qt::Key_Tab);
+    QWidget *password = QApplication::focusWidget();
+    ASSERT_EQ(password, consent->findChild<QLineEdit *>(QStringLiteral("administrator_password")));
+    QTest::keyClicks(password, QStringLiteral("certa"));
+    QTest::keyClick(password, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.outcome->finished; }, 5000));
+    EXPECT_TRUE(f.outcome->answer);
+    EXPECT_EQ(f.saleColumn("discount_value"), "2.3");
+    EXPECT_EQ(f.saleColumn("discount_authorized_by"), "adm-9");
+    EXPECT_EQ(f.storedSales(), 1);
+}
+
+TEST(CheckoutDialogTest, withoutStoredSettingsCreditOffersOneToTwelveAndACustomCount)
+{
+    Checkout f;
+    f.settings.reset();
+    f.open();
+    f.key(Qt::Key_F5);
+    auto *more = f.find<QAbstractButton>(QStringLiteral("installments_more_button"));
+    EXPECT_TRUE(f.find<QWidget>(QStringLiteral("installments_option_2"))->isVisible());
+    EXPECT_FALSE(f.find<QWidget>(QStringLiteral("installments_option_3"))->isVisible());
+    EXPECT_TRUE(more->text().startsWith(QStringLiteral("Mais parcelas")));
+    f.press(QStringLiteral("installments_option_2"));
+    EXPECT_EQ(f.text(QStringLiteral("installment_value_text")), QStringLiteral("2x de R$ 21,15"));
+    f.press(QStringLiteral("installments_more_button"));
+    EXPECT_TRUE(more->text().startsWith(QStringLiteral("Menos opções")));
+    EXPECT_TRUE(f.find<QWidget>(QStringLiteral("installments_option_12"))->isVisible());
+
+    auto *custom = f.find<QLineEdit>(QStringLiteral("installments_custom_input"));
+    QTest::keyClicks(custom, QStringLiteral("5"));
+    EXPECT_TRUE(f.find<QAbstractButton>(QStringLiteral("installments_option_2"))->isChecked());
+    QTest::keyClicks(custom, QStringLiteral("x1"));
+    EXPECT_EQ(custom->text(), QStringLiteral("51"));
+    EXPECT_EQ(f.text(QStringLiteral("installment_value_text")), QStringLiteral("51x de R$ 0,83"));
+    custom->clear();
+    QTest::keyClicks(custom, QStringLiteral("15"));
+    EXPECT_EQ(f.text(QStringLiteral("installment_value_text")), QStringLiteral("15x de R$ 2,82"));
+    EXPECT_TRUE(
+        fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_custom_installments.png")));
+    QTest::keyClick(custom, Qt::Key_Backspace);
+    QTest::keyClick(custom, Qt::Key_Backspace);
+    EXPECT_FALSE(f.find<QWidget>(QStringLiteral("installment_value_text"))->isVisible());
+    QTest::keyClicks(custom, QStringLiteral("15"));
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.storedPayments(), (Payments{{"creditCard", 42.3, 15}}));
+}
+
+TEST(CheckoutDialogTest, theCustomerSearchFindsByNameOrPhoneAndHandsTheFocusBack)
+{
+    CheckoutWithOptions f;
+    f.customers.provider.createCustomer(
+        fixtures::sampleCustomer(QStringLiteral("c-3"), QStringLiteral("Mário Inativo"),
+                                 [](CustomerFields &c) { c.isActive = false; }));
+    f.customers.provider.createCustomer(fixtures::sampleCustomer(
+        QStringLiteral("c-4"), QStringLiteral("Padaria Sol"),
+        [](CustomerFields &c) { c.cpfCnpj = QStringLiteral("11222333000181"); }));
+    f.openOptions();
+    struct Row
+    {
+        const char *typed;
+        int listed;
+    };
+    QDialog *search = nullptr;
+    QTimer::singleShot(0, [&] {
+        search = f.dialog->findChild<QDialog *>(QStringLiteral("checkout_customer_search_dialog"));
+        ASSERT_NE(search, nullptr);
+        settle();
+        auto *field = search->findChild<QLineEdit *>(QStringLiteral("customer_search_input"));
+        auto *list = search->findChild<QListWidget *>(QStringLiteral("customer_search_list"));
+        EXPECT_EQ(list->count(), 3); // the inactive customer is never listed
+        for (const Row &row : {Row{"marcia", 1}, Row{"(11) 9", 1}, Row{"zz", 0}, Row{"", 3}}) {
+            field->setText(QString::fromUtf8(row.typed));
+            EXPECT_EQ(list->isVisible() ? list->count() : 0, row.listed) << row.typed;
+        }
+        EXPECT_EQ(search
+                      ->findChild<QLabel *>(QStringLiteral("customer_kind_tag"),
+                                            Qt::FindChildrenRecursively)
+                      ->text(),
+                  QStringLiteral("PF"));
+        QStringList tags;
+        for (QLabel *tag : search->findChildren<QLabel *>(QStringLiteral("customer_kind_tag")))
+            tags << tag->text();
+        EXPECT_TRUE(tags.contains(QStringLiteral("PJ")));
+        EXPECT_TRUE(
+            fixtures::saveScreenshot(*search, QStringLiteral("checkout_customer_search.png")));
+        field->setText(QStringLiteral("Mar"));
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("checkout_customer_search_button")),
+                      Qt::LeftButton);
+    settle();
+    ASSERT_NE(search, nullptr);
+    // Marcos first by name, then Márcia.
+    EXPECT_EQ(f.customer()->text(), QStringLiteral("Márcia Lima — 529.982.247-25"));
+    EXPECT_EQ(f.dialog->focusWidget(), f.dialog);
+    f.key(Qt::Key_F12);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.saleColumn("client_id"), "c-1");
+}
+
+TEST(CheckoutDialogTest, aCustomerSearchThatCannotLoadSaysSoAndStaysOpen)
+{
+    QWidget parent;
+    const auto shown = fixtures::startDialog(CheckoutCustomerSearchDialog::show(
+        []() -> QCoro::Task<QList<Customer>> {
+            throw StateError(QStringLiteral("banco indisponível"));
+            co_return {};
+        },
+        &parent));
+    settle();
+    auto *search = parent.findChild<QDialog *>(QStringLiteral("checkout_customer_search_dialog"));
+    ASSERT_NE(search, nullptr);
+    auto *message = search->findChild<QLabel *>(QStringLiteral("customer_search_message"));
+    EXPECT_EQ(message->text(), QStringLiteral("Não foi possível carregar os clientes."));
+    EXPECT_FALSE(shown->finished);
+    QTest::mouseClick(
+        search->findChild<QToolButton *>(QStringLiteral("customer_search_close_button")),
+        Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(shown->finished);
+}
+
+// Tab walks the controls top to bottom, split rows included (the App card is off in split mode),
+// and the focused one shows a frame; the highlighted card keeps its icon in white.
+TEST(CheckoutDialogTest, tabFollowsTheScreenAndTheFocusedControlIsFramed)
+{
+    Checkout f;
+    f.pdv.updateUnitPrice(QStringLiteral("p1"), 25);
+    f.open();
+    f.key(Qt::Key_F10);
+    f.addSplitPayment(Qt::Key_F3, QStringLiteral("2000"));
+    f.dialog->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(walked,
+              (QStringList{"cancel_checkout_button", "payment_chip_cash", "payment_chip_pix",
+                           "payment_chip_debitCard", "payment_chip_creditCard",
+                           "payment_chip_foodVoucher", "payment_chip_voucher", "checkout_amount",
+                           "split_payment_button", "remove_payment_button_0", "add_payment_button",
+                           "confirm_checkout_button"}));
+
+    auto *card = f.find<QPushButton>(QStringLiteral("payment_chip_voucher"));
+    const QImage plain = card->grab().toImage();
+    card->setFocus();
+    EXPECT_NE(card->grab().toImage(), plain);
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_focus.png")));
+    auto *close = f.find<QToolButton>(QStringLiteral("cancel_checkout_button"));
+    const QImage plainClose = close->grab().toImage();
+    close->setFocus();
+    EXPECT_NE(close->grab().toImage(), plainClose);
+
+    const QImage onCard = f.find<QPushButton>(QStringLiteral("payment_chip_pix"))
+                              ->icon()
+                              .pixmap(QSize(24, 24), QIcon::Normal, QIcon::On)
+                              .toImage();
+    bool white = false;
+    for (int y = 0; y < onCard.height(); ++y)
+        for (int x = 0; x < onCard.width(); ++x)
+            white = white || onCard.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_TRUE(white);
+}
+
+TEST(CheckoutDialogTest, theMenuPutsTheBuiltInAppsFirstAndPrefersIfood)
+{
+    const CheckoutApp bora{QStringLiteral("bora"), QStringLiteral("Bora"), true, 0};
+    const CheckoutApp rappi{QStringLiteral("rappi"), QStringLiteral("Rappi"), true, 9};
+    const CheckoutApp ifood{QStringLiteral("ifood"), QStringLiteral("iFood"), true, 0};
+    const CheckoutApp keeta{QStringLiteral("keeta"), QStringLiteral("Keeta"), true, 4};
+    EXPECT_EQ(CheckoutAppSelector::ordered({bora, rappi, keeta, ifood}),
+              (QList<CheckoutApp>{ifood, rappi, keeta, bora}));
+    EXPECT_EQ(CheckoutAppSelector::preferred({bora, rappi, ifood}), ifood);
+    EXPECT_EQ(CheckoutAppSelector::preferred({bora, rappi}), bora);
+    EXPECT_EQ(CheckoutAppSelector::preferred({}), std::nullopt);
+}
+
+// A remembered session whose read answers when the test says: the cloud session connects meanwhile.
+class HeldSessionStore : public SyncSessionStore
+{
+public:
+    QCoro::Task<std::optional<SyncSessionSnapshot>> read() override
+    {
+        while (!released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return std::nullopt;
+    }
+    QCoro::Task<> write(SyncSessionSnapshot) override { co_return; }
+    QCoro::Task<> clear() override { co_return; }
+
+    bool released = false;
+};
+
+struct NoBranches : BranchDirectory
+{
+    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString, QString) override
+    {
+        co_return std::nullopt;
+    }
+};
+
+// The sync state over the counter's stores; nothing here reaches a server.
+struct CloudSession
+{
+    explicit CloudSession(Checkout &f)
+        : catalog(f.service())
+        , customers(f.service())
+        , provider(SyncProviderDependencies{
+              .operatorSession = f.operatorSession.session,
+              .auth = auth,
+              .accounts = f.accounts,
+              .catalog = catalog,
+              .customers = customers,
+              .issuers = f.issuers,
+              .remote = remote,
+              .multiBranch = remote,
+              .branches = branches,
+              .sales = f.sales,
+              .sessionStore = sessionStore,
+              .onConfigChanged = {},
+              .defaultBaseUrl = QStringLiteral("https://api.pellacorda.invalid"),
+          })
+    {
+    }
+
+    SqliteCatalogRepository catalog;
+    SqliteCustomerRepository customers;
+    HttpAuthRemoteDataSource auth;
+    AuthenticatedHttpClient client{AuthenticatedHttpClientCallbacks{}};
+    FileExchangeService files;
+    HttpSyncRemoteDataSource remote{client, files};
+    NoBranches branches;
+    HeldSessionStore sessionStore;
+    SyncProvider provider;
+};
+
+TEST(CheckoutDialogTest, whileTheCloudSessionConnectsNothingIsConfirmed)
+{
+    Checkout f;
+    CloudSession cloud(f);
+    f.sync = &cloud.provider;
+    runDetached([](SyncProvider &sync) -> QCoro::Task<> {
+        co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
+    }(cloud.provider));
+    ASSERT_TRUE(cloud.provider.isConnecting());
+    f.open();
+    auto *confirm = f.find<BusyButton>(QStringLiteral("confirm_checkout_button"));
+    EXPECT_EQ(confirm->text(), QStringLiteral("Conectando ao Pellacorda..."));
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_connecting.png")));
+    f.key(Qt::Key_Escape);
+    EXPECT_FALSE(f.outcome->finished);
+    f.key(Qt::Key_Return);
+    EXPECT_EQ(
+        f.error(),
+        QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+    EXPECT_EQ(f.storedSales(), 0);
+
+    cloud.sessionStore.released = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.provider.isConnecting(); }, 2000));
+    settle();
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(confirm->text(), QStringLiteral("Finalizar venda  F12"));
+    f.key(Qt::Key_Return);
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.storedSales(), 1);
+}
+
+// Every state in both themes on the counter's short screens: the middle scrolls, so the total and
+// the confirm button stay in sight whatever is unfolded.
+TEST(CheckoutDialogTest, everyStateKeepsTheTotalAndTheConfirmButtonInSight)
+{
+    for (const bool dark : {false, true})
+        for (const int width : {1366, 1024}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            SCOPED_TRACE(width);
+            CheckoutWithOptions f;
+            PaymentSettingsFields fields = f.settings->fields();
+            fields.installments = true;
+            fields.parts = {2, 3, 6, 10};
+            f.settings = PaymentSettings(fields);
+            f.operatorSession.bindSalesperson();
+            if (dark)
+                ApplicationTheme::apply(AppTheme::darkTheme());
+            f.screen.resize(width, 768);
+            f.openOptions();
+            const QString suffix =
+                QStringLiteral("_%1_%2.png").arg(dark ? "dark" : "light").arg(width);
+            const auto shot = [&](const char *state, QList<QWidget *> over = {}) {
+                EXPECT_TRUE(fixtures::saveScreenshot(f.screen, QList<QWidget *>{f.dialog} + over,
+                                                     QString::fromLatin1(state) + suffix));
+            };
+            const auto inSight = [&] {
+                EXPECT_LE(f.dialog->frameGeometry().height(), 768);
+                for (const char *name : {"checkout_total_text", "confirm_checkout_button"}) {
+                    QWidget *control = f.find<QWidget>(QString::fromLatin1(name));
+                    EXPECT_TRUE(control->isVisible()) << name;
+                    EXPECT_TRUE(f.dialog->rect().contains(
+                        QRect(control->mapTo(f.dialog, QPoint()), control->size())))
+                        << name;
+                }
+            };
+            shot("checkout_default");
+
+            QTest::keyClicks(f.customer(), QStringLiteral("Mar"));
+            settle();
+            shot("checkout_suggestions", {f.customer()->completer()->popup()});
+            f.customer()->completer()->popup()->hide();
+            f.customer()->selectAll();
+            QTest::keyClick(f.customer(), Qt::Key_Backspace);
+            settle();
+
+            f.key(Qt::Key_F5);
+            f.press(QStringLiteral("installments_more_button"));
+            inSight();
+            shot("checkout_installments");
+
+            f.press(QStringLiteral("payment_chip_app"));
+            auto *selector = f.find<QAbstractButton>(QStringLiteral("checkout_app_selector"));
+            QTest::mouseClick(selector, Qt::LeftButton);
+            settle();
+            shot("checkout_app_menu", {f.dialog->findChild<QMenu *>()});
+            f.dialog->findChild<QMenu *>()->close();
+            settle();
+
+            f.key(Qt::Key_F3);
+            f.key(Qt::Key_F10);
+            f.amount()->clear();
+            f.type(QStringLiteral("2000"));
+            f.press(QStringLiteral("add_payment_button"));
+            f.key(Qt::Key_F2);
+            f.type(QStringLiteral("4000"));
+            f.press(QStringLiteral("add_payment_button"));
+            inSight();
+            shot("checkout_split");
+
+            f.key(Qt::Key_F10);
+            f.key(Qt::Key_F2);
+            f.type(QStringLiteral("1000"));
+            f.key(Qt::Key_F12);
+            EXPECT_FALSE(f.error().isEmpty());
+            shot("checkout_error");
+
+            // A salesperson's discount waits for the administrator.
+            QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("checkout_discount_input")),
+                             QStringLiteral("100"));
+            f.key(Qt::Key_F12);
+            auto *consent =
+                f.screen.findChild<QDialog *>(QStringLiteral("administrator_authorization_dialog"));
+            ASSERT_NE(consent, nullptr);
+            shot("checkout_processing", {consent});
+            consent->reject();
+            settle();
+            EXPECT_FALSE(f.dialog->isSubmitting());
+            f.key(Qt::Key_Escape);
+            ApplicationTheme::apply(AppTheme::lightTheme());
+        }
 }
 
 } // namespace
