@@ -6,14 +6,18 @@
 #include "core/theme/theme_provider.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
+#include "core/widgets/confirmation_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
 #include "features/auth/ui/connection_status_indicator.h"
 #include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/cash_register/application/cash_register_provider.h"
+#include "features/cash_register/ui/open_cash_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
@@ -22,9 +26,39 @@
 #include "main/tab_switcher.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace pellacorda {
+namespace {
+
+Confirmation pdvNavigationWarning()
+{
+    return {.title = QStringLiteral("Pedido em andamento"),
+            .text = QStringLiteral("Conclua a venda ou cancele totalmente o pedido antes de "
+                                   "acessar outro módulo."),
+            .sign = ConfirmationSign::warning,
+            .buttons = {{.text = QStringLiteral("Entendi"),
+                         .key = QStringLiteral("pdv_navigation_warning_ok"),
+                         .focused = true}},
+            .key = QStringLiteral("pdv_navigation_warning")};
+}
+
+Confirmation cashClosedQuestion()
+{
+    return {.title = QStringLiteral("Caixa fechado"),
+            .text = QStringLiteral("Abra o caixa antes de acessar o PDV ou registrar vendas."),
+            .sign = ConfirmationSign::warning,
+            .buttons = {{.text = QStringLiteral("Voltar"),
+                         .key = QStringLiteral("cash_closed_back"),
+                         .focused = true},
+                        {.text = QStringLiteral("Ir para abertura de caixa"),
+                         .key = QStringLiteral("cash_closed_open"),
+                         .answersYes = true}},
+            .key = QStringLiteral("cash_closed_dialog")};
+}
+
+} // namespace
 
 HomePage::HomePage(ProviderTree &providers,
                    const std::vector<HomeTabScreen> &screens,
@@ -34,6 +68,8 @@ HomePage::HomePage(ProviderTree &providers,
     , m_operatorSession(providers.find<OperatorSessionProvider>())
     , m_theme(providers.find<ThemeProvider>())
     , m_locale(providers.find<LocaleProvider>())
+    , m_cash(providers.find<CashRegisterProvider>())
+    , m_pdv(providers.find<PdvProvider>())
 {
     setObjectName(QStringLiteral("home_page"));
     for (const HomeTabScreen &screen : screens)
@@ -56,15 +92,20 @@ HomePage::HomePage(ProviderTree &providers,
     column->addWidget(m_switcher, 1);
     layout->addLayout(column, 1);
 
-    connect(m_sidebar, &HomeSidebar::tabChosen, this, [this](HomeTab tab) { selectTab(int(tab)); });
+    connect(m_sidebar, &HomeSidebar::tabChosen, this,
+            [this](HomeTab tab) { runDetached(selectTab(int(tab))); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
-    connect(m_sidebar, &HomeSidebar::salespersonsChosen, this, [this] {
+    connect(m_sidebar, &HomeSidebar::salespersonsChosen, this, [this](bool fromProfileMenu) {
+        if (fromProfileMenu && !canLeavePdv())
+            return;
         runDetached(showSalespersonListDialog(
             this, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()}));
     });
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
-    connect(m_sidebar, &HomeSidebar::logoutChosen, this,
-            [this] { runDetached(confirmCompanyLogout(this, m_providers)); });
+    connect(m_sidebar, &HomeSidebar::logoutChosen, this, [this] {
+        if (canLeavePdv())
+            runDetached(confirmCompanyLogout(this, m_providers));
+    });
     connect(m_topBar, &HomeTopBar::themeToggleChosen, this, &HomePage::toggleTheme);
     connect(m_topBar, &HomeTopBar::languageChosen, this,
             [this](const QString &code) { m_locale->setLocale(QLocale(code)); });
@@ -77,6 +118,10 @@ HomePage::HomePage(ProviderTree &providers,
     }
     if (m_locale)
         providers.watch<LocaleProvider>(this, [this] { retranslate(); });
+    if (m_cash) {
+        m_cashOpen = m_cash->isOpen();
+        connect(m_cash, &CashRegisterProvider::changed, this, &HomePage::followCashSession);
+    }
     m_topBar->setDarkTheme(ApplicationTheme::current().dark);
     retranslate();
 }
@@ -91,15 +136,52 @@ bool HomePage::offersTab(HomeTab tab) const
     return m_factories[size_t(tab)] && (!isAdministrationTab(tab) || administers());
 }
 
+bool HomePage::cashSessionMissing() const
+{
+    return m_cash && !m_cash->isOpen();
+}
+
 std::optional<HomeTab> HomePage::effectiveTab() const
 {
-    if (offersTab(HomeTab(m_selectedTab)))
-        return HomeTab(m_selectedTab);
-    for (int tab = 0; tab < homeTabCount; ++tab) {
-        if (offersTab(HomeTab(tab)))
-            return HomeTab(tab);
+    std::optional<HomeTab> tab;
+    if (offersTab(HomeTab(m_selectedTab))) {
+        tab = HomeTab(m_selectedTab);
+    } else {
+        for (int index = 0; index < homeTabCount && !tab; ++index) {
+            if (offersTab(HomeTab(index)))
+                tab = HomeTab(index);
+        }
     }
-    return std::nullopt;
+    // Nothing is sold without an open cash session: the cash screen stands in for the sale.
+    if (tab == HomeTab::pdv && cashSessionMissing() && offersTab(HomeTab::cashRegister))
+        return HomeTab::cashRegister;
+    return tab;
+}
+
+void HomePage::followCashSession()
+{
+    if (m_cash->isOpen() == m_cashOpen)
+        return;
+    m_cashOpen = m_cash->isOpen();
+    // The sale tab, or the cash screen standing in for it, comes anew with the session.
+    if (m_selectedTab == int(HomeTab::pdv))
+        m_shownTab.reset();
+    rebuild();
+}
+
+bool HomePage::canLeavePdv()
+{
+    if (!m_pdv || m_pdv->isEmpty())
+        return true;
+    if (!m_pdvWarningOpen) {
+        m_pdvWarningOpen = true;
+        runDetached([](QPointer<HomePage> home) -> QCoro::Task<> {
+            co_await askConfirmation(home, pdvNavigationWarning());
+            if (home)
+                home->m_pdvWarningOpen = false;
+        }(this));
+    }
+    return false;
 }
 
 HomePage *HomePage::containing(const QWidget *widget)
@@ -117,19 +199,37 @@ QWidget *HomePage::currentScreen() const
     return m_switcher->view();
 }
 
-void HomePage::selectTab(int index)
+QCoro::Task<> HomePage::selectTab(int index)
 {
     if (index < 0 || index >= homeTabCount || !m_factories[size_t(index)])
-        return;
+        co_return;
     const HomeTab tab = HomeTab(index);
+    if (tab != HomeTab::pdv && !canLeavePdv())
+        co_return;
     try {
         if (!m_operatorSession)
             throw OperatorFailure(QStringLiteral("Faça login para continuar."));
         m_operatorSession->requirePermission(permissionOf(tab));
     } catch (const OperatorFailure &refusal) {
         showSnackBar(this, refusal.message(), {SnackBarKind::failure});
-        return;
+        co_return;
     }
+    if (tab == HomeTab::pdv && m_cash) {
+        // A load or a closing print running: the choice waits for nothing and does nothing.
+        if (m_cash->isLoading() || m_cash->isOutputBusy())
+            co_return;
+        const QPointer<HomePage> self(this);
+        co_await m_cash->loadActiveSession();
+        if (!self)
+            co_return;
+        if (!m_cash->isOpen()) {
+            co_await offerCashOpening();
+            co_return;
+        }
+    }
+    // The cart may have changed while the selection waited.
+    if (tab != HomeTab::pdv && !canLeavePdv())
+        co_return;
     m_selectedTab = index;
     rebuild();
     // The dashboard reloads at every selection, also of the tab already shown.
@@ -139,8 +239,21 @@ void HomePage::selectTab(int index)
     }
 }
 
+QCoro::Task<> HomePage::offerCashOpening()
+{
+    const QPointer<HomePage> self(this);
+    const bool open = co_await askConfirmation(this, cashClosedQuestion());
+    if (!open || !self)
+        co_return;
+    m_selectedTab = int(HomeTab::cashRegister);
+    rebuild();
+    co_await OpenCashDialog::show(*m_cash, this);
+}
+
 void HomePage::chooseSettings()
 {
+    if (!canLeavePdv())
+        return;
     // Offered to administrators only, so no permission is asked again.
     m_selectedTab = int(HomeTab::settings);
     rebuild();
@@ -167,7 +280,9 @@ void HomePage::rebuild()
     m_topBar->setWelcome(welcomeText());
 
     if (shown != m_shownTab || !m_switcher->view()) {
-        const bool animated = m_shownTab.has_value() && shown.has_value();
+        // The cash screen standing in for the sale comes at once, without the transition.
+        const bool standsIn = shown == HomeTab::cashRegister && cashSessionMissing();
+        const bool animated = m_shownTab.has_value() && shown.has_value() && !standsIn;
         m_shownTab = shown;
         m_switcher->setView(shown ? m_factories[size_t(*shown)]() : nullptr, animated);
     }

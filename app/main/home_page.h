@@ -2,6 +2,8 @@
 
 #include "main/home_tab.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QWidget>
 
 #include <array>
@@ -10,17 +12,21 @@
 
 namespace pellacorda {
 
+class CashRegisterProvider;
 class HomeSidebar;
 class HomeTopBar;
 class LocaleProvider;
 class OperatorSessionProvider;
+class PdvProvider;
 class ProviderTree;
 class TabSwitcher;
 class ThemeProvider;
 
 // The main window's content once an operator is signed in: the sidebar, the top bar and the view
 // of the selected tab. A tab exists only when its screen is given; administration tabs show only
-// to operators who administer, and nobody administers without an operator session.
+// to operators who administer, and nobody administers without an operator session. The sale tab
+// opens only while a cash session is open (the cash screen stands in for it meanwhile), and
+// nobody leaves the sale while the cart holds items.
 class HomePage : public QWidget
 {
     Q_OBJECT
@@ -32,13 +38,18 @@ public:
     // The shell `widget` stands in, or none.
     static HomePage *containing(const QWidget *widget);
 
-    // The sidebar's choice: asks the operator session for the tab's permission (a refusal shows
-    // its message and changes nothing), then shows the tab. A tab without a screen is ignored.
-    void selectTab(int index);
+    // The sidebar's choice: the cart check for every tab but the sale, the tab's permission (a
+    // refusal shows its message and changes nothing), for the sale tab an open cash session
+    // (else the offer to open one), then the tab. A tab without a screen is ignored.
+    QCoro::Task<> selectTab(int index);
+    // Allowed without a point of sale or with an empty cart; otherwise refused, with the warning
+    // "Pedido em andamento" unless it is on screen already.
+    bool canLeavePdv();
 
     int selectedTab() const { return m_selectedTab; }
-    // The tab on screen: the selected one while the operator may see it, else the first they may;
-    // none when no tab is theirs.
+    // The tab on screen: the selected one while the operator may see it, else the first they may,
+    // and the cash tab in place of the sale while no cash session is open; none when no tab is
+    // theirs.
     std::optional<HomeTab> effectiveTab() const;
     // Whether `tab` has a screen and the operator may see it.
     bool offersTab(HomeTab tab) const;
@@ -46,6 +57,9 @@ public:
 
 private:
     bool administers() const;
+    bool cashSessionMissing() const;
+    void followCashSession();
+    QCoro::Task<> offerCashOpening();
     void rebuild();
     void chooseSettings();
     void toggleTheme();
@@ -57,9 +71,13 @@ private:
     OperatorSessionProvider *m_operatorSession;
     ThemeProvider *m_theme;
     LocaleProvider *m_locale;
+    CashRegisterProvider *m_cash;
+    PdvProvider *m_pdv;
     std::array<ScreenFactory, homeTabCount> m_factories;
     int m_selectedTab = 0;
     std::optional<HomeTab> m_shownTab;
+    bool m_cashOpen = false;
+    bool m_pdvWarningOpen = false;
     QString m_language; // of the texts the shown screen was built with
     HomeSidebar *m_sidebar = nullptr;
     HomeTopBar *m_topBar = nullptr;

@@ -96,7 +96,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     layout->addSpacing(8);
     m_salespersons =
         entryButton(QStringLiteral("salespersons_sidebar_button"), QStringLiteral("salespersons"));
-    connect(m_salespersons, &QToolButton::clicked, this, &HomeSidebar::salespersonsChosen);
+    connect(m_salespersons, &QToolButton::clicked, this,
+            [this] { Q_EMIT salespersonsChosen(false); });
     layout->addWidget(m_salespersons);
     m_settings = entryButton(QStringLiteral("settings_sidebar_button"), QStringLiteral("settings"));
     connect(m_settings, &QToolButton::clicked, this, &HomeSidebar::settingsChosen);
@@ -114,7 +115,8 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     m_profileMenu = new QMenu(m_profile);
     m_profileSalespersons = m_profileMenu->addAction(QStringLiteral("Vendedores da Filial"));
     m_profileSalespersons->setObjectName(QStringLiteral("profile_salespersons_action"));
-    connect(m_profileSalespersons, &QAction::triggered, this, &HomeSidebar::salespersonsChosen);
+    connect(m_profileSalespersons, &QAction::triggered, this,
+            [this] { Q_EMIT salespersonsChosen(true); });
     m_profileSettings = m_profileMenu->addAction(QStringLiteral("Configurações e Impressora"));
     connect(m_profileSettings, &QAction::triggered, this, &HomeSidebar::settingsChosen);
     m_profileTheme = m_profileMenu->addAction(QStringLiteral("Alternar Tema"));

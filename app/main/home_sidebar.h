@@ -43,7 +43,8 @@ public:
 Q_SIGNALS:
     void tabChosen(HomeTab tab);
     void settingsChosen();
-    void salespersonsChosen();
+    // The profile menu's entry is guarded by the cart check; the sidebar action is not.
+    void salespersonsChosen(bool fromProfileMenu);
     void themeToggleChosen();
     void logoutChosen();
 

@@ -4,6 +4,8 @@
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
+#include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/ui/desktop_exit_guard.h"
 #include "main/app_services.h"
 #include "main/auth_gate.h"
 #include "main/shared_objects.h"
@@ -26,7 +28,8 @@ MyApp::MyApp(std::unique_ptr<AppServices> services,
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new AuthGate(
         *m_tree, [this] { return homeScreens(*m_tree, *m_services); }, this);
-    layout->addWidget(m_gate);
+    layout->addWidget(new DesktopExitGuard(
+        [this]() -> const PdvProvider * { return m_tree->find<PdvProvider>(); }, m_gate, this));
 }
 
 MyApp::~MyApp()

@@ -25,6 +25,7 @@
 #include "main/app_services.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/pdv_tab.h"
 #include "main/modules/settings_module.h"
 
 #include <QPointer>
@@ -137,7 +138,7 @@ HomeTabScreen dashboardTab(ProviderTree &providers)
                 const auto openTab = [screen](HomeTab tab) {
                     return [screen, tab] {
                         if (HomePage *home = HomePage::containing(*screen))
-                            home->selectTab(int(tab));
+                            runDetached(home->selectTab(int(tab)));
                     };
                 };
                 // No sync panel exists yet, so the sync pill leads nowhere.
@@ -156,6 +157,7 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
 {
     return {
         dashboardTab(providers),
+        pdvTab(providers, services),
         {HomeTab::cashRegister,
          [&providers]() -> QWidget * {
              return new CashRegisterScreen(providers.read<CashRegisterProvider>());

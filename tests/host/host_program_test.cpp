@@ -3,6 +3,8 @@
 #include "host/window_placement.h"
 #include "support/channel_call.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +32,21 @@ TEST(WindowPlacementTest, ScalesTheFirstPlacementByTheMonitorDpi)
     }
 }
 
+// Closes the window as the person at the counter would: the close button, then "Sim, sair" when
+// the application asks whether to leave.
+void closeAndConfirm(QWidget &window)
+{
+    window.close();
+    QTimer::singleShot(300, &window, [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QLatin1String("exit_guard_dialog") || !top->isVisible())
+                continue;
+            if (auto *yes = top->findChild<QAbstractButton *>(QStringLiteral("exit_guard_confirm")))
+                yes->click();
+        }
+    });
+}
+
 struct StartResult
 {
     int exitCode = -1;
@@ -41,8 +58,8 @@ StartResult startFrom(const QString &programFolder)
     StartResult result;
     HostProgram program(programFolder, {},
                         [&result](const QString &message) { result.notices.append(message); });
-    // Closing the window ends the event loop, as the person at the counter would.
-    QTimer::singleShot(2000, &program.window(), [&program] { program.window().close(); });
+    // Closing the window ends the event loop.
+    QTimer::singleShot(2000, &program.window(), [&program] { closeAndConfirm(program.window()); });
     result.exitCode = program.run();
     return result;
 }
@@ -105,7 +122,7 @@ TEST(HostProgramTest, WindowOpensMaximisedOnlyOnceTheContentIsThere)
     bool shownMaximised = false;
     QTimer::singleShot(1000, &window, [&] {
         shownMaximised = window.isVisible() && window.isMaximized() && window.centralWidget();
-        window.close();
+        closeAndConfirm(window);
     });
     EXPECT_EQ(program.run(), 0);
     EXPECT_TRUE(shownMaximised);

@@ -5,6 +5,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/infrastructure/sqlite_checkout_app_repository.h"
 #include "features/settings/application/pdv_settings_provider.h"
@@ -28,6 +29,9 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
 
 void registerPdvModule(ProviderTree &tree, AppServices &services)
 {
+    tree.addCreated<ProductFavoritesStore>([&services](ProviderTree &) {
+        return std::make_unique<PreferencesProductFavoritesStore>(services.preferences);
+    });
     tree.addCreated<CheckoutAppRepository>(
         [&services](ProviderTree &) -> std::unique_ptr<CheckoutAppRepository> {
             return std::make_unique<SqliteCheckoutAppRepository>(services.database);

@@ -6,6 +6,9 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/cash_register/application/cash_register_provider.h"
+#include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/sale_cancellation_activity.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -40,7 +43,30 @@ private:
     const QWidget *m_window;
 };
 
+bool isPending(ProviderTree &providers)
+{
+    return hasPendingOperation(providers.find<CashRegisterProvider>(),
+                               providers.find<PdvProvider>(),
+                               providers.find<SaleCancellationActivity>());
+}
+
+void refuseWhilePending(QWidget *messenger)
+{
+    if (messenger)
+        showSnackBar(messenger, QStringLiteral("Aguarde a operação atual antes de sair."),
+                     {.kind = SnackBarKind::warning, .durationMs = 4000});
+}
+
 } // namespace
+
+bool hasPendingOperation(const CashRegisterProvider *cash,
+                         const PdvProvider *pdv,
+                         const SaleCancellationActivity *history)
+{
+    return (cash && (cash->isLoading() || cash->isOutputBusy())) ||
+           (pdv && (pdv->isProcessing() || pdv->isCheckoutInProgress())) ||
+           (history && history->isCancelling());
+}
 
 QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
 {
@@ -48,6 +74,10 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
     const QWidget *window = context->window();
     if (!auth || windowsAsking().contains(window) || auth->isLoading() || !auth->user())
         co_return;
+    if (isPending(providers)) {
+        refuseWhilePending(context);
+        co_return;
+    }
     const QString userId = auth->user()->userId;
     const AskingWindow asking(window);
 
@@ -75,6 +105,11 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
 
     if (!answeredYes || !messenger || !auth->user() || auth->user()->userId != userId)
         co_return;
+    // An operation may have started while the question waited.
+    if (isPending(providers)) {
+        refuseWhilePending(messenger);
+        co_return;
+    }
     try {
         co_await auth->logout();
         AppLogger::instance().info(QStringLiteral("AUTH"),

@@ -346,6 +346,11 @@ void CatalogView::lookUp()
     }(this, text));
 }
 
+void CatalogView::focusSearch()
+{
+    m_search->setFocus();
+}
+
 bool CatalogView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search &&

@@ -62,6 +62,8 @@ public:
 
     // The lookup Enter runs in the search field.
     void lookUp();
+    // Puts the keyboard in the search field, where a scanner's next code goes.
+    void focusSearch();
 
 private:
     void rebuild();

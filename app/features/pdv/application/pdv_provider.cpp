@@ -172,8 +172,7 @@ void PdvProvider::setCartDiscount(double discount)
          m_discountAuthorization->operationId != discountTarget(discount)))
         throw OperatorFailure(QStringLiteral("Desconto exige autorização do administrador."));
     if (!std::isfinite(discount) || discount < 0 || discount > totalAmount())
-        throw ArgumentError(
-            QStringLiteral("O desconto deve estar entre zero e o subtotal do pedido."));
+        throw ArgumentError(discountRangeText);
     const double rounded = round2(discount);
     if (rounded == m_cartDiscount)
         return;

@@ -65,6 +65,9 @@ class PdvProvider : public ChangeNotifier
 {
     Q_OBJECT
 public:
+    inline static const QString discountRangeText =
+        QStringLiteral("O desconto deve estar entre zero e o subtotal do pedido.");
+
     // Run after each stored sale; its failure only becomes `cashSyncWarning`.
     using SaleCompletedHook = std::function<QCoro::Task<>()>;
 

@@ -2,7 +2,10 @@
 
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
+#include "features/pdv/domain/sale_cancellation_activity.h"
 #include "support/await_task.h"
+#include "support/cash_register_provider_fixture.h"
+#include "support/pdv_fixture.h"
 #include "support/sign_in_fixture.h"
 
 #include <QDir>
@@ -88,6 +91,81 @@ TEST(ConfirmLogoutTest, AFailedSignOutIsToldAndTheUserStaysSignedIn)
     EXPECT_TRUE(s.auth.user().has_value());
     EXPECT_EQ(s.snackBar(),
               QStringLiteral("Não foi possível encerrar o acesso com segurança. Tente novamente."));
+}
+
+// The sales history's flag as a test sets it.
+struct Cancellation : SaleCancellationActivity
+{
+    bool isCancelling() const override { return running; }
+    bool running = false;
+};
+
+TEST(ConfirmLogoutTest, WaitsForTheOperationAtHand)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(LogoutScreen &, ProviderTree &)> start;
+    };
+    // Each holder lives in its own fixture with its own file; the logout reads only their flags.
+    fixtures::PdvFixture pointOfSale;
+    fixtures::CashRegisterProviderFixture cash;
+    Cancellation history;
+    const Row rows[] = {
+        {"a checkout printing its kitchen ticket",
+         [&](LogoutScreen &, ProviderTree &tree) {
+             pointOfSale.openCash();
+             pointOfSale.pdv.addItem(pointOfSale.stock(QStringLiteral("lanche"), 10, true));
+             pointOfSale.kitchen.wait = std::chrono::milliseconds(1500);
+             CheckoutInput input{.userId = QStringLiteral("conta-7")};
+             input.payments.append(
+                 fixtures::salePaymentOf(QStringLiteral("pay-1"), PaymentMethod::cash, 10));
+             runDetached([](PdvProvider &pdv, CheckoutInput input) -> QCoro::Task<> {
+                 co_await pdv.checkout(std::move(input));
+             }(pointOfSale.pdv, input));
+             ASSERT_TRUE(pointOfSale.pdv.isCheckoutInProgress());
+             tree.addValue(pointOfSale.pdv);
+         }},
+        {"a sale being cancelled",
+         [&](LogoutScreen &, ProviderTree &tree) {
+             history.running = true;
+             tree.addValue<SaleCancellationActivity>(history);
+         }},
+        {"a cash opening printing its receipt",
+         [&](LogoutScreen &, ProviderTree &tree) {
+             cash.slowOpeningPrinter.delay = std::chrono::milliseconds(1500);
+             runDetached([](CashRegisterProvider &provider) -> QCoro::Task<> {
+                 co_await provider.openSession(50);
+             }(cash.provider));
+             ASSERT_TRUE(cash.provider.isLoading() || cash.provider.isOutputBusy());
+             tree.addValue(cash.provider);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LogoutScreen s;
+        row.start(s, s.tree);
+        s.ask();
+        EXPECT_TRUE(s.confirmations().isEmpty());
+        EXPECT_EQ(s.snackBar(), QStringLiteral("Aguarde a operação atual antes de sair."));
+        EXPECT_TRUE(s.auth.user().has_value());
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !pointOfSale.pdv.isCheckoutInProgress() && !cash.provider.isLoading(); },
+        5000));
+}
+
+TEST(ConfirmLogoutTest, AnOperationStartedWhileAskingKeepsTheUserSignedIn)
+{
+    LogoutScreen s;
+    Cancellation history;
+    s.tree.addValue<SaleCancellationActivity>(history);
+    s.ask();
+    ASSERT_EQ(s.confirmations().size(), 1) << "an idle holder lets the question through";
+    history.running = true;
+    s.answer("logout_yes");
+    EXPECT_TRUE(s.auth.user().has_value());
+    EXPECT_EQ(s.snackBar(), QStringLiteral("Aguarde a operação atual antes de sair."));
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#include "main/modules/pdv_tab.h"
+
+#include "core/localization/locale_provider.h"
+#include "core/utils/provider_tree.h"
+#include "features/auth/application/auth_provider.h"
+#include "features/catalog/application/catalog_provider.h"
+#include "features/catalog/domain/product_favorites_store.h"
+#include "features/catalog/ui/catalog_view.h"
+#include "features/catalog/ui/product_photo_cache.h"
+#include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/ui/pdv_screen.h"
+#include "features/settings/application/pdv_settings_provider.h"
+#include "features/sync/application/sync_provider.h"
+#include "main/app_services.h"
+
+#include <QPointer>
+
+namespace pellacorda {
+namespace {
+
+CatalogPresentation presentationOf(PdvMode mode)
+{
+    return mode == PdvMode::supermarket ? CatalogPresentation::supermarket
+                                        : CatalogPresentation::touch;
+}
+
+} // namespace
+
+PdvScreen *buildPdvScreen(PdvScreenParts parts)
+{
+    PdvProvider &pdv = parts.cart.checkout().pdv;
+    auto *catalog = new CatalogView(parts.catalog, parts.favorites, parts.photos,
+                                    [&pdv](const Product &product) { pdv.addItem(product); });
+    auto *photos = new ProductPhotoCache(parts.photos, catalog);
+    if (parts.identity) {
+        catalog->setIdentity(*parts.identity);
+        photos->setIdentity(*parts.identity);
+    }
+    const QPointer<ProductPhotoCache> cache(photos);
+    parts.cart.photos = [cache](const QString &productId, const QSize &size) {
+        return cache ? cache->photoFor(productId, size) : QPixmap();
+    };
+    return new PdvScreen(
+        {.view = catalog,
+         .present = [catalog](PdvMode mode) { catalog->setPresentation(presentationOf(mode)); },
+         .focusSearch = [catalog] { catalog->focusSearch(); }},
+        std::move(parts.cart), parts.settings);
+}
+
+HomeTabScreen pdvTab(ProviderTree &tree, AppServices &services)
+{
+    return {HomeTab::pdv, [&tree, &services]() -> QWidget * {
+                std::optional<CatalogAccountIdentity> identity;
+                // The branch joins the identity once the sync names it.
+                if (const std::optional<User> &user = tree.read<AuthProvider>().user())
+                    identity = catalogAccountIdentity(user->userId, user->userEmail, {}, {});
+                return buildPdvScreen(
+                    {.catalog = tree.read<CatalogProvider>(),
+                     .favorites = tree.read<ProductFavoritesStore>(),
+                     .photos = &services.productPhotos,
+                     .identity = identity,
+                     .settings = tree.find<PdvSettingsProvider>(),
+                     .cart = {.checkout = [&tree] { return CheckoutServices::fromTree(tree); },
+                              .sync = tree.find<SyncProvider>(),
+                              .locale = tree.find<LocaleProvider>()}});
+            }};
+}
+
+} // namespace pellacorda
