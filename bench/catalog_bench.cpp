@@ -127,9 +127,9 @@ void searchProductIds(benchmark::State &state, const QString &query)
     SqliteCatalogRepository &repository = Catalog::instance().repository();
     qsizetype found = 0;
     for (auto _ : state) {
-        const QStringList ids = repository.searchProductIds(query);
+        const ProductIds ids = repository.searchProductIds(query);
         found = ids.size();
-        benchmark::DoNotOptimize(ids.constData());
+        benchmark::DoNotOptimize(ids.size());
     }
     state.counters["found"] = double(found);
 }

@@ -14,6 +14,7 @@
 #include "features/auth/infrastructure/windows_session_protector.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/catalog/infrastructure/company_logo_store.h"
+#include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/catalog/infrastructure/product_photo_store.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
@@ -28,6 +29,7 @@
 #include "features/updater/infrastructure/platform_installer_launcher.h"
 #include "main/document_printers.h"
 #include "main/modules/production_ticket_module.h"
+#include "main/modules/sync_module.h"
 
 namespace pellacorda {
 
@@ -50,10 +52,10 @@ struct AppServices
     SqliteAuthRepository accounts{database, sessionProtector};
     HttpAuthRemoteDataSource authRemote;
     LocalAccessModeStore accessModeStore{preferences};
-    // Administrators are checked at the default backend, for no particular branch, until the
-    // sync service holds the session's address and branch.
-    OperatorSessionProvider operatorSession{makeAdministratorVerifier(accounts, authRemote, {}),
-                                            accessModeStore};
+    // Administrators are checked at the sync session's backend and branch.
+    OperatorSessionProvider operatorSession{
+        makeAdministratorVerifier(accounts, authRemote, cloudAdministratorScope(*this)),
+        accessModeStore};
     // Start-up repairs the sales right after the operator session opens.
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
@@ -79,6 +81,10 @@ struct AppServices
     WindowsRememberedAccessStore rememberedAccess{sessionProtector};
     CompanyLogoStore images;
     ProductPhotoStore productPhotos{images};
+    PreferencesProductFavoritesStore productFavorites{preferences};
+    // The one client of the backend for sync and invoices; it reads the sync's session.
+    AuthenticatedHttpClient httpClient{cloudSessionCallbacks(*this)};
+    SyncModule sync{*this};
 };
 
 } // namespace pellacorda

@@ -7,6 +7,8 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/ui/login_page.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/catalog/application/catalog_provider.h"
+#include "features/customer/application/customer_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_dialog.h"
@@ -34,6 +36,12 @@ QWidget *loadingView()
     indicator->setFixedSize(160, 6);
     layout->addWidget(indicator, 0, Qt::AlignCenter);
     return view;
+}
+
+// Its outcome is the sync's to show; nobody waits for it.
+QCoro::Task<> restoreCloudSession(SyncProvider &sync, QString email)
+{
+    co_await sync.tryRestoreSession(std::move(email));
 }
 
 } // namespace
@@ -148,13 +156,36 @@ void AuthGate::promptMandatoryUpdate()
 
 void AuthGate::bindOperatorCompany()
 {
-    const std::optional<User> &user = m_auth.user();
-    if (!m_operatorSession)
+    const std::optional<User> user = m_auth.user();
+    if (m_operatorSession) {
+        m_operatorSession->setBusy(m_auth.isLoading());
+        m_operatorSession->bindCompany(user ? std::optional<QString>(user->userId) : std::nullopt,
+                                       user && user->isSalesperson(),
+                                       user ? std::optional<QString>(user->userName)
+                                            : std::nullopt);
+    }
+    auto *sync = m_providers.find<SyncProvider>();
+    if (!user || !sync)
         return;
-    m_operatorSession->setBusy(m_auth.isLoading());
-    m_operatorSession->bindCompany(user ? std::optional<QString>(user->userId) : std::nullopt,
-                                   user && user->isSalesperson(),
-                                   user ? std::optional<QString>(user->userName) : std::nullopt);
+    sync->onSessionRestored =
+        [gate = QPointer<AuthGate>(this), catalog = m_providers.find<CatalogProvider>(),
+         customers = m_providers.find<CustomerProvider>()]() -> QCoro::Task<> {
+        // Each reload on its own: one that fails never keeps the next from running.
+        if (gate && catalog) {
+            try {
+                co_await catalog->loadCatalog();
+            } catch (const std::exception &) {
+            }
+        }
+        if (gate && customers) {
+            try {
+                customers->loadCustomers();
+            } catch (const std::exception &) {
+            }
+        }
+    };
+    if (!sync->config().isConfigured() && sync->status() != SyncStatusState::inProgress)
+        runDetached(restoreCloudSession(*sync, user->userEmail));
 }
 
 void AuthGate::operatorChanged()

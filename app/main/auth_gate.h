@@ -19,9 +19,10 @@ class UpdateProvider;
 
 // The root routing view: a loading view while the remembered access is restored or the operator
 // session is not yet bound to the signed-in user, the login page while nobody is signed in, else
-// the home shell. It binds the signed-in user to the operator session, opens the diagnostics on
-// F12 anywhere, opens the update dialog once when a mandatory release waits, and closes every
-// dialog when the operator signs out or loses administration.
+// the home shell. It binds the signed-in user to the operator session and restores that user's
+// remembered cloud session when none is open, opens the diagnostics on F12 anywhere, opens the
+// update dialog once when a mandatory release waits, and closes every dialog when the operator
+// signs out or loses administration.
 class AuthGate : public QWidget
 {
     Q_OBJECT

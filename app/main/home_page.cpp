@@ -19,6 +19,7 @@
 #include "features/issuer/application/issuer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/sync_panel_dialog.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_indicator_badge.h"
 #include "main/home_sidebar.h"
@@ -84,9 +85,9 @@ HomePage::HomePage(ProviderTree &providers,
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
     m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
-    // No sync request exists in the shell yet, so the badge only tells the state.
-    m_topBar->addBadge(new ConnectionStatusIndicator(providers.find<SyncProvider>(),
-                                                     m_operatorSession, {}, m_topBar));
+    // Its tap is the shell's sync request.
+    m_topBar->addBadge(new ConnectionStatusIndicator(
+        providers.find<SyncProvider>(), m_operatorSession, [this] { requestSync(); }, m_topBar));
     column->addWidget(m_topBar);
     m_switcher = new TabSwitcher(this);
     column->addWidget(m_switcher, 1);
@@ -102,6 +103,7 @@ HomePage::HomePage(ProviderTree &providers,
             this, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()}));
     });
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
+    connect(m_sidebar, &HomeSidebar::syncPanelChosen, this, &HomePage::requestSync);
     connect(m_sidebar, &HomeSidebar::logoutChosen, this, [this] {
         if (canLeavePdv())
             runDetached(confirmCompanyLogout(this, m_providers));
@@ -250,6 +252,27 @@ QCoro::Task<> HomePage::offerCashOpening()
     co_await OpenCashDialog::show(*m_cash, this);
 }
 
+void HomePage::requestSync()
+{
+    runDetached(openSyncPanel());
+}
+
+QCoro::Task<> HomePage::openSyncPanel()
+{
+    if (!m_providers.find<SyncProvider>() || !canLeavePdv())
+        co_return;
+    try {
+        if (m_operatorSession)
+            m_operatorSession->requirePermission(OperatorPermission::administration);
+    } catch (const OperatorFailure &refusal) {
+        showSnackBar(this, refusal.message(), {SnackBarKind::failure});
+        co_return;
+    }
+    // The cart may have changed while the permission was asked.
+    if (canLeavePdv())
+        co_await SyncPanelDialog::show(m_providers, this);
+}
+
 void HomePage::chooseSettings()
 {
     if (!canLeavePdv())
@@ -276,6 +299,7 @@ void HomePage::rebuild()
     m_sidebar->setEntries(entries, shown);
     m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
     m_sidebar->setSalespersonsShown(administers());
+    m_sidebar->setSyncPanelShown(administers() && m_providers.find<SyncProvider>());
     m_sidebar->setProfileLabel(operatorLabel());
     m_topBar->setWelcome(welcomeText());
 

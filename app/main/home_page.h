@@ -46,6 +46,10 @@ public:
     // "Pedido em andamento" unless it is on screen already.
     bool canLeavePdv();
 
+    // Opens the sync panel after the cart check, for an administrator; anyone else is told they
+    // may not.
+    void requestSync();
+
     int selectedTab() const { return m_selectedTab; }
     // The tab on screen: the selected one while the operator may see it, else the first they may,
     // and the cash tab in place of the sale while no cash session is open; none when no tab is
@@ -60,6 +64,7 @@ private:
     bool cashSessionMissing() const;
     void followCashSession();
     QCoro::Task<> offerCashOpening();
+    QCoro::Task<> openSyncPanel();
     void rebuild();
     void chooseSettings();
     void toggleTheme();

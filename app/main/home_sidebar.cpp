@@ -119,6 +119,9 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
             [this] { Q_EMIT salespersonsChosen(true); });
     m_profileSettings = m_profileMenu->addAction(QStringLiteral("Configurações e Impressora"));
     connect(m_profileSettings, &QAction::triggered, this, &HomeSidebar::settingsChosen);
+    m_profileSyncPanel = m_profileMenu->addAction(QStringLiteral("Painel de Sincronização"));
+    m_profileSyncPanel->setObjectName(QStringLiteral("profile_sync_panel_action"));
+    connect(m_profileSyncPanel, &QAction::triggered, this, &HomeSidebar::syncPanelChosen);
     m_profileTheme = m_profileMenu->addAction(QStringLiteral("Alternar Tema"));
     connect(m_profileTheme, &QAction::triggered, this, &HomeSidebar::themeToggleChosen);
     m_profileMenu->addSeparator();
@@ -185,6 +188,11 @@ void HomeSidebar::setSalespersonsShown(bool shown)
 {
     m_salespersons->setVisible(shown);
     m_profileSalespersons->setVisible(shown);
+}
+
+void HomeSidebar::setSyncPanelShown(bool shown)
+{
+    m_profileSyncPanel->setVisible(shown);
 }
 
 void HomeSidebar::setProfileLabel(const QString &label)

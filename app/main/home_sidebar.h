@@ -35,6 +35,7 @@ public:
     void setSettingsShown(bool shown);
     // The branch's salespersons: the "Vendedores" action and the profile entry.
     void setSalespersonsShown(bool shown);
+    void setSyncPanelShown(bool shown);
     void setProfileLabel(const QString &label);
 
     bool isExpanded() const { return m_expanded; }
@@ -45,6 +46,7 @@ Q_SIGNALS:
     void settingsChosen();
     // The profile menu's entry is guarded by the cart check; the sidebar action is not.
     void salespersonsChosen(bool fromProfileMenu);
+    void syncPanelChosen();
     void themeToggleChosen();
     void logoutChosen();
 
@@ -66,6 +68,7 @@ private:
     QMenu *m_profileMenu = nullptr;
     QAction *m_profileSalespersons = nullptr;
     QAction *m_profileSettings = nullptr;
+    QAction *m_profileSyncPanel = nullptr;
     QAction *m_profileTheme = nullptr;
     QAction *m_profileLogout = nullptr;
     PellacordaLogo *m_logo = nullptr;

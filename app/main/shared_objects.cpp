@@ -9,7 +9,6 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
-#include "features/catalog/domain/catalog_account_identity.h"
 #include "features/catalog/ui/product_management_screen.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/ui/customer_management_screen.h"
@@ -27,6 +26,7 @@
 #include "main/modules/pdv_module.h"
 #include "main/modules/pdv_tab.h"
 #include "main/modules/settings_module.h"
+#include "main/modules/sync_module.h"
 
 #include <QPointer>
 
@@ -127,6 +127,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
         return updates;
     });
     registerPdvModule(*tree, services);
+    registerSyncModule(*tree, services);
     return tree;
 }
 
@@ -141,14 +142,14 @@ HomeTabScreen dashboardTab(ProviderTree &providers)
                             runDetached(home->selectTab(int(tab)));
                     };
                 };
-                // No sync panel exists yet, so the sync pill leads nowhere.
-                *screen = new DashboardScreen(&providers.read<DashboardProvider>(),
-                                              providers.find<LocaleProvider>(),
-                                              {openTab(HomeTab::pdv),
-                                               openTab(HomeTab::salesHistory),
-                                               openTab(HomeTab::cashRegister),
-                                               openTab(HomeTab::products),
-                                               {}});
+                const auto requestSync = [screen] {
+                    if (HomePage *home = HomePage::containing(*screen))
+                        home->requestSync();
+                };
+                *screen = new DashboardScreen(
+                    &providers.read<DashboardProvider>(), providers.find<LocaleProvider>(),
+                    {openTab(HomeTab::pdv), openTab(HomeTab::salesHistory),
+                     openTab(HomeTab::cashRegister), openTab(HomeTab::products), requestSync});
                 return *screen;
             }};
 }
@@ -164,13 +165,11 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
          }},
         {HomeTab::products,
          [&providers, &services]() -> QWidget * {
-             const std::optional<User> &user = providers.read<AuthProvider>().user();
              ProductFormContext form;
              form.photos = &services.productPhotos;
              if (auto *issuers = providers.find<IssuerProvider>())
                  form.loadTaxIssuer = [issuers] { return loadProductTaxIssuer(issuers); };
-             if (user)
-                 form.identity = catalogAccountIdentity(user->userId, user->userEmail, {}, {});
+             form.identity = signedInCatalogIdentity(providers, services.sync.provider);
              return new ProductManagementScreen(providers.read<CatalogProvider>(), form,
                                                 &providers.read<LocaleProvider>());
          }},

@@ -1,7 +1,7 @@
 #pragma once
 
-// The sync provider over a real database with the real stores, and the fake cloud behind the
-// shared client, whose callbacks read the provider's configuration at each call.
+// The sync provider over a real database with the real stores, the fake cloud behind the shared
+// HTTP client, and a branch directory the test answers.
 #include "core/config/preferences_store.h"
 #include "core/network/authenticated_http_client.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
@@ -20,17 +20,13 @@
 
 #include <QTest>
 
-#include <SQLiteCpp/Statement.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace pellacorda::fixtures {
 
-using namespace std::chrono_literals;
-
-inline const QString defaultBase = QStringLiteral("https://api.pellacorda.invalid");
+inline const QString defaultSyncBase = QStringLiteral("https://api.pellacorda.invalid");
 
 // The backend's branch list as a test sets it: none stands for an exchange that failed.
 struct ListedBranches : BranchDirectory
@@ -46,9 +42,14 @@ struct ListedBranches : BranchDirectory
 
 // The provider over a real database with the real stores and the fake cloud behind the shared
 // client, whose callbacks read the provider's configuration at each call.
-struct SyncFixture : fixtures::SaleStoreFixture
+struct SyncFixture : SaleStoreFixture
 {
-    SyncFixture() { openSession(); }
+    // `requestTimeout` bounds each backend request of the sync client.
+    explicit SyncFixture(std::chrono::milliseconds requestTimeout = std::chrono::seconds(2))
+        : requestTimeout(requestTimeout)
+    {
+        openSession();
+    }
 
     static FakeBackend &trusted(FakeBackend &backend)
     {
@@ -73,12 +74,13 @@ struct SyncFixture : fixtures::SaleStoreFixture
                 .branches = branches,
                 .sales = sales,
                 .sessionStore = sessionStore,
+                .files = files,
                 .onConfigChanged =
                     [this](const SyncConfig &config) {
                         ++configChanges;
                         client.updateBaseUrl(config.baseUrl());
                     },
-                .defaultBaseUrl = defaultBase,
+                .defaultBaseUrl = defaultSyncBase,
                 .clock = [this] { return now; },
                 .autoSyncInterval = autoSyncInterval,
             });
@@ -97,7 +99,7 @@ struct SyncFixture : fixtures::SaleStoreFixture
 
     void saveSale(const QString &id, SaleFields fields = {})
     {
-        fields = fields.id.isEmpty() ? fixtures::counterSale(id) : fields;
+        fields = fields.id.isEmpty() ? counterSale(id) : fields;
         save(fields);
     }
 
@@ -133,7 +135,7 @@ struct SyncFixture : fixtures::SaleStoreFixture
     SqliteCustomerRepository customers{service()};
     SqliteIssuerRepository issuers{service()};
     ListedBranches branches;
-    fixtures::PreferenceFiles preferenceFiles;
+    PreferenceFiles preferenceFiles;
     PreferencesStore preferences{preferenceFiles.newPath()};
     LocalSyncSessionStore sessionStore{preferences, protector};
     HttpAuthRemoteDataSource auth;
@@ -153,8 +155,9 @@ struct SyncFixture : fixtures::SaleStoreFixture
         },
     }};
     FileExchangeService files;
-    HttpSyncRemoteDataSource remote{client, files, 2s, 2s};
-    std::chrono::milliseconds autoSyncInterval = 120s;
+    std::chrono::milliseconds requestTimeout;
+    HttpSyncRemoteDataSource remote{client, files, requestTimeout};
+    std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(120);
     int configChanges = 0;
     int notifications = 0;
 

@@ -26,6 +26,8 @@ int main(int argc, char **argv)
 
     // Nothing a test builds reaches the release site: a closed port on this computer.
     qputenv("PELLACORDA_RELEASES_URL", "https://127.0.0.1:1/desktop-releases");
+    // Nor the maker's backend: a test that needs one starts its own fake.
+    qputenv("PELLACORDA_BACKEND_URL", "https://127.0.0.1:1");
 
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,11 +5,11 @@
 #include "core/utils/provider_tree.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
-#include "features/catalog/infrastructure/preferences_product_favorites_store.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/infrastructure/sqlite_checkout_app_repository.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
+#include "features/sync/application/sync_provider.h"
 #include "main/app_services.h"
 
 namespace pellacorda {
@@ -23,15 +23,18 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
     reloads.push_back(cash.loadActiveSession());
     reloads.push_back(catalog.reloadCurrentView());
     co_await awaitTogether(std::move(reloads));
+    SyncProvider &sync = tree.read<SyncProvider>();
+    co_await sync.refreshPendingSalesCount();
+    if (sync.canSyncWithCloud())
+        sync.requestBackgroundSync();
 }
 
 } // namespace
 
 void registerPdvModule(ProviderTree &tree, AppServices &services)
 {
-    tree.addCreated<ProductFavoritesStore>([&services](ProviderTree &) {
-        return std::make_unique<PreferencesProductFavoritesStore>(services.preferences);
-    });
+    // The one favourites store, which the sync also moves when it re-keys a product.
+    tree.addValue<ProductFavoritesStore>(services.productFavorites);
     tree.addCreated<CheckoutAppRepository>(
         [&services](ProviderTree &) -> std::unique_ptr<CheckoutAppRepository> {
             return std::make_unique<SqliteCheckoutAppRepository>(services.database);

@@ -15,8 +15,9 @@ struct AppServices;
 void registerPdvModule(ProviderTree &tree, AppServices &services);
 
 // What runs after each stored sale: the cash register's open session and the catalog's current
-// view reloaded side by side. Fails, once both have ended, when either failed or either holder is
-// not among the shared objects.
+// view reloaded side by side, then the sales waiting for the cloud recounted and, while a cloud
+// session exists, a background sync asked for. Fails, once the reloads have ended, when either
+// failed or a holder is not among the shared objects.
 std::function<QCoro::Task<>()> afterSaleRefresh(ProviderTree &tree);
 
 } // namespace pellacorda

@@ -15,6 +15,7 @@
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
 #include "features/settings/application/pdv_settings_provider.h"
+#include "features/sync/application/sync_provider.h"
 #include "main/modules/pdv_module.h"
 #include "main/my_app.h"
 #include "support/await_task.h"
@@ -82,6 +83,11 @@ TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedOb
     EXPECT_TRUE(providers.isObservable(typeid(CashRegisterProvider)));
     EXPECT_TRUE(providers.isObservable(typeid(PdvProvider)));
     EXPECT_EQ(providers.read<AuthProvider>().user(), std::nullopt);
+    // The one sync service, built at start-up, with no cloud session and the configured server.
+    SyncProvider &sync = providers.read<SyncProvider>();
+    EXPECT_TRUE(providers.isObservable(typeid(SyncProvider)));
+    EXPECT_FALSE(sync.config().isConfigured());
+    EXPECT_EQ(sync.config().baseUrl(), qEnvironmentVariable("PELLACORDA_BACKEND_URL"));
     // No language was chosen and the test system's language decides.
     EXPECT_EQ(root->locale().language(),
               root->providers().read<LocaleProvider>().effectiveLocale().language());

@@ -5,6 +5,7 @@
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
 
@@ -13,8 +14,12 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
 {
     DatabaseService *database = providers.find<DatabaseService>();
     const bool switched = database && database->prepareForAccount(account, forceReset);
-    if (switched)
-        co_await reloadAccountStates(providers);
+    if (!switched)
+        co_return false;
+    // The cloud session was the other account's.
+    if (auto *sync = providers.find<SyncProvider>())
+        sync->clearSession(false);
+    co_await reloadAccountStates(providers);
     co_return switched;
 }
 

@@ -11,7 +11,8 @@ namespace pellacorda {
 class ProviderTree;
 
 // Readies the local data for the account that is signing in: when the database held another
-// shop's data, that data is wiped and the states that show it reload. `forceReset` wipes whatever
+// shop's data, that data is wiped, that shop's cloud session ends and the states that show the
+// data reload. `forceReset` wipes whatever
 // account the data belonged to, as a newly registered account starts from an empty store. Returns
 // whether a wipe happened. Failures pass on to the caller, who decides whether they matter; a
 // DatabaseError says the other shop's data could not be put aside.

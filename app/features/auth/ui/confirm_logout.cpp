@@ -9,6 +9,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/sale_cancellation_activity.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -78,6 +79,7 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
         refuseWhilePending(context);
         co_return;
     }
+    SyncProvider *sync = providers.find<SyncProvider>();
     const QString userId = auth->user()->userId;
     const AskingWindow asking(window);
 
@@ -112,6 +114,9 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
     }
     try {
         co_await auth->logout();
+        // The cloud session belongs to the account that just left.
+        if (sync)
+            sync->clearSession(false);
         AppLogger::instance().info(QStringLiteral("AUTH"),
                                    QStringLiteral("Logout da conta concluído com sucesso."));
     } catch (const std::exception &failure) {

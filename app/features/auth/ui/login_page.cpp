@@ -15,8 +15,10 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
+#include "features/auth/ui/cloud_sign_in.h"
 #include "features/auth/ui/error_banner.h"
 #include "features/auth/ui/register_dialog.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -478,15 +480,17 @@ QCoro::Task<> LoginPage::handleLogin()
         if (accepted)
             co_await prepareLocalDataForAccount(providers, *accepted);
     };
-    const bool ok =
-        co_await auth.login(email, password, std::nullopt, prepare, m_remember->isChecked());
-    if (!self)
-        co_return;
+    const bool ok = co_await auth.login(email, password, cloudBaseUrl(providers), prepare,
+                                        m_remember->isChecked());
     if (ok) {
-        if (auth.notice())
+        if (self && auth.notice())
             showSnackBar(snackContext, *auth.notice());
+        // The page is replaced by now; the bootstrap holds only what it took.
+        co_await connectCloudAfterSignIn(providers, email, password);
         co_return;
     }
+    if (!self)
+        co_return;
     showSnackBar(snackContext,
                  auth.error() ? ErrorTranslator::translate(language, *auth.error())
                               : AppLocalizations::textOrFallback(
@@ -496,13 +500,20 @@ QCoro::Task<> LoginPage::handleLogin()
 
 QCoro::Task<> LoginPage::handleContinueRemembered()
 {
-    // The cloud session would be restored here once the sync service exists.
-    co_await m_auth.continueWithRememberedAccount();
+    ProviderTree &providers = m_providers;
+    const QString email =
+        m_auth.rememberedAccount() ? m_auth.rememberedAccount()->email : QString();
+    if (co_await m_auth.continueWithRememberedAccount())
+        co_await resumeCloudSession(providers, email);
 }
 
 QCoro::Task<> LoginPage::handleUseAnotherAccount()
 {
+    ProviderTree &providers = m_providers;
     co_await m_auth.dismissRememberedAccount();
+    // The remembered cloud session was that account's.
+    if (auto *sync = providers.find<SyncProvider>())
+        sync->clearSession(false);
 }
 
 QCoro::Task<> LoginPage::changeRememberAccess(bool remember)

@@ -15,7 +15,9 @@
 #include "core/widgets/web_portal_launcher.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
+#include "features/auth/ui/cloud_sign_in.h"
 #include "features/auth/ui/error_banner.h"
+#include "features/sync/application/sync_provider.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -278,17 +280,30 @@ QCoro::Task<> RegisterDialog::handleRegister()
     // A new account starts from an empty store, whatever account used this machine before. When
     // the earlier shop's data cannot be put aside (work not yet sent), the new owner is not
     // signed in over it: the reason shows and the account signs in once the machine is free.
-    const auto prepare = [&providers, email](std::optional<AccountScope>) -> QCoro::Task<> {
+    const auto prepare = [&providers, email,
+                          password](std::optional<AccountScope>) -> QCoro::Task<> {
         const AccountScope newAccount{email, false, std::nullopt};
         co_await prepareLocalDataForAccount(providers, newAccount, true);
+        // The new account's cloud session, best effort: it works locally without one.
+        if (auto *sync = providers.find<SyncProvider>())
+            co_await sync->authenticateApi(email, password);
     };
     const auto refuseUnlessPreparable = [&providers](const QString &account) {
         refuseUnlessLocalDataCanBeReset(providers, account);
     };
-    const bool ok = co_await auth.registerAccount(std::nullopt, email, name, prepare, password,
-                                                  phone, refuseUnlessPreparable);
+    const bool ok = co_await auth.registerAccount(cloudBaseUrl(providers), email, name, prepare,
+                                                  password, phone, refuseUnlessPreparable);
     if (!self)
         co_return;
+    if (auto *sync = providers.find<SyncProvider>()) {
+        co_await sync->refreshPendingSalesCount();
+        // A second try when the one during the registration did not connect.
+        if (ok && auth.connectionStatus() == ConnectionStatus::online &&
+            !sync->config().isConfigured())
+            co_await sync->authenticateApi(email, password);
+        if (!self)
+            co_return;
+    }
     m_busy = false;
     m_submit->setBusy(false);
     if (ok) {

@@ -297,7 +297,7 @@ QCoro::Task<LazyProductList> CatalogProvider::queryManagementProducts(Management
     co_return lazily(m_repository.managementProductIds(query));
 }
 
-LazyProductList CatalogProvider::lazily(QStringList ids) const
+LazyProductList CatalogProvider::lazily(ProductIds ids) const
 {
     CatalogRepository &repository = m_repository;
     LazyProductList products(std::move(ids), [&repository](const QStringList &wanted) {

@@ -82,7 +82,7 @@ private:
     void checkProductBeforeWrite(const Product &product, std::optional<int> crt, bool taxChanged);
     void checkBarcode(const Product &product, bool existing);
     void requireAdministration() const;
-    LazyProductList lazily(QStringList ids) const;
+    LazyProductList lazily(ProductIds ids) const;
     QCoro::Task<> guardedWrite(std::function<void()> write);
 
     OperatorSessionProvider &m_session;

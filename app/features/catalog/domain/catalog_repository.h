@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/catalog/domain/product.h"
+#include "features/catalog/domain/product_ids.h"
 
 #include <QList>
 #include <QString>
@@ -106,7 +107,7 @@ public:
 
     // Active products, most sold first (cancelled sales do not count), then by name.
     virtual QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) = 0;
-    virtual QStringList bestSellingProductIds(const CatalogFilter &filter = {}) = 0;
+    virtual ProductIds bestSellingProductIds(const CatalogFilter &filter = {}) = 0;
 };
 
 // The catalog store every screen and the synchronisation read through. Failures are exceptions:
@@ -125,14 +126,14 @@ public:
 
     // Active products by name.
     virtual QList<Product> searchByCategory(const CatalogFilter &filter = {}) = 0;
-    virtual QStringList searchByCategoryIds(const CatalogFilter &filter = {}) = 0;
+    virtual ProductIds searchByCategoryIds(const CatalogFilter &filter = {}) = 0;
     // Active products matching the text: an exact barcode first, then names that start with it,
     // then the rest. An empty text gives the first 50 products by name.
     virtual QList<Product> searchProducts(const QString &query) = 0;
-    virtual QStringList searchProductIds(const QString &query) = 0;
+    virtual ProductIds searchProductIds(const QString &query) = 0;
     // The product management list, ordered by product code.
     virtual QList<Product> queryManagementProducts(const ManagementProductQuery &query) = 0;
-    virtual QStringList managementProductIds(const ManagementProductQuery &query) = 0;
+    virtual ProductIds managementProductIds(const ManagementProductQuery &query) = 0;
     // The stored products of the ids, in their order; ids no longer stored are left out.
     virtual QList<Product> getProductsByIds(const QStringList &ids) = 0;
     // Active or not.

@@ -8,18 +8,20 @@ LazyProductList::LazyProductList() : m_state(std::make_shared<State>()) {}
 
 LazyProductList::LazyProductList(const QList<Product> &products) : LazyProductList()
 {
-    m_state->ids.reserve(products.size());
+    QStringList ids;
+    ids.reserve(products.size());
     for (qsizetype start = 0; start < products.size(); start += pageSize) {
         auto page = std::make_unique<Page>();
         for (qsizetype i = start; i < qMin(start + pageSize, products.size()); ++i) {
-            m_state->ids.append(products.at(i).id());
+            ids.append(products.at(i).id());
             page->products.append(products.at(i));
         }
         m_state->pages.push_back(std::move(page));
     }
+    m_state->ids = std::move(ids);
 }
 
-LazyProductList::LazyProductList(QStringList ids, Loader loader) : LazyProductList()
+LazyProductList::LazyProductList(ProductIds ids, Loader loader) : LazyProductList()
 {
     m_state->pages.resize(size_t((ids.size() + pageSize - 1) / pageSize));
     m_state->ids = std::move(ids);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/catalog/domain/product.h"
+#include "features/catalog/domain/product_ids.h"
 
 #include <QList>
 #include <QStringList>
@@ -22,11 +23,10 @@ public:
     LazyProductList();
     // Products built already.
     explicit LazyProductList(const QList<Product> &products);
-    LazyProductList(QStringList ids, Loader loader);
+    LazyProductList(ProductIds ids, Loader loader);
 
     qsizetype size() const { return m_state->ids.size(); }
     bool isEmpty() const { return m_state->ids.isEmpty(); }
-    const QStringList &ids() const { return m_state->ids; }
     const QString &idAt(qsizetype index) const { return m_state->ids.at(index); }
     // The product at `index`; none when it was deleted or re-keyed since the list was made, or
     // when its page could not be read (a damaged row: the caller that made the list reads the
@@ -47,7 +47,7 @@ private:
     };
     struct State
     {
-        QStringList ids;
+        ProductIds ids;
         Loader loader;
         std::vector<std::unique_ptr<Page>> pages;
     };

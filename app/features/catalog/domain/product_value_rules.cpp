@@ -204,20 +204,25 @@ int compareProductCodes(const Product &a, const Product &b)
 
 QString normalizeProductSearch(const QString &text)
 {
+    // Barcodes, codes and many names are plain ASCII, which folds to itself: no copy to make.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower().trimmed();
     const std::array<char16_t, foldLimit> &fold = foldLookup();
-    const QString lower = text.toLower();
-    QString key;
-    key.reserve(lower.size());
-    for (QChar c : lower) {
+    // Folded in place: no character grows.
+    QString key = text.toLower();
+    QChar *out = key.data();
+    for (const QChar *in = key.constData(), *end = in + key.size(); in != end; ++in) {
+        const QChar c = *in;
         const char16_t unit = c.unicode();
         if (unit < 0x80) {
-            key.append(c);
+            *out++ = c;
         } else if (unit < foldLimit && fold[unit]) {
-            key.append(QChar(fold[unit]));
+            *out++ = QChar(fold[unit]);
         } else if (!isCombiningMark(unit)) {
-            key.append(c);
+            *out++ = c;
         }
     }
+    key.truncate(out - key.constData());
     return key.trimmed();
 }
 

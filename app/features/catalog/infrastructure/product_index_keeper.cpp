@@ -82,6 +82,14 @@ QString textAt(SQLite::Statement &statement, int index)
     return QString::fromUtf8(column.getText(), column.getBytes());
 }
 
+// The column's text as SQLite holds it, until the statement steps on.
+QByteArrayView bytesAt(SQLite::Statement &statement, int index)
+{
+    const SQLite::Column column = statement.getColumn(index);
+    const char *text = column.getText();
+    return QByteArrayView(text, column.getBytes());
+}
+
 ProductSearchRow rowOf(SQLite::Statement &statement)
 {
     ProductSearchRow row{
@@ -90,12 +98,12 @@ ProductSearchRow rowOf(SQLite::Statement &statement)
         .name = textAt(statement, 2),
         .barcode = textAt(statement, 3),
         .code = textAt(statement, 4),
-        .cfop = textAt(statement, 6),
-        .ncm = textAt(statement, 7),
+        .cfop = bytesAt(statement, 6),
+        .ncm = bytesAt(statement, 7),
         .activeFlag = statement.getColumn(8).getInt(),
     };
     if (!statement.getColumn(5).isNull())
-        row.brand = textAt(statement, 5);
+        row.brand = bytesAt(statement, 5);
     return row;
 }
 

@@ -2,11 +2,15 @@
 
 #include "features/catalog/domain/product_value_rules.h"
 
-#include <QSet>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pellacorda {
 namespace {
@@ -57,6 +61,25 @@ QString codeOrderOf(const QString &code)
     return order;
 }
 
+// The text's UTF-8 written straight after the bytes, with no copy in between.
+void appendUtf8(QByteArray &bytes, QStringView text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype start = bytes.size();
+    bytes.resize(start + encoder.requiredSpace(text.size()));
+    const char *end = encoder.appendToBuffer(bytes.data() + start, text);
+    bytes.truncate(end - bytes.constData());
+}
+
+// The UTF-16 units of the text as big-endian bytes, which sort bytewise as the units do.
+void appendBigEndian(QByteArray &bytes, const QString &text)
+{
+    for (const QChar c : text) {
+        bytes += char(c.unicode() >> 8);
+        bytes += char(c.unicode() & 0xFF);
+    }
+}
+
 // A UTF-8 byte ranked as the UTF-16 text it belongs to would be: characters from U+E000 (lead
 // bytes EE and EF) come after those beyond U+FFFF (F0 to F4), which UTF-16 writes as surrogates.
 // Where two texts first differ, both bytes are lead bytes or both continue the same character.
@@ -64,6 +87,11 @@ unsigned inUtf16Order(char byte)
 {
     const auto value = static_cast<unsigned char>(byte);
     return value == 0xEE || value == 0xEF ? value + 7u : value;
+}
+
+unsigned asByte(char byte)
+{
+    return static_cast<unsigned char>(byte);
 }
 
 // The order of two UTF-8 texts as the UTF-16 texts they encode, as QString compares them.
@@ -77,10 +105,19 @@ int compareInUtf16Order(QByteArrayView a, QByteArrayView b)
     return int(a.size() - b.size());
 }
 
-// SQLite's plain text order, which is the order of the texts' UTF-8 bytes.
-bool sqlTextBefore(const QString &a, const QString &b)
+// SQLite's plain text order, which is the order of the texts' UTF-8 bytes and so of their code
+// points: UTF-16 units compared with the surrogates moved above U+FFFF.
+bool sqlTextBefore(QStringView a, QStringView b)
 {
-    return a.toUtf8() < b.toUtf8();
+    const auto inCodePointOrder = [](char16_t unit) {
+        return unit >= 0xE000 ? unit - 0x800 : unit >= 0xD800 ? unit + 0x2000 : int(unit);
+    };
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (a.at(i) != b.at(i))
+            return inCodePointOrder(a.at(i).unicode()) < inCodePointOrder(b.at(i).unicode());
+    }
+    return a.size() < b.size();
 }
 
 // SQL's TRIM: spaces only.
@@ -95,7 +132,90 @@ QString withoutOuterSpaces(const QString &text)
     return text.mid(start, end - start);
 }
 
+// The first place of the key in [from, end), or null. Sixteen places are tested at once by their
+// first and last bytes, the few that pass by their whole key: typing "ar" into a catalog of a
+// million products scans fifty megabytes.
+const char *findBytes(const char *from, const char *end, QByteArrayView key)
+{
+    const size_t length = size_t(key.size());
+    if (length == 1)
+        return static_cast<const char *>(std::memchr(from, key[0], size_t(end - from)));
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(key[0]);
+    const __m128i last = _mm_set1_epi8(key[qsizetype(length) - 1]);
+    for (; size_t(end - from) >= length - 1 + 16; from += 16) {
+        const auto *starts = reinterpret_cast<const __m128i *>(from);
+        const auto *ends = reinterpret_cast<const __m128i *>(from + length - 1);
+        auto candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(starts), first),
+                                                     _mm_cmpeq_epi8(_mm_loadu_si128(ends), last))));
+        for (; candidates; candidates &= candidates - 1) {
+            const char *at = from + std::countr_zero(candidates);
+            if (std::memcmp(at + 1, key.data() + 1, length - 2) == 0)
+                return at;
+        }
+    }
+#endif
+    return static_cast<const char *>(memmem(from, size_t(end - from), key.data(), length));
+}
+
+// A product to sort: its key, and eight of its bytes from the depth being sorted as one number.
+struct Keyed
+{
+    quint64 chunk;
+    QByteArrayView key;
+    int slot;
+};
+
+// Sorts by the keys' bytes (as `symbol` ranks them), a key that begins another first, then by
+// `tieBefore`. Eight bytes at a time, each run of equal bytes on its own: most comparisons are
+// of two numbers held in the array being sorted, whatever the keys share at their start.
+template <unsigned (*symbol)(char), typename TieBefore>
+void sortKeyed(Keyed *begin, Keyed *end, qsizetype depth, const TieBefore &tieBefore)
+{
+    for (Keyed *keyed = begin; keyed != end; ++keyed) {
+        quint64 chunk = 0;
+        for (qsizetype i = depth; i < depth + 8; ++i)
+            chunk = chunk << 8 | (i < keyed->key.size() ? symbol(keyed->key[i]) : 0u);
+        keyed->chunk = chunk;
+    }
+    std::sort(begin, end, [](const Keyed &a, const Keyed &b) { return a.chunk < b.chunk; });
+    for (Keyed *run = begin; run != end;) {
+        Keyed *runEnd = run;
+        bool goesOn = false;
+        for (; runEnd != end && runEnd->chunk == run->chunk; ++runEnd)
+            goesOn = goesOn || runEnd->key.size() > depth + 8;
+        if (runEnd - run > 1 && goesOn) {
+            sortKeyed<symbol>(run, runEnd, depth + 8, tieBefore);
+        } else if (runEnd - run > 1) {
+            // The keys end here and differ only in zero bytes at their ends: shorter first.
+            std::sort(run, runEnd, [&](const Keyed &a, const Keyed &b) {
+                return a.key.size() != b.key.size() ? a.key.size() < b.key.size()
+                                                    : tieBefore(a.slot, b.slot);
+            });
+        }
+        run = runEnd;
+    }
+}
+
+template <unsigned (*symbol)(char), typename KeyOf, typename TieBefore>
+void sortByKey(std::vector<int> &ordered, const KeyOf &keyOf, const TieBefore &tieBefore)
+{
+    std::vector<Keyed> keyed;
+    keyed.reserve(ordered.size());
+    for (int slot : ordered)
+        keyed.push_back({0, keyOf(slot), slot});
+    sortKeyed<symbol>(keyed.data(), keyed.data() + keyed.size(), 0, tieBefore);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        ordered[i] = keyed[i].slot;
+}
+
 } // namespace
+
+size_t qHash(const ProductSearchIndex::GroupKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.brand, key.cfop, key.ncm, key.hasBrand);
+}
 
 void ProductSearchIndex::clear()
 {
@@ -104,67 +224,90 @@ void ProductSearchIndex::clear()
 
 void ProductSearchIndex::reserve(qsizetype products)
 {
+    m_ids.reserve(products);
+    m_activeFlags.reserve(size_t(products));
+    m_groupOfSlot.reserve(size_t(products));
     m_entries.reserve(size_t(products));
-    m_isChanged.reserve(size_t(products));
-    m_changed.reserve(size_t(products));
     m_regions.reserve(size_t(products));
     m_regionOf.reserve(size_t(products));
     m_slotOfId.reserve(products);
-    for (TextLookup *lookup : {&m_slotsOfBarcode, &m_slotsOfCode, &m_slotsOfFoldedBarcode})
-        lookup->lastSlot.reserve(products);
+    m_slotsOfBarcode.lastSlot.reserve(products);
+    m_slotsOfCode.lastSlot.reserve(products);
     m_searchText.reserve(products * 64);
 }
 
-QString ProductSearchIndex::internedText(const QString &text)
+int ProductSearchIndex::groupOf(const ProductSearchRow &row)
 {
-    auto found = m_texts.constFind(text);
-    if (found == m_texts.constEnd())
-        found = m_texts.insert(text, text);
-    return *found;
+    const auto bytesOf = [](QByteArrayView text) {
+        return QByteArray::fromRawData(text.data(), text.size());
+    };
+    const GroupKey borrowed{.brand = bytesOf(row.brand.value_or(QByteArrayView())),
+                            .cfop = bytesOf(row.cfop),
+                            .ncm = bytesOf(row.ncm),
+                            .hasBrand = row.brand.has_value()};
+    if (const auto found = m_groupIndex.constFind(borrowed); found != m_groupIndex.constEnd())
+        return *found;
+    const QString brand = QString::fromUtf8(borrowed.brand);
+    const QString sqlBrand = withoutOuterSpaces(brand);
+    Group group;
+    group.sqlCategory = sqlBrand.isEmpty() ? QStringLiteral("Geral") : sqlBrand;
+    group.sqlCategoryUtf8 = group.sqlCategory.toUtf8();
+    // As a built product reads it: no brand is Geral, then trimmed and in lower case.
+    const QString ownCategory = (row.brand ? brand : QStringLiteral("Geral")).trimmed().toLower();
+    group.managementCategory = ownCategory.isEmpty() ? QStringLiteral("geral") : ownCategory;
+    group.cfop = QString::fromUtf8(borrowed.cfop);
+    group.ncm = QString::fromUtf8(borrowed.ncm);
+    m_groups.push_back(std::move(group));
+    const GroupKey owned{.brand = QByteArray(borrowed.brand.constData(), borrowed.brand.size()),
+                         .cfop = QByteArray(borrowed.cfop.constData(), borrowed.cfop.size()),
+                         .ncm = QByteArray(borrowed.ncm.constData(), borrowed.ncm.size()),
+                         .hasBrand = borrowed.hasBrand};
+    m_groupIndex.insert(owned, int(m_groups.size() - 1));
+    return int(m_groups.size() - 1);
+}
+
+int ProductSearchIndex::slotOfId(const QString &id) const
+{
+    return m_slotOfId.find(id, [this](int slot) -> const QString & { return m_ids.at(slot); });
 }
 
 void ProductSearchIndex::upsert(const ProductSearchRow &row)
 {
-    int slot = m_slotOfId.value(row.id, -1);
-    if (slot >= 0) {
-        remove(row.id);
-    }
+    int slot;
     if (!m_freeSlots.empty()) {
         slot = m_freeSlots.back();
         m_freeSlots.pop_back();
+        m_ids[slot] = row.id;
     } else {
         slot = int(m_entries.size());
         m_entries.emplace_back();
-        m_isChanged.push_back(false);
+        m_ids.append(row.id);
+        m_activeFlags.push_back(0);
+        m_groupOfSlot.push_back(0);
+        m_regionOf.push_back(0);
     }
+    m_activeFlags[size_t(slot)] = qint8(row.activeFlag);
+    m_groupOfSlot[size_t(slot)] = groupOf(row);
     Entry &entry = m_entries[size_t(slot)];
-    entry.id = row.id;
-    entry.foldedBarcode = normalizeProductSearch(row.barcode);
     entry.nameKey = asciiLowered(row.name.toUtf8());
-    entry.rowId = row.rowId;
     entry.trimmedBarcode = row.barcode.trimmed();
+    entry.foldedBarcode = normalizeProductSearch(row.barcode);
     if (entry.foldedBarcode == entry.trimmedBarcode)
         entry.foldedBarcode = entry.trimmedBarcode; // one copy of a barcode of digits
     entry.trimmedCode = row.code.trimmed();
-    entry.codeOrder = codeOrderOf(row.code);
-    const QString brand = row.brand.value_or(QString());
-    const QString sqlBrand = withoutOuterSpaces(brand);
-    entry.sqlCategory = internedText(sqlBrand.isEmpty() ? QStringLiteral("Geral") : sqlBrand);
-    // As a built product reads it: no brand is Geral, then trimmed and in lower case.
-    const QString ownCategory = (row.brand ? brand : QStringLiteral("Geral")).trimmed().toLower();
-    entry.managementCategory =
-        internedText(ownCategory.isEmpty() ? QStringLiteral("geral") : ownCategory);
-    entry.cfop = internedText(row.cfop);
-    entry.ncm = internedText(row.ncm);
-    entry.sold = m_sold.value(row.id);
-    entry.activeFlag = row.activeFlag;
+    entry.rowId = row.rowId;
+    entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
 
-    m_slotOfId.insert(entry.id, slot);
-    link(m_slotsOfBarcode, entry.trimmedBarcode, slot);
-    link(m_slotsOfCode, entry.trimmedCode, slot);
-    link(m_slotsOfFoldedBarcode, entry.foldedBarcode, slot);
-    ++m_categoryUse[entry.sqlCategory];
+    // The product stored before under the same id, if any, goes once its successor is in.
+    const int replaced = m_slotOfId.assign(
+        row.id, slot, [this](int other) -> const QString & { return m_ids.at(other); });
+    if (replaced >= 0)
+        release(replaced);
+    link(m_slotsOfBarcode, slot);
+    link(m_slotsOfCode, slot);
+    if (entry.foldedBarcode != entry.trimmedBarcode)
+        link(m_slotsOfFoldedBarcode, slot);
     appendSearchText(slot, normalizeProductSearch(row.name), normalizeProductSearch(row.code));
     markChanged(slot);
 }
@@ -175,14 +318,15 @@ void ProductSearchIndex::appendSearchText(int slot,
 {
     const Entry &entry = m_entries[size_t(slot)];
     const qsizetype start = m_searchText.size();
-    for (const QString *text : {&foldedName, &entry.foldedBarcode, &foldedCode}) {
-        m_searchText += text->toUtf8();
+    appendUtf8(m_searchText, foldedName);
+    const qsizetype nameEnd = m_searchText.size();
+    m_searchText += '\0';
+    for (const QString *text : {&entry.foldedBarcode, &foldedCode}) {
+        appendUtf8(m_searchText, *text);
         m_searchText += '\0';
     }
-    if (m_regionOf.size() <= size_t(slot))
-        m_regionOf.resize(size_t(slot) + 1);
     m_regionOf[size_t(slot)] = m_regions.size();
-    m_regions.push_back({start, m_searchText.size(), slot});
+    m_regions.push_back({start, nameEnd, m_searchText.size(), slot});
 }
 
 // Texts of changed products are appended; once half the text is outdated, it is written afresh.
@@ -200,7 +344,7 @@ void ProductSearchIndex::compactSearchText()
         const qsizetype start = text.size();
         text += QByteArrayView(m_searchText).sliced(region.start, region.end - region.start);
         m_regionOf[size_t(region.slot)] = regions.size();
-        regions.push_back({start, text.size(), region.slot});
+        regions.push_back({start, start + region.nameEnd - region.start, text.size(), region.slot});
     }
     m_searchText = std::move(text);
     m_regions = std::move(regions);
@@ -209,29 +353,40 @@ void ProductSearchIndex::compactSearchText()
 
 void ProductSearchIndex::remove(const QString &id)
 {
-    const int slot = m_slotOfId.value(id, -1);
+    const int slot = slotOfId(id);
     if (slot < 0)
         return;
+    m_slotOfId.erase(id, [this](int other) -> const QString & { return m_ids.at(other); });
+    release(slot);
+}
+
+void ProductSearchIndex::release(int slot)
+{
     Entry &entry = m_entries[size_t(slot)];
-    m_slotOfId.remove(id);
-    unlink(m_slotsOfBarcode, entry.trimmedBarcode, slot);
-    unlink(m_slotsOfCode, entry.trimmedCode, slot);
-    unlink(m_slotsOfFoldedBarcode, entry.foldedBarcode, slot);
+    unlink(m_slotsOfBarcode, slot);
+    unlink(m_slotsOfCode, slot);
+    if (entry.foldedBarcode != entry.trimmedBarcode)
+        unlink(m_slotsOfFoldedBarcode, slot);
     Region &region = m_regions[m_regionOf[size_t(slot)]];
     region.slot = -1;
     m_deadText += region.end - region.start;
-    if (--m_categoryUse[entry.sqlCategory] == 0)
-        m_categoryUse.remove(entry.sqlCategory);
     entry = Entry();
+    m_activeFlags[size_t(slot)] = -2;
     m_freeSlots.push_back(slot);
     markChanged(slot);
 }
 
 void ProductSearchIndex::markChanged(int slot)
 {
-    if (!m_isChanged[size_t(slot)]) {
-        m_isChanged[size_t(slot)] = true;
-        m_changed.push_back(slot);
+    for (Order *order : {&m_byName, &m_byFoldedName, &m_byCode}) {
+        if (!order->isComplete)
+            continue; // it is sorted whole when read
+        if (order->isChanged.size() <= size_t(slot))
+            order->isChanged.resize(m_entries.size());
+        if (!order->isChanged[size_t(slot)]) {
+            order->isChanged[size_t(slot)] = true;
+            order->changed.push_back(slot);
+        }
     }
     m_bestSellingIsCurrent = false;
     m_categoriesAreCurrent = false;
@@ -240,9 +395,9 @@ void ProductSearchIndex::markChanged(int slot)
 void ProductSearchIndex::setSoldQuantities(const QHash<QString, double> &sold)
 {
     m_sold = sold;
-    for (Entry &entry : m_entries) {
-        if (entry.isLive)
-            entry.sold = m_sold.value(entry.id);
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        if (m_entries[slot].isLive)
+            m_entries[slot].sold = m_sold.value(m_ids.at(qsizetype(slot)));
     }
     m_bestSellingIsCurrent = false;
 }
@@ -259,135 +414,142 @@ bool ProductSearchIndex::byNameBefore(int a, int b) const
 QByteArrayView ProductSearchIndex::foldedNameOf(int slot) const
 {
     const Region &region = m_regions[m_regionOf[size_t(slot)]];
-    const char *start = m_searchText.constData() + region.start;
-    return QByteArrayView(
-        start, static_cast<const char *>(std::memchr(start, 0, size_t(region.end - region.start))));
+    return QByteArrayView(m_searchText).sliced(region.start, region.nameEnd - region.start);
 }
 
 bool ProductSearchIndex::byFoldedNameBefore(int a, int b) const
 {
     if (const int byName = compareInUtf16Order(foldedNameOf(a), foldedNameOf(b)))
         return byName < 0;
-    return m_entries[size_t(a)].id < m_entries[size_t(b)].id;
+    return m_ids.at(a) < m_ids.at(b);
 }
 
 bool ProductSearchIndex::byCodeBefore(int a, int b) const
 {
-    const Entry &first = m_entries[size_t(a)];
-    const Entry &second = m_entries[size_t(b)];
-    if (const int byCode = first.codeOrder.compare(second.codeOrder))
-        return byCode < 0;
-    return first.id < second.id;
+    const int byCode = codeOrderOf(m_entries[size_t(a)].trimmedCode)
+                           .compare(codeOrderOf(m_entries[size_t(b)].trimmedCode));
+    return byCode != 0 ? byCode < 0 : m_ids.at(a) < m_ids.at(b);
 }
 
-namespace {
-
-// The first bytes or UTF-16 units of a sort key as one number in the same order (shorter keys
-// padded with zeros), so most comparisons of a sort never leave the array being sorted.
-quint64 prefixOf(const QByteArray &key)
+bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
 {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key.at(i)) : 0u);
-    return prefix;
+    switch (kind) {
+    case OrderKind::name:
+        return byNameBefore(a, b);
+    case OrderKind::foldedName:
+        return byFoldedNameBefore(a, b);
+    case OrderKind::code:
+        break;
+    }
+    return byCodeBefore(a, b);
 }
 
-quint64 prefixOf(const QString &key)
+void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) const
 {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        prefix = prefix << 16 | (i < key.size() ? key.at(i).unicode() : 0u);
-    return prefix;
+    const auto idBefore = [this](int a, int b) { return m_ids.at(a) < m_ids.at(b); };
+    switch (kind) {
+    case OrderKind::name:
+        sortByKey<asByte>(
+            ordered, [this](int slot) { return QByteArrayView(m_entries[size_t(slot)].nameKey); },
+            [this](int a, int b) {
+                return m_entries[size_t(a)].rowId < m_entries[size_t(b)].rowId;
+            });
+        return;
+    case OrderKind::foldedName:
+        sortByKey<inUtf16Order>(
+            ordered, [this](int slot) { return foldedNameOf(slot); }, idBefore);
+        return;
+    case OrderKind::code:
+        break;
+    }
+    // The code orders are written for the sort only, one after the other.
+    QByteArray keys;
+    keys.reserve(qsizetype(ordered.size()) * 20);
+    std::vector<std::pair<qsizetype, qsizetype>> spans(m_entries.size());
+    for (int slot : ordered) {
+        const qsizetype start = keys.size();
+        appendBigEndian(keys, codeOrderOf(m_entries[size_t(slot)].trimmedCode));
+        spans[size_t(slot)] = {start, keys.size() - start};
+    }
+    sortByKey<asByte>(
+        ordered,
+        [&](int slot) {
+            const auto [start, length] = spans[size_t(slot)];
+            return QByteArrayView(keys).sliced(start, length);
+        },
+        idBefore);
 }
 
-} // namespace
-
-quint64 ProductSearchIndex::namePrefix(int slot) const
+ProductSearchIndex::Order &ProductSearchIndex::orderOf(OrderKind kind)
 {
-    return prefixOf(m_entries[size_t(slot)].nameKey);
+    switch (kind) {
+    case OrderKind::name:
+        return m_byName;
+    case OrderKind::foldedName:
+        return m_byFoldedName;
+    case OrderKind::code:
+        break;
+    }
+    return m_byCode;
 }
 
-quint64 ProductSearchIndex::foldedNamePrefix(int slot) const
+const std::vector<int> &ProductSearchIndex::sequenceOf(OrderKind kind)
 {
-    quint64 prefix = 0;
-    const QByteArrayView name = foldedNameOf(slot);
-    for (qsizetype i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < name.size() ? inUtf16Order(name.at(i)) : 0u);
-    return prefix;
-}
-
-quint64 ProductSearchIndex::codePrefix(int slot) const
-{
-    return prefixOf(m_entries[size_t(slot)].codeOrder);
-}
-
-void ProductSearchIndex::update(Order &order, Before before, Prefix prefix)
-{
-    const auto sorted = [this, before, prefix](std::vector<int> &sequence) {
-        std::vector<std::pair<quint64, int>> keyed;
-        keyed.reserve(sequence.size());
-        for (int slot : sequence)
-            keyed.emplace_back((this->*prefix)(slot), slot);
-        std::sort(keyed.begin(), keyed.end(), [this, before](const auto &a, const auto &b) {
-            return a.first != b.first ? a.first < b.first : (this->*before)(a.second, b.second);
-        });
-        for (size_t i = 0; i < keyed.size(); ++i)
-            sequence[i] = keyed[i].second;
-    };
-    if (!order.isComplete) {
+    Order &order = orderOf(kind);
+    if (order.isComplete && order.changed.empty())
+        return order.sequence;
+    order.isChanged.resize(m_entries.size());
+    std::vector<int> added;
+    for (int slot : order.changed) {
+        if (m_entries[size_t(slot)].isLive)
+            added.push_back(slot);
+    }
+    // A few changed products are sorted on their own and put in their places among the others,
+    // so an edit costs a pass instead of a sort.
+    if (order.isComplete && added.size() <= order.sequence.size() / 16) {
+        std::vector<int> kept;
+        kept.reserve(order.sequence.size());
+        for (int slot : order.sequence) {
+            if (!order.isChanged[size_t(slot)])
+                kept.push_back(slot);
+        }
+        sortSlots(kind, added);
+        std::vector<int> merged;
+        merged.reserve(kept.size() + added.size());
+        auto from = kept.cbegin();
+        for (int slot : added) {
+            const auto at = std::lower_bound(from, kept.cend(), slot,
+                                             [&](int a, int b) { return before(kind, a, b); });
+            merged.insert(merged.end(), from, at);
+            merged.push_back(slot);
+            from = at;
+        }
+        merged.insert(merged.end(), from, kept.cend());
+        order.sequence = std::move(merged);
+    } else {
         order.sequence.clear();
         order.sequence.reserve(size_t(size()));
         for (int slot = 0; slot < int(m_entries.size()); ++slot) {
             if (m_entries[size_t(slot)].isLive)
                 order.sequence.push_back(slot);
         }
-        sorted(order.sequence);
+        sortSlots(kind, order.sequence);
         order.isComplete = true;
-        return;
     }
-    // The unchanged products keep their order; the changed ones are sorted on their own and
-    // merged in, so an edit costs one pass instead of a sort.
-    std::vector<int> added;
-    for (int slot : m_changed) {
-        if (m_entries[size_t(slot)].isLive)
-            added.push_back(slot);
-    }
-    sorted(added);
-    std::vector<int> kept;
-    kept.reserve(order.sequence.size() + added.size());
-    for (int slot : order.sequence) {
-        if (!m_isChanged[size_t(slot)])
-            kept.push_back(slot);
-    }
-    std::vector<int> merged(kept.size() + added.size());
-    std::merge(kept.begin(), kept.end(), added.begin(), added.end(), merged.begin(),
-               [this, before](int a, int b) { return (this->*before)(a, b); });
-    order.sequence = std::move(merged);
-}
-
-void ProductSearchIndex::updateOrders()
-{
-    if (m_changed.empty() && m_byName.isComplete)
-        return;
-    update(m_byName, &ProductSearchIndex::byNameBefore, &ProductSearchIndex::namePrefix);
-    update(m_byFoldedName, &ProductSearchIndex::byFoldedNameBefore,
-           &ProductSearchIndex::foldedNamePrefix);
-    update(m_byCode, &ProductSearchIndex::byCodeBefore, &ProductSearchIndex::codePrefix);
-    for (int slot : m_changed)
-        m_isChanged[size_t(slot)] = false;
-    m_changed.clear();
+    for (int slot : order.changed)
+        order.isChanged[size_t(slot)] = false;
+    order.changed.clear();
+    return order.sequence;
 }
 
 const std::vector<int> &ProductSearchIndex::bestSellingOrder()
 {
-    updateOrders();
+    const std::vector<int> &byName = sequenceOf(OrderKind::name);
     if (m_bestSellingIsCurrent)
         return m_bestSelling;
     // Most products sold nothing and keep the name order; only the ids of the same name and the
     // products that sold need sorting.
-    const auto idBefore = [this](int a, int b) {
-        return sqlTextBefore(m_entries[size_t(a)].id, m_entries[size_t(b)].id);
-    };
+    const auto idBefore = [this](int a, int b) { return sqlTextBefore(m_ids.at(a), m_ids.at(b)); };
     const auto soldBefore = [this, &idBefore](int a, int b) {
         const Entry &first = m_entries[size_t(a)];
         const Entry &second = m_entries[size_t(b)];
@@ -400,8 +562,8 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
     std::vector<int> sold;
     std::vector<int> unsold;
     std::vector<int> returned;
-    unsold.reserve(m_byName.sequence.size());
-    for (int slot : m_byName.sequence) {
+    unsold.reserve(byName.size());
+    for (int slot : byName) {
         const double quantity = m_entries[size_t(slot)].sold;
         (quantity > 0 ? sold : quantity < 0 ? returned : unsold).push_back(slot);
     }
@@ -447,158 +609,150 @@ std::vector<bool> ProductSearchIndex::matching(const QString &key)
         }
         return matches;
     }
-    // The texts are UTF-8, where a key's bytes can only match at a character's start: glibc's
-    // memmem finds them far faster than a scan character by character.
+    // The texts are UTF-8, where a key's bytes can only match at a character's start: a scan of
+    // the bytes finds them far faster than one character by character.
     const char *bytes = m_searchText.constData();
-    const size_t byteCount = size_t(m_searchText.size());
+    const char *end = bytes + m_searchText.size();
     auto region = m_regions.begin();
-    for (size_t from = 0; from < byteCount;) {
-        const void *found =
-            memmem(bytes + from, byteCount - from, wanted.constData(), size_t(wanted.size()));
+    for (const char *from = bytes; from < end;) {
+        const char *found = findBytes(from, end, wanted);
         if (!found)
             break;
-        const qsizetype at = static_cast<const char *>(found) - bytes;
+        const qsizetype at = found - bytes;
         while (region->end <= at)
             ++region;
         if (region->slot >= 0)
             matches[size_t(region->slot)] = true;
-        from = size_t(region->end);
+        from = bytes + region->end;
     }
     return matches;
 }
 
-QStringList ProductSearchIndex::idsOf(const std::vector<int> &order,
-                                      const std::vector<bool> &matches,
-                                      const std::function<bool(const Entry &)> &keep) const
+ProductIds ProductSearchIndex::idsOf(const std::vector<int> &order,
+                                     const std::vector<bool> &matches,
+                                     int activeFlag,
+                                     const std::vector<bool> &keptGroups) const
 {
-    QStringList ids;
+    std::vector<int> found;
     for (int slot : order) {
-        const Entry &entry = m_entries[size_t(slot)];
-        if (matches[size_t(slot)] && keep(entry))
-            ids.append(entry.id);
+        if (matches[size_t(slot)] && m_activeFlags[size_t(slot)] == activeFlag &&
+            keptGroups[size_t(m_groupOfSlot[size_t(slot)])])
+            found.push_back(slot);
     }
-    return ids;
+    return ProductIds(m_ids, std::move(found));
 }
 
-std::function<bool(const ProductSearchIndex::Entry &)>
-ProductSearchIndex::activeInCategory(const CatalogFilter &filter) const
+std::vector<bool> ProductSearchIndex::groupsInCategory(const std::optional<QString> &category) const
 {
-    if (!filter.category)
-        return [](const Entry &entry) { return entry.activeFlag == 1; };
-    // Categories are kept once each: the few stored spellings that SQL finds equal to the wanted
-    // one in any ASCII letter case are told apart by their data.
-    const QByteArray wanted = filter.category->toUtf8();
-    std::vector<const QChar *> spellings;
-    for (auto use = m_categoryUse.constBegin(); use != m_categoryUse.constEnd(); ++use) {
-        if (compareNoCase(use.key().toUtf8(), wanted) == 0)
-            spellings.push_back(m_texts.value(use.key()).constData());
-    }
-    return [spellings](const Entry &entry) {
-        return entry.activeFlag == 1 && std::find(spellings.begin(), spellings.end(),
-                                                  entry.sqlCategory.constData()) != spellings.end();
-    };
+    if (!category)
+        return std::vector<bool>(m_groups.size(), true);
+    // SQL finds the category in any ASCII letter case.
+    const QByteArray wanted = category->toUtf8();
+    std::vector<bool> kept(m_groups.size());
+    for (size_t group = 0; group < m_groups.size(); ++group)
+        kept[group] = compareNoCase(m_groups[group].sqlCategoryUtf8, wanted) == 0;
+    return kept;
 }
 
-QStringList ProductSearchIndex::byName(const CatalogFilter &filter)
+ProductIds ProductSearchIndex::byName(const CatalogFilter &filter)
 {
-    updateOrders();
-    return idsOf(m_byName.sequence, matching(normalizeProductSearch(filter.query)),
-                 activeInCategory(filter));
+    const std::vector<int> &order = sequenceOf(OrderKind::name);
+    return idsOf(order, matching(normalizeProductSearch(filter.query)), 1,
+                 groupsInCategory(filter.category));
 }
 
-QStringList ProductSearchIndex::firstByName(int limit)
+ProductIds ProductSearchIndex::firstByName(int limit)
 {
-    updateOrders();
-    QStringList ids;
-    for (int slot : m_byName.sequence) {
-        if (ids.size() >= limit)
+    std::vector<int> found;
+    for (int slot : sequenceOf(OrderKind::name)) {
+        if (int(found.size()) >= limit)
             break;
-        if (m_entries[size_t(slot)].activeFlag == 1)
-            ids.append(m_entries[size_t(slot)].id);
+        if (m_activeFlags[size_t(slot)] == 1)
+            found.push_back(slot);
     }
-    return ids;
+    return ProductIds(m_ids, std::move(found));
 }
 
-QStringList ProductSearchIndex::bestSelling(const CatalogFilter &filter)
+ProductIds ProductSearchIndex::bestSelling(const CatalogFilter &filter)
 {
     const std::vector<int> &order = bestSellingOrder();
-    return idsOf(order, matching(normalizeProductSearch(filter.query)), activeInCategory(filter));
+    return idsOf(order, matching(normalizeProductSearch(filter.query)), 1,
+                 groupsInCategory(filter.category));
 }
 
-QStringList ProductSearchIndex::ranked(const QString &text)
+ProductIds ProductSearchIndex::ranked(const QString &text)
 {
-    updateOrders();
+    const std::vector<int> &order = sequenceOf(OrderKind::foldedName);
     const QString key = normalizeProductSearch(text);
     const QByteArray start = key.toUtf8();
-    const std::vector<bool> matches = matching(key);
-    std::vector<int> exact;
-    for (int slot : slotsOf(m_slotsOfFoldedBarcode, key)) {
-        if (matches[size_t(slot)] && m_entries[size_t(slot)].activeFlag == 1)
-            exact.push_back(slot);
+    std::vector<bool> matches = matching(key);
+    std::vector<int> found;
+    for (int slot : slotsOfFoldedBarcode(key)) {
+        if (matches[size_t(slot)] && m_activeFlags[size_t(slot)] == 1)
+            found.push_back(slot);
+        matches[size_t(slot)] = false; // ranked first or not at all
     }
-    std::sort(exact.begin(), exact.end(),
+    std::sort(found.begin(), found.end(),
               [this](int a, int b) { return byFoldedNameBefore(a, b); });
-    QStringList ids;
-    for (int slot : exact)
-        ids.append(m_entries[size_t(slot)].id);
-    QStringList others;
-    for (int slot : m_byFoldedName.sequence) {
-        const Entry &entry = m_entries[size_t(slot)];
-        if (!matches[size_t(slot)] || entry.activeFlag != 1 || entry.foldedBarcode == key)
+    std::vector<int> others;
+    for (int slot : order) {
+        if (!matches[size_t(slot)] || m_activeFlags[size_t(slot)] != 1)
             continue;
-        (foldedNameOf(slot).startsWith(start) ? ids : others).append(entry.id);
+        (foldedNameOf(slot).startsWith(start) ? found : others).push_back(slot);
     }
-    ids.append(others);
-    return ids;
+    found.insert(found.end(), others.begin(), others.end());
+    return ProductIds(m_ids, std::move(found));
 }
 
-QStringList ProductSearchIndex::management(const ManagementProductQuery &query)
+ProductIds ProductSearchIndex::management(const ManagementProductQuery &query)
 {
-    updateOrders();
-    const int activeFlag = query.isActive ? 1 : 0;
+    const std::vector<int> &order = sequenceOf(OrderKind::code);
     const QString cfop = query.cfopPrefix.trimmed();
     const QString ncm = query.ncmPrefix.trimmed();
     const QString category = query.category.value_or(QString()).trimmed().toLower();
-    return idsOf(m_byCode.sequence, matching(normalizeProductSearch(query.searchText)),
-                 [&](const Entry &entry) {
-                     return entry.activeFlag == activeFlag &&
-                            (cfop.isEmpty() || entry.cfop.startsWith(cfop)) &&
-                            (ncm.isEmpty() || entry.ncm.startsWith(ncm)) &&
-                            (category.isEmpty() || entry.managementCategory == category);
-                 });
+    std::vector<bool> kept(m_groups.size());
+    for (size_t index = 0; index < m_groups.size(); ++index) {
+        const Group &group = m_groups[index];
+        kept[index] = (cfop.isEmpty() || group.cfop.startsWith(cfop)) &&
+                      (ncm.isEmpty() || group.ncm.startsWith(ncm)) &&
+                      (category.isEmpty() || group.managementCategory == category);
+    }
+    return idsOf(order, matching(normalizeProductSearch(query.searchText)), query.isActive ? 1 : 0,
+                 kept);
 }
 
 // Empty texts are not looked up, so products without a barcode or code are left out.
-void ProductSearchIndex::link(TextLookup &lookup, const QString &text, int slot)
+void ProductSearchIndex::link(TextLookup &lookup, int slot)
 {
-    if (text.isEmpty())
+    Entry &entry = m_entries[size_t(slot)];
+    if ((entry.*lookup.text).isEmpty())
         return;
-    auto last = lookup.lastSlot.find(text);
-    if (last == lookup.lastSlot.end()) {
-        lookup.lastSlot.insert(text, slot);
-        m_entries[size_t(slot)].*lookup.previousSlot = -1;
-        return;
-    }
-    m_entries[size_t(slot)].*lookup.previousSlot = *last;
-    *last = slot;
+    entry.*lookup.previousSlot =
+        lookup.lastSlot.assign(entry.*lookup.text, slot, [&](int other) -> const QString & {
+            return m_entries[size_t(other)].*lookup.text;
+        });
 }
 
-void ProductSearchIndex::unlink(TextLookup &lookup, const QString &text, int slot)
+void ProductSearchIndex::unlink(TextLookup &lookup, int slot)
 {
+    const QString &text = m_entries[size_t(slot)].*lookup.text;
     if (text.isEmpty())
         return;
-    const auto last = lookup.lastSlot.find(text);
-    if (last == lookup.lastSlot.end())
+    const auto textOf = [&](int other) -> const QString & {
+        return m_entries[size_t(other)].*lookup.text;
+    };
+    const int last = lookup.lastSlot.find(text, textOf);
+    if (last < 0)
         return;
     const int previous = m_entries[size_t(slot)].*lookup.previousSlot;
-    if (*last == slot) {
+    if (last == slot) {
         if (previous < 0)
-            lookup.lastSlot.erase(last);
+            lookup.lastSlot.erase(text, textOf);
         else
-            *last = previous;
+            lookup.lastSlot.assign(text, previous, textOf);
         return;
     }
-    for (int later = *last; later >= 0; later = m_entries[size_t(later)].*lookup.previousSlot) {
+    for (int later = last; later >= 0; later = m_entries[size_t(later)].*lookup.previousSlot) {
         if (m_entries[size_t(later)].*lookup.previousSlot == slot) {
             m_entries[size_t(later)].*lookup.previousSlot = previous;
             return;
@@ -611,9 +765,22 @@ std::vector<int> ProductSearchIndex::slotsOf(const TextLookup &lookup, const QSt
     std::vector<int> found;
     if (text.isEmpty())
         return found;
-    for (int slot = lookup.lastSlot.value(text, -1); slot >= 0;
+    const auto textOf = [&](int other) -> const QString & {
+        return m_entries[size_t(other)].*lookup.text;
+    };
+    for (int slot = lookup.lastSlot.find(text, textOf); slot >= 0;
          slot = m_entries[size_t(slot)].*lookup.previousSlot)
         found.push_back(slot);
+    return found;
+}
+
+std::vector<int> ProductSearchIndex::slotsOfFoldedBarcode(const QString &text) const
+{
+    std::vector<int> found = slotsOf(m_slotsOfFoldedBarcode, text);
+    for (int slot : slotsOf(m_slotsOfBarcode, text)) {
+        if (m_entries[size_t(slot)].foldedBarcode == text)
+            found.push_back(slot);
+    }
     return found;
 }
 
@@ -621,8 +788,8 @@ QStringList ProductSearchIndex::activeIdsOf(const TextLookup &lookup, const QStr
 {
     QStringList ids;
     for (int slot : slotsOf(lookup, text)) {
-        if (m_entries[size_t(slot)].activeFlag == 1)
-            ids.append(m_entries[size_t(slot)].id);
+        if (m_activeFlags[size_t(slot)] == 1)
+            ids.append(m_ids.at(slot));
     }
     return ids;
 }
@@ -641,17 +808,30 @@ const QStringList &ProductSearchIndex::categoriesInUse()
 {
     if (m_categoriesAreCurrent)
         return m_categoriesInUse;
-    QHash<const QChar *, std::pair<qint64, QString>> firstUse;
-    for (const Entry &entry : m_entries) {
+    // Groups of the same category are told apart by their fiscal codes: the category's first use
+    // is the first of all of them.
+    std::vector<qint64> firstOfGroup(m_groups.size(), -1);
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        const Entry &entry = m_entries[slot];
         if (!entry.isLive)
             continue;
-        auto found = firstUse.find(entry.sqlCategory.constData());
-        if (found == firstUse.end())
-            firstUse.insert(entry.sqlCategory.constData(), {entry.rowId, entry.sqlCategory});
-        else if (entry.rowId < found->first)
-            found->first = entry.rowId;
+        qint64 &first = firstOfGroup[size_t(m_groupOfSlot[slot])];
+        if (first < 0 || entry.rowId < first)
+            first = entry.rowId;
     }
-    std::vector<std::pair<qint64, QString>> ordered(firstUse.begin(), firstUse.end());
+    QHash<QString, qint64> firstUse;
+    for (size_t group = 0; group < m_groups.size(); ++group) {
+        if (firstOfGroup[group] < 0)
+            continue;
+        const auto found = firstUse.find(m_groups[group].sqlCategory);
+        if (found == firstUse.end())
+            firstUse.insert(m_groups[group].sqlCategory, firstOfGroup[group]);
+        else if (firstOfGroup[group] < *found)
+            *found = firstOfGroup[group];
+    }
+    std::vector<std::pair<qint64, QString>> ordered;
+    for (auto use = firstUse.constBegin(); use != firstUse.constEnd(); ++use)
+        ordered.emplace_back(use.value(), use.key());
     std::sort(ordered.begin(), ordered.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
     m_categoriesInUse.clear();

@@ -1,29 +1,32 @@
 #pragma once
 
 #include "features/catalog/domain/catalog_repository.h"
+#include "features/catalog/infrastructure/slot_table.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 namespace pellacorda {
 
-// What the search index keeps of one stored product, as its `product` row holds it.
+// What the search index keeps of one stored product, as its `product` row holds it. The brand and
+// fiscal codes are the row's UTF-8 text, read only while the row is added: most products share
+// them, so they are converted once per distinct value.
 struct ProductSearchRow
 {
     qint64 rowId = 0; // SQLite's own row number, which orders products of the same name
     QString id;
     QString name;
     QString barcode;
-    QString code;                   // empty when the row has none
-    std::optional<QString> brand{}; // none when the row has none
-    QString cfop;                   // empty when the row has none
-    QString ncm;
+    QString code;                          // empty when the row has none
+    std::optional<QByteArrayView> brand{}; // none when the row has none
+    QByteArrayView cfop;                   // empty when the row has none
+    QByteArrayView ncm;
     int activeFlag = 1; // the stored `is_active`: 1, 0, or -1 for anything else
 };
 
@@ -47,16 +50,16 @@ public:
 
     // Active products of the filter by name in any letter case (ASCII only, as SQLite's NOCASE
     // compares), products of the same name in the order they were stored.
-    QStringList byName(const CatalogFilter &filter);
+    ProductIds byName(const CatalogFilter &filter);
     // The first `limit` of byName without filter.
-    QStringList firstByName(int limit);
+    ProductIds firstByName(int limit);
     // Active products of the filter, most sold first, then by name, then by id.
-    QStringList bestSelling(const CatalogFilter &filter);
+    ProductIds bestSelling(const CatalogFilter &filter);
     // Active products matching the text: the folded barcode equal to the folded text first, then
     // folded names that start with it, then the rest, each by folded name and id.
-    QStringList ranked(const QString &text);
+    ProductIds ranked(const QString &text);
     // The management list's products, by product code.
-    QStringList management(const ManagementProductQuery &query);
+    ProductIds management(const ManagementProductQuery &query);
     // Active products whose trimmed barcode, or trimmed code, is exactly the text.
     QStringList activeWithBarcode(const QString &barcode) const;
     QStringList activeWithCode(const QString &code) const;
@@ -65,31 +68,44 @@ public:
     const QStringList &categoriesInUse();
 
 private:
+    // What the lists read of a product only when they sort or rank it.
     struct Entry
     {
-        QString id;
-        QString foldedBarcode;
         QByteArray
             nameKey; // the name's UTF-8 with its ASCII letters lowered: SQLite's NOCASE order
-        qint64 rowId = 0;
+        QString foldedBarcode;
         QString trimmedBarcode;
         QString trimmedCode;
-        QString codeOrder;          // compares as the product codes do (see codeOrderOf)
-        QString sqlCategory;        // the brand trimmed of spaces, or Geral
-        QString managementCategory; // the brand trimmed and lower-cased, or geral
-        QString cfop;
-        QString ncm;
+        qint64 rowId = 0;
         double sold = 0;
-        int activeFlag = 1;
         int previousOfBarcode = -1;
         int previousOfCode = -1;
         int previousOfFoldedBarcode = -1;
         bool isLive = false;
     };
+    // Products that share a brand and fiscal codes, as stored.
+    struct GroupKey
+    {
+        QByteArray brand;
+        QByteArray cfop;
+        QByteArray ncm;
+        bool hasBrand = false;
+        friend bool operator==(const GroupKey &, const GroupKey &) = default;
+    };
+    friend size_t qHash(const GroupKey &key, size_t seed);
+    struct Group
+    {
+        QString sqlCategory;        // the brand trimmed of spaces, or Geral
+        QByteArray sqlCategoryUtf8; // the same, as SQL compares it
+        QString managementCategory; // the brand trimmed and lower-cased, or geral
+        QString cfop;
+        QString ncm;
+    };
     // Where a product's folded texts lie in the text that is scanned.
     struct Region
     {
         qsizetype start;
+        qsizetype nameEnd; // the folded name comes first
         qsizetype end;
         int slot; // -1 once the product changed: its texts are then elsewhere
     };
@@ -98,63 +114,74 @@ private:
     {
         std::vector<int> sequence;
         bool isComplete = false; // false: sort everything again
+        // Products changed since the sequence was brought up to date.
+        std::vector<int> changed;
+        std::vector<bool> isChanged;
     };
-    using Before = bool (ProductSearchIndex::*)(int, int) const;
-    using Prefix = quint64 (ProductSearchIndex::*)(int) const;
+    enum class OrderKind { name, foldedName, code };
 
-    std::function<bool(const Entry &)> activeInCategory(const CatalogFilter &filter) const;
+    int groupOf(const ProductSearchRow &row);
+    // Takes the product in the slot out of every list but the ids and frees the slot.
+    void release(int slot);
+    std::vector<bool> groupsInCategory(const std::optional<QString> &category) const;
     bool byNameBefore(int a, int b) const;
     bool byFoldedNameBefore(int a, int b) const;
     bool byCodeBefore(int a, int b) const;
+    bool before(OrderKind kind, int a, int b) const;
+    void sortSlots(OrderKind kind, std::vector<int> &ordered) const;
     void markChanged(int slot);
-    quint64 namePrefix(int slot) const;
-    quint64 foldedNamePrefix(int slot) const;
-    quint64 codePrefix(int slot) const;
-    void update(Order &order, Before before, Prefix prefix);
-    void updateOrders();
+    Order &orderOf(OrderKind kind);
+    // The order, brought up to date.
+    const std::vector<int> &sequenceOf(OrderKind kind);
     const std::vector<int> &bestSellingOrder();
-    // Marks the sequence whose product matches the folded key (every live one for an empty key).
+    // Marks the slots whose product matches the folded key (every live one for an empty key).
     std::vector<bool> matching(const QString &key);
-    QStringList idsOf(const std::vector<int> &order,
-                      const std::vector<bool> &matches,
-                      const std::function<bool(const Entry &)> &keep) const;
-    QString internedText(const QString &text);
-    // Products that share a text: the hash gives the last one stored, each entry the one before.
+    // The products of the order that match, carry the active flag and belong to a kept group.
+    ProductIds idsOf(const std::vector<int> &order,
+                     const std::vector<bool> &matches,
+                     int activeFlag,
+                     const std::vector<bool> &keptGroups) const;
+    // Products that share a text: the table gives the last one stored, each entry the one before.
     struct TextLookup
     {
-        QHash<QString, int> lastSlot;
+        SlotTable lastSlot;
+        QString Entry::*text;
         int Entry::*previousSlot;
     };
-    void link(TextLookup &lookup, const QString &text, int slot);
-    void unlink(TextLookup &lookup, const QString &text, int slot);
+    void link(TextLookup &lookup, int slot);
+    void unlink(TextLookup &lookup, int slot);
     std::vector<int> slotsOf(const TextLookup &lookup, const QString &text) const;
     QStringList activeIdsOf(const TextLookup &lookup, const QString &text) const;
+    // Slots whose folded barcode is the text.
+    std::vector<int> slotsOfFoldedBarcode(const QString &text) const;
+    int slotOfId(const QString &id) const;
 
     void appendSearchText(int slot, const QString &foldedName, const QString &foldedCode);
-    // The folded name, as the first of the product's texts in the scanned text.
     QByteArrayView foldedNameOf(int slot) const;
     void compactSearchText();
 
+    // By slot. The ids are shared with the lists answered, which keep them as they were.
+    QStringList m_ids;
+    std::vector<qint8> m_activeFlags; // as ProductSearchRow, and -2 for a free slot
+    std::vector<int> m_groupOfSlot;
     std::vector<Entry> m_entries;
+    std::vector<size_t> m_regionOf;
     // Every product's folded name, barcode and code in UTF-8, each followed by a zero byte, one
     // product after the other: a keystroke scans one block of memory, not a string per product.
     QByteArray m_searchText;
-    std::vector<Region> m_regions;  // by start
-    std::vector<size_t> m_regionOf; // each slot's region
+    std::vector<Region> m_regions; // by start
     qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
-    QHash<QString, int> m_slotOfId;
-    TextLookup m_slotsOfBarcode{{}, &Entry::previousOfBarcode};
-    TextLookup m_slotsOfCode{{}, &Entry::previousOfCode};
-    TextLookup m_slotsOfFoldedBarcode{{}, &Entry::previousOfFoldedBarcode};
-    QHash<QString, QString> m_texts;   // categories and fiscal codes repeat: one copy of each
-    QHash<QString, int> m_categoryUse; // products per category as SQL writes it
+    SlotTable m_slotOfId;
+    TextLookup m_slotsOfBarcode{{}, &Entry::trimmedBarcode, &Entry::previousOfBarcode};
+    TextLookup m_slotsOfCode{{}, &Entry::trimmedCode, &Entry::previousOfCode};
+    // Only the folded barcodes that differ from the barcode: the others are found as barcodes.
+    TextLookup m_slotsOfFoldedBarcode{{}, &Entry::foldedBarcode, &Entry::previousOfFoldedBarcode};
+    QHash<GroupKey, int> m_groupIndex;
+    std::vector<Group> m_groups;
     QStringList m_categoriesInUse;
     bool m_categoriesAreCurrent = false;
     QHash<QString, double> m_sold;
-    // Slots changed since the orders were last brought up to date.
-    std::vector<int> m_changed;
-    std::vector<bool> m_isChanged;
     Order m_byName;
     Order m_byFoldedName;
     Order m_byCode;

@@ -660,20 +660,20 @@ QList<Product> SqliteCatalogRepository::getProductsByIds(const QStringList &ids)
 
 QList<Product> SqliteCatalogRepository::getProducts(int limit)
 {
-    return getProductsByIds(searchIndex().firstByName(limit));
+    return getProductsByIds(searchIndex().firstByName(limit).toList());
 }
 
-QStringList SqliteCatalogRepository::searchByCategoryIds(const CatalogFilter &filter)
+ProductIds SqliteCatalogRepository::searchByCategoryIds(const CatalogFilter &filter)
 {
     return searchIndex().byName(filter);
 }
 
 QList<Product> SqliteCatalogRepository::searchByCategory(const CatalogFilter &filter)
 {
-    return getProductsByIds(searchByCategoryIds(filter));
+    return getProductsByIds(searchByCategoryIds(filter).toList());
 }
 
-QStringList SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &filter)
+ProductIds SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &filter)
 {
     return m_searchIndex.current(service(), ProductIndexKeeper::Needs::soldQuantities)
         .bestSelling(filter);
@@ -681,10 +681,10 @@ QStringList SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)
 {
-    return getProductsByIds(bestSellingProductIds(filter));
+    return getProductsByIds(bestSellingProductIds(filter).toList());
 }
 
-QStringList SqliteCatalogRepository::searchProductIds(const QString &query)
+ProductIds SqliteCatalogRepository::searchProductIds(const QString &query)
 {
     const QString text = query.trimmed();
     return text.isEmpty() ? searchIndex().firstByName(50) : searchIndex().ranked(text);
@@ -692,7 +692,7 @@ QStringList SqliteCatalogRepository::searchProductIds(const QString &query)
 
 QList<Product> SqliteCatalogRepository::searchProducts(const QString &query)
 {
-    return getProductsByIds(searchProductIds(query));
+    return getProductsByIds(searchProductIds(query).toList());
 }
 
 QStringList SqliteCatalogRepository::activeProductIdsWithBarcode(const QString &barcode)
@@ -746,14 +746,14 @@ QStringList SqliteCatalogRepository::getDuplicateBarcodes()
     return barcodes;
 }
 
-QStringList SqliteCatalogRepository::managementProductIds(const ManagementProductQuery &query)
+ProductIds SqliteCatalogRepository::managementProductIds(const ManagementProductQuery &query)
 {
     return searchIndex().management(query);
 }
 
 QList<Product> SqliteCatalogRepository::queryManagementProducts(const ManagementProductQuery &query)
 {
-    return getProductsByIds(managementProductIds(query));
+    return getProductsByIds(managementProductIds(query).toList());
 }
 
 QList<Product> SqliteCatalogRepository::getPendingSyncProducts()

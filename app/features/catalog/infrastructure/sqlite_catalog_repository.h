@@ -25,11 +25,11 @@ public:
 
     QList<Product> getProducts(int limit = 50) override;
     QList<Product> searchByCategory(const CatalogFilter &filter = {}) override;
-    QStringList searchByCategoryIds(const CatalogFilter &filter = {}) override;
+    ProductIds searchByCategoryIds(const CatalogFilter &filter = {}) override;
     QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) override;
-    QStringList bestSellingProductIds(const CatalogFilter &filter = {}) override;
+    ProductIds bestSellingProductIds(const CatalogFilter &filter = {}) override;
     QList<Product> searchProducts(const QString &query) override;
-    QStringList searchProductIds(const QString &query) override;
+    ProductIds searchProductIds(const QString &query) override;
     QList<Product> getProductsByIds(const QStringList &ids) override;
     QStringList activeProductIdsWithBarcode(const QString &barcode) override;
     QStringList activeProductIdsWithCode(const QString &code) override;
@@ -39,7 +39,7 @@ public:
                         const std::optional<QString> &exceptProductId = std::nullopt) override;
     QStringList getDuplicateBarcodes() override;
     QList<Product> queryManagementProducts(const ManagementProductQuery &query) override;
-    QStringList managementProductIds(const ManagementProductQuery &query) override;
+    ProductIds managementProductIds(const ManagementProductQuery &query) override;
     QList<Product> getPendingSyncProducts() override;
     bool isRemoteSyncBlocked() override;
 

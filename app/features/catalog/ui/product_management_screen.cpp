@@ -153,6 +153,9 @@ ProductManagementScreen::ProductManagementScreen(CatalogProvider &catalog,
     columns->setSectionResizeMode(ManagementProductModel::nameColumn, QHeaderView::Stretch);
     columns->setSectionResizeMode(ManagementProductModel::actionsColumn,
                                   QHeaderView::ResizeToContents);
+    // Every row shows the same edit button: measuring the rows on screen is enough, instead of
+    // the first thousand after every keystroke.
+    columns->setResizeContentsPrecision(0);
     m_empty = new QLabel(text("products_none_found"), m_body);
     m_empty->setObjectName(QStringLiteral("products_empty_message"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -214,9 +217,14 @@ void ProductManagementScreen::refresh()
     m_inactiveChip->setChecked(!m_provider->activeFilter());
     m_count->setText(text("products_found", {{QStringLiteral("count"),
                                               QString::number(m_provider->products().size())}}));
-    m_category->clear();
-    m_category->addItem(QStringLiteral("Todas"));
-    m_category->addItems(m_provider->categories());
+    // Every keystroke in the search refreshes the screen: the choices are written again only
+    // when they changed.
+    if (m_category->count() == 0 || m_shownCategories != m_provider->categories()) {
+        m_category->clear();
+        m_category->addItem(QStringLiteral("Todas"));
+        m_category->addItems(m_provider->categories());
+        m_shownCategories = m_provider->categories();
+    }
     const std::optional<QString> &selected = m_provider->selectedCategory();
     m_category->setCurrentIndex(selected ? qMax(0, m_category->findText(*selected)) : 0);
 

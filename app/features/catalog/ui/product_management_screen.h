@@ -2,6 +2,7 @@
 
 #include "features/catalog/ui/product_form_dialog.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -63,6 +64,7 @@ private:
     QLabel *m_count;
     QLineEdit *m_search;
     QComboBox *m_category;
+    QStringList m_shownCategories; // the choices of m_category but Todas
     QLineEdit *m_cfop;
     QLineEdit *m_ncm;
     QLabel *m_error;

@@ -142,6 +142,22 @@ QToolButton *TouchCategoryBar::addTab(const QString &icon, const QString &name)
 
 void TouchCategoryBar::refresh()
 {
+    const bool queryActive = !m_catalog.searchQuery().trimmed().isEmpty();
+    const bool onProducts = m_controller.panel() == TouchCatalogPanel::products;
+    Shown shown{.categories = {},
+                .allChecked = onProducts && (!m_catalog.selectedCategory() || queryActive),
+                .favoritesChecked = !onProducts && !queryActive,
+                .checkedCategory =
+                    onProducts && !queryActive ? m_catalog.selectedCategory() : std::nullopt};
+    for (const QString &name : m_catalog.categories()) {
+        if (!isGeneral(name))
+            shown.categories.append(name);
+    }
+    // Every keystroke in the search refreshes the panel; the tabs are made again only when what
+    // they show changed.
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
     // Later, not now: the control that asked for this may still be inside its own signal.
     while (QLayoutItem *item = m_tabLayout->takeAt(0)) {
         if (QWidget *control = item->widget()) {
@@ -150,20 +166,16 @@ void TouchCategoryBar::refresh()
         }
         delete item;
     }
-    const bool queryActive = !m_catalog.searchQuery().trimmed().isEmpty();
-    const bool onProducts = m_controller.panel() == TouchCatalogPanel::products;
     QToolButton *all = addTab(QStringLiteral("▦"), QStringLiteral("Todos"));
-    all->setChecked(onProducts && (!m_catalog.selectedCategory() || queryActive));
+    all->setChecked(shown.allChecked);
     connect(all, &QToolButton::clicked, this,
             [this] { m_controller.selectCategory(std::nullopt); });
     QToolButton *favorites = addTab(QStringLiteral("☆"), QStringLiteral("Favoritos"));
-    favorites->setChecked(!onProducts && !queryActive);
+    favorites->setChecked(shown.favoritesChecked);
     connect(favorites, &QToolButton::clicked, this, [this] { m_controller.selectFavorites(); });
-    for (const QString &name : m_catalog.categories()) {
-        if (isGeneral(name))
-            continue;
+    for (const QString &name : shown.categories) {
         QToolButton *tab = addTab(iconText(categoryIconFor(name)), name);
-        tab->setChecked(onProducts && !queryActive && m_catalog.selectedCategory() == name);
+        tab->setChecked(shown.checkedCategory == name);
         connect(tab, &QToolButton::clicked, this,
                 [this, name] { m_controller.selectCategory(name); });
     }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QHBoxLayout;
 class QPropertyAnimation;
 class QScrollArea;
@@ -35,6 +37,16 @@ public:
     QStringList tabTexts() const;
 
 private:
+    // What the tabs show.
+    struct Shown
+    {
+        QStringList categories; // but Geral
+        bool allChecked = false;
+        bool favoritesChecked = false;
+        std::optional<QString> checkedCategory;
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+
     void scrollBy(int distance);
     QToolButton *addTab(const QString &icon, const QString &name);
 
@@ -44,6 +56,7 @@ private:
     QWidget *m_tabs;
     QHBoxLayout *m_tabLayout;
     QPropertyAnimation *m_scroll;
+    std::optional<Shown> m_shown;
 };
 
 } // namespace pellacorda

@@ -1,5 +1,6 @@
 #include "features/sync/application/sync_provider.h"
 
+#include "core/logging/app_logger.h"
 #include "core/network/http_exchange.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/json_values.h"
@@ -13,12 +14,15 @@
 #include "features/pdv/domain/sale_repository.h"
 #include "features/sync/domain/auth_credentials.h"
 #include "features/sync/domain/branch_directory.h"
+#include "features/sync/domain/file_exchange_port.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+
+#include <qcoro/qcorotimer.h>
 
 namespace pellacorda {
 
@@ -264,17 +268,41 @@ QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
         co_return {};
     const QMap<QString, QString> ids = co_await m_deps.remote.pushProducts(
         m_config.baseUrl(), m_config.branchOwnerId(), pending, m_config.authToken().value_or(""));
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         m_deps.catalog.markProductSynced(it.key(), it.value());
+        if (it.key() != it.value())
+            productRekeyed(it.key(), it.value());
+    }
     co_return ids;
+}
+
+void SyncProvider::productRekeyed(const QString &oldId, const QString &newId)
+{
+    if (!onProductRekeyed)
+        return;
+    // The product itself is already re-keyed; a favourite or a photo left behind is not worth
+    // failing the run for.
+    try {
+        onProductRekeyed(oldId, newId);
+    } catch (const std::exception &error) {
+        AppLogger::instance().warning(
+            QStringLiteral("SYNC"),
+            QStringLiteral("Favoritos ou foto do produto não acompanharam o novo código: ") +
+                displayTextOf(error));
+    }
 }
 
 QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
     const QList<Product> products = co_await m_deps.remote.fetchProducts(m_config.baseUrl());
-    if (!products.isEmpty())
-        m_deps.catalog.saveProducts(products);
+    // A page at a time, each in its own transaction, the event loop turning in between: a large
+    // catalog never holds the counter. A run cut short leaves pages the next run writes again.
+    for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
+        if (first > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        m_deps.catalog.saveProducts(products.mid(first, catalogWritePage));
+    }
 }
 
 QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
@@ -639,6 +667,27 @@ void SyncProvider::updateConfig(const QString &baseUrl)
         clearSession(false);
     setConfig(m_config.copyWith({.baseUrl = normalized}));
     notify();
+}
+
+QCoro::Task<int> SyncProvider::importCatalogFromJson(QString text)
+{
+    m_deps.operatorSession.requirePermission(OperatorPermission::administration);
+    const QList<Product> products = m_deps.files.parseProductsFromJson(text);
+    if (!products.isEmpty())
+        m_deps.catalog.saveProducts(products);
+    co_return int(products.size());
+}
+
+QCoro::Task<QString> SyncProvider::exportSalesToCsv()
+{
+    m_deps.operatorSession.requirePermission(OperatorPermission::administration);
+    co_return m_deps.files.exportSalesToCsv(m_deps.sales.getAllSales());
+}
+
+QCoro::Task<QString> SyncProvider::exportSalesToJson()
+{
+    m_deps.operatorSession.requirePermission(OperatorPermission::administration);
+    co_return m_deps.files.exportSalesToJson(m_deps.sales.getAllSales());
 }
 
 } // namespace pellacorda

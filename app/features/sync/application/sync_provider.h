@@ -29,6 +29,7 @@ class BranchDirectory;
 class CatalogRepository;
 class CustomerRepository;
 class IssuerProvider;
+class FileExchangePort;
 class IssuerRepositoryMultiBranchExtension;
 class MultiBranchSyncRemoteDataSource;
 class OperatorSessionProvider;
@@ -50,6 +51,7 @@ struct SyncProviderDependencies
     BranchDirectory &branches;
     SaleRepository &sales;
     SyncSessionStore &sessionStore;
+    const FileExchangePort &files;
     // Receives every configuration that changes the session or the base URL.
     std::function<void(const SyncConfig &)> onConfigChanged;
     QString defaultBaseUrl;
@@ -75,6 +77,9 @@ public:
         "automaticamente quando a conexão voltar.");
     inline static const QString saleNotConfirmedText =
         QStringLiteral("Servidor não confirmou a venda; envio permanece pendente.");
+    // Downloaded products written per transaction.
+    static constexpr qsizetype catalogWritePage = 200;
+
     inline static const QString adminOnlyConfigText =
         QStringLiteral("Configuração permitida somente a administradores.");
 
@@ -99,6 +104,9 @@ public:
 
     // Awaited after a restored session is in place (reloads what depends on the branch).
     std::function<QCoro::Task<>()> onSessionRestored;
+    // Told of each product a run gave the backend's id, so that what is kept outside the
+    // database under the old id follows it. A failure is only logged.
+    std::function<void(const QString &oldId, const QString &newId)> onProductRekeyed;
 
     bool canSyncWithCloud() const { return m_config.canSyncWithCloud(); }
     // The point of sale holds the checkout while this is true.
@@ -115,6 +123,13 @@ public:
     // Never fails.
     QCoro::Task<> refreshPendingSalesCount();
     void dispose();
+
+    // Administrators only (OperatorFailure). The products of the text, written in one go (local
+    // pending edits win); nothing is written unless the whole text reads. Answers how many.
+    QCoro::Task<int> importCatalogFromJson(QString text);
+    // Every stored sale, newest first, as CSV or as JSON text.
+    QCoro::Task<QString> exportSalesToCsv();
+    QCoro::Task<QString> exportSalesToJson();
 
     // Never throws: a failure leaves its text in `lastError` and answers false.
     QCoro::Task<bool> authenticateApi(QString email, QString password);
@@ -194,6 +209,7 @@ private:
     QCoro::Task<> flushBackgroundSync();
     // The owner id bound after storing the login's branches (none keeps the previous one).
     QCoro::Task<std::optional<QString>> bindLoginBranches(const AuthCredentials &credentials);
+    void productRekeyed(const QString &oldId, const QString &newId);
     void setProgress(const QString &message);
     SyncResult endRun(SyncResult result);
     void setConfig(SyncConfig config);

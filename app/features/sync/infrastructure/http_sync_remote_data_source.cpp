@@ -481,4 +481,85 @@ QCoro::Task<int> HttpSyncRemoteDataSource::pushSales(QString baseUrl,
     co_return accepted;
 }
 
+namespace {
+
+// The branches of one list answer that are not switched off (status 2); none when the answer is
+// not a list response or holds an element that is not a branch.
+std::optional<QList<Issuer>> branchesOf(const HttpResponse &response)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(response.body);
+    if (utf8.hasError())
+        return std::nullopt;
+    const std::optional<Json> parsed = JsonValues::parse(text.toUtf8());
+    const Json *list = parsed ? listIn(*parsed) : nullptr;
+    if (!list)
+        return std::nullopt;
+    QList<Issuer> branches;
+    try {
+        for (const Json &element : *list) {
+            if (!element.is_object())
+                continue;
+            const auto status = element.find("status");
+            if (status != element.end() && status->is_number() && *status == 2)
+                continue;
+            branches.append(Issuer::fromApiJson(element));
+        }
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return branches;
+}
+
+// The branch object of a salesperson's profile, when it holds one.
+const Json *salespersonBranchIn(const Json &profile)
+{
+    const auto salesperson = profile.find("salesperson");
+    if (salesperson == profile.end() || !salesperson->is_object())
+        return nullptr;
+    const auto owner = salesperson->find("branch_owner");
+    return owner != salesperson->end() && owner->is_object() ? &*owner : nullptr;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<Issuer>>>
+HttpSyncRemoteDataSource::fetchBranches(QString baseUrl, QString accessToken)
+{
+    const QString base = sanitizeUrl(baseUrl);
+    const HttpHeaders headers = jsonHeaders(accessToken);
+    bool firstAnsweredEmpty = false;
+    const QStringList paths{QStringLiteral("/api/v1/branches/"),
+                            QStringLiteral("/api/v1/users/get-active-branch/"),
+                            QStringLiteral("/branches/")};
+    for (const QString &path : paths) {
+        try {
+            const HttpResponse response = co_await send("GET", endpoint(base, path), headers);
+            if (response.statusCode != 200)
+                continue;
+            const std::optional<QList<Issuer>> branches = branchesOf(response);
+            if (branches && !branches->isEmpty())
+                co_return branches;
+            if (branches && path == paths.first())
+                firstAnsweredEmpty = true;
+        } catch (const std::exception &) {
+        }
+    }
+    try {
+        const HttpResponse response =
+            co_await send("GET", endpoint(base, QStringLiteral("/api/v1/users/")), headers);
+        if (response.statusCode == 200) {
+            const std::optional<Json> profile =
+                JsonValues::parseObject(decodeBody(response).toUtf8());
+            if (const Json *owner = profile ? salespersonBranchIn(*profile) : nullptr)
+                co_return QList<Issuer>{Issuer::fromApiJson(*owner)};
+        }
+    } catch (const std::exception &) {
+    }
+    // Only a list the backend actually answered says the account has no branch.
+    if (firstAnsweredEmpty)
+        co_return QList<Issuer>{};
+    co_return std::nullopt;
+}
+
 } // namespace pellacorda

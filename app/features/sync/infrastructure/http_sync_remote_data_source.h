@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/http_exchange.h"
+#include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/infrastructure/backend_payment_methods.h"
 
@@ -30,7 +31,9 @@ class FileExchangePort;
 //
 // Every request goes through the shared client and is bounded by the time limit as a whole; the
 // only state is the payment-method table learned at the last login.
-class HttpSyncRemoteDataSource : public SyncRemoteDataSource, public MultiBranchSyncRemoteDataSource
+class HttpSyncRemoteDataSource : public SyncRemoteDataSource,
+                                 public MultiBranchSyncRemoteDataSource,
+                                 public BranchDirectory
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{8000};
@@ -82,6 +85,12 @@ public:
     // be uploaded; the first refused sale ends the call.
     QCoro::Task<int>
     pushSales(QString baseUrl, std::optional<QString> branchOwnerId, QList<Sale> sales) override;
+    // The branches of "/api/v1/branches/", else of "/api/v1/users/get-active-branch/", else of
+    // "/branches/", switched-off ones (status 2) left out; else the salesperson's branch of the
+    // profile. An empty list only when the first address answered a list and nothing was found;
+    // none when nothing could be read.
+    QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString baseUrl,
+                                                            QString accessToken) override;
 
     // Branches: "/api/v1/branches/" (POST create, PUT "<id>/", PUT "<id>/active/"), the location
     // ids the backend needs ("/api/v1/state-location/", "/api/v1/city-location/"), and for a new

@@ -3,6 +3,7 @@
 #include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
+#include "support/scoped_backend_address.h"
 
 #include <QBuffer>
 #include <QUrlQuery>
@@ -285,10 +286,11 @@ TEST(AuthenticatedHttpClient, AnAnswerCutShortIsATransportFailure)
 
 TEST(AuthenticatedHttpClient, BaseUrlGetsHttpsAndLosesOneTrailingSlash)
 {
-    qputenv("PELLACORDA_BACKEND_URL", "api.loja.com.br/");
-    EXPECT_EQ(AuthenticatedHttpClient({}).baseUrl(), QStringLiteral("https://api.loja.com.br"))
-        << "a new client starts at the backend's default address";
-    qunsetenv("PELLACORDA_BACKEND_URL");
+    {
+        const fixtures::ScopedBackendAddress backendAddress("api.loja.com.br/");
+        EXPECT_EQ(AuthenticatedHttpClient({}).baseUrl(), QStringLiteral("https://api.loja.com.br"))
+            << "a new client starts at the backend's default address";
+    }
 
     ClientFixture fixture;
     struct Row

@@ -1,17 +1,18 @@
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 
+#include "support/await_task.h"
 #include "support/failure_of.h"
 #include "support/fake_backend.h"
-#include "support/await_task.h"
+#include "support/scoped_backend_address.h"
 
 #include <gtest/gtest.h>
 
 namespace pellacorda {
 namespace {
 
+using fixtures::awaitTask;
 using fixtures::FakeBackend;
 using fixtures::FakeResponse;
-using fixtures::awaitTask;
 using nlohmann::ordered_json;
 
 // An address where nothing listens: a backend that was started and stopped again.
@@ -90,9 +91,9 @@ TEST(HttpAuthRemoteDataSource, TokenPathsFallBackAndEndWithTheirMessage)
         fixture.backend.onSequence("POST", "/api/token/", row.first);
         fixture.backend.onSequence("POST", "/token/", row.second);
         EXPECT_EQ(failureOf([&] {
-                      const AuthTokens tokens =
-                          awaitTask(fixture.source.obtainToken(QStringLiteral(" Dona@Loja.com.br "),
-                                                             QStringLiteral("s"), fixture.base()));
+                      const AuthTokens tokens = awaitTask(
+                          fixture.source.obtainToken(QStringLiteral(" Dona@Loja.com.br "),
+                                                     QStringLiteral("s"), fixture.base()));
                       EXPECT_EQ(tokens.access, "a");
                       EXPECT_EQ(tokens.refresh, "r");
                   }),
@@ -256,7 +257,7 @@ TEST(HttpAuthRemoteDataSource, RegistrationPathsStatusesAndMessages)
             fixture.backend.onSequence("POST", "/users/", row.second);
         EXPECT_EQ(failureOf([&] {
                       EXPECT_EQ(awaitTask(fixture.source.registerUser(account, "segredo",
-                                                                    fixture.base()))["id"],
+                                                                      fixture.base()))["id"],
                                 5);
                   }),
                   row.failure);
@@ -270,9 +271,10 @@ TEST(HttpAuthRemoteDataSource, RegistrationPathsStatusesAndMessages)
     }
     FakeBackend::trustTestAuthority();
     HttpAuthRemoteDataSource source;
-    EXPECT_EQ(failureOf([&] { awaitTask(source.registerUser(account, "s", unreachableAddress())); }),
-              "GeneralError: Sem conexão com a internet. Conecte-se para criar sua conta "
-              "Pellacorda.");
+    EXPECT_EQ(
+        failureOf([&] { awaitTask(source.registerUser(account, "s", unreachableAddress())); }),
+        "GeneralError: Sem conexão com a internet. Conecte-se para criar sua conta "
+        "Pellacorda.");
 }
 
 TEST(HttpAuthRemoteDataSource, RefreshAndBranchOwnerNeverFail)
@@ -294,12 +296,13 @@ TEST(HttpAuthRemoteDataSource, RefreshAndBranchOwnerNeverFail)
     fixture.backend.on("GET", "/persons/branches/",
                        FakeResponse::json(200, ordered_json::array({{{"id", 31}}})));
     EXPECT_EQ(awaitTask(fixture.source.fetchBranchOwnerId("tk", fixture.base())), "31");
-    EXPECT_EQ(awaitTask(fixture.source.fetchBranchOwnerId("tk", unreachableAddress())), std::nullopt);
+    EXPECT_EQ(awaitTask(fixture.source.fetchBranchOwnerId("tk", unreachableAddress())),
+              std::nullopt);
 }
 
 TEST(HttpAuthRemoteDataSource, BaseUrlNormalisation)
 {
-    qputenv("PELLACORDA_BACKEND_URL", "https://backend.example");
+    const fixtures::ScopedBackendAddress backendAddress("https://backend.example");
     for (const auto &[given, expected] : std::vector<std::pair<std::optional<QString>, QString>>{
              {std::nullopt, "https://backend.example"},
              {"  ", "https://backend.example"},
@@ -310,7 +313,6 @@ TEST(HttpAuthRemoteDataSource, BaseUrlNormalisation)
         SCOPED_TRACE(given.value_or("none").toStdString());
         EXPECT_EQ(HttpAuthRemoteDataSource::sanitizeUrl(given), expected);
     }
-    qunsetenv("PELLACORDA_BACKEND_URL");
 }
 
 } // namespace

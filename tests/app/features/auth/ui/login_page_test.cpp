@@ -6,6 +6,7 @@
 #include "features/auth/ui/error_banner.h"
 #include "features/auth/ui/login_page.h"
 #include "support/await_task.h"
+#include "support/scoped_backend_address.h"
 #include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
 
@@ -28,13 +29,11 @@ struct LoginScreen : fixtures::SignInFixture
 {
     LoginScreen()
     {
-        qputenv("PELLACORDA_BACKEND_URL", backend.baseAddress().toUtf8());
         tree.addValue(database.service());
         tree.addValue(auth);
         tree.addValue(locale);
         locale.setLocale(QLocale(QStringLiteral("pt")));
     }
-    ~LoginScreen() { qunsetenv("PELLACORDA_BACKEND_URL"); }
 
     LoginPage &page()
     {
@@ -70,6 +69,7 @@ struct LoginScreen : fixtures::SignInFixture
         QTest::qWait(10);
     }
 
+    fixtures::ScopedBackendAddress backendAddress{backend.baseAddress().toUtf8()};
     PreferencesStore preferences{folder.filePath(QStringLiteral("preferences.ini"))};
     LocaleProvider locale{preferences};
     ProviderTree tree;

@@ -6,6 +6,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "support/await_task.h"
 #include "support/product_fixture.h"
+#include "support/scoped_backend_address.h"
 #include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
 
@@ -26,12 +27,10 @@ struct RegisterScreen : fixtures::SignInFixture
 {
     RegisterScreen()
     {
-        qputenv("PELLACORDA_BACKEND_URL", backend.baseAddress().toUtf8());
         tree.addValue(database.service());
         tree.addValue(auth);
         dialog.show();
     }
-    ~RegisterScreen() { qunsetenv("PELLACORDA_BACKEND_URL"); }
 
     void fill(const QString &name,
               const QString &phone,
@@ -74,6 +73,7 @@ struct RegisterScreen : fixtures::SignInFixture
         QTest::qWait(10);
     }
 
+    fixtures::ScopedBackendAddress backendAddress{backend.baseAddress().toUtf8()};
     ProviderTree tree;
     RegisterDialog dialog{tree, nullptr, [](const QString &) { return false; }};
 };

@@ -201,6 +201,10 @@ const QStringList names = {
     "Ärger",
     "a",
     "A",
+    // Characters UTF-8 and UTF-16 order differently: from U+E000, and beyond U+FFFF.
+    "Ｆｅｉｊãｏ",
+    "Maçã 🍎",
+    "€uro arroz",
 };
 const QStringList brands = {"",      " ",     "Bebidas",    "bebidas",    " Bebidas ",
                             "Geral", "GERAL", "Laticínios", "LATICÍNIOS", "Mercearia"};
@@ -299,12 +303,13 @@ void expectSameAsStoredRows(CatalogFixture &catalog)
     Reference reference(catalog.database());
     for (const QString &text : queries(catalog.database())) {
         SCOPED_TRACE("text \"" + text.toStdString() + '"');
-        ASSERT_EQ(repository.searchProductIds(text), reference.ranked(text));
+        ASSERT_EQ(repository.searchProductIds(text).toList(), reference.ranked(text));
         for (const std::optional<QString> &category : categories) {
             SCOPED_TRACE("category " + category.value_or("none").toStdString());
             const CatalogFilter filter{.category = category, .query = text};
-            ASSERT_EQ(repository.searchByCategoryIds(filter), reference.byName(filter));
-            ASSERT_EQ(repository.bestSellingProductIds(filter), reference.bestSelling(filter));
+            ASSERT_EQ(repository.searchByCategoryIds(filter).toList(), reference.byName(filter));
+            ASSERT_EQ(repository.bestSellingProductIds(filter).toList(),
+                      reference.bestSelling(filter));
         }
         for (const bool active : {true, false}) {
             for (const auto &[category, cfop, ncm] :
@@ -318,7 +323,8 @@ void expectSameAsStoredRows(CatalogFixture &catalog)
                                                    .isActive = active,
                                                    .ncmPrefix = ncm,
                                                    .searchText = text};
-                ASSERT_EQ(repository.managementProductIds(query), reference.management(query));
+                ASSERT_EQ(repository.managementProductIds(query).toList(),
+                          reference.management(query));
             }
         }
     }

@@ -1016,6 +1016,7 @@ struct CloudSession
               .branches = branches,
               .sales = f.sales,
               .sessionStore = sessionStore,
+              .files = files,
               .onConfigChanged = {},
               .defaultBaseUrl = QStringLiteral("https://api.pellacorda.invalid"),
           })

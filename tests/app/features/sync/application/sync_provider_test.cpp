@@ -1,24 +1,9 @@
 #include "features/sync/application/sync_provider.h"
 
-#include "core/config/preferences_store.h"
-#include "core/network/authenticated_http_client.h"
 #include "features/auth/domain/operator_failure.h"
-#include "features/auth/infrastructure/http_auth_remote_data_source.h"
-#include "features/catalog/infrastructure/sqlite_catalog_repository.h"
-#include "features/customer/infrastructure/sqlite_customer_repository.h"
-#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
-#include "features/sync/domain/branch_directory.h"
-#include "features/sync/infrastructure/file_exchange_service.h"
-#include "features/sync/infrastructure/http_sync_remote_data_source.h"
-#include "features/sync/infrastructure/local_sync_session_store.h"
-#include "support/await_task.h"
 #include "support/failure_of.h"
-#include "support/fake_cloud.h"
 #include "support/local_account_fixture.h"
-#include "support/sale_store_fixture.h"
 #include "support/sync_fixture.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,14 +11,15 @@ namespace pellacorda {
 namespace {
 
 using fixtures::awaitTask;
-using fixtures::defaultBase;
 using fixtures::FakeBackend;
 using fixtures::FakeCloud;
-using fixtures::ListedBranches;
 using fixtures::RouteFault;
-using fixtures::SyncFixture;
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
+
+using fixtures::defaultSyncBase;
+using fixtures::ListedBranches;
+using fixtures::SyncFixture;
 
 Issuer branch(const QString &id, const QString &syncStatus = IssuerSyncStatus::synced)
 {
@@ -349,12 +335,12 @@ TEST(SyncProvider, ClearingASessionReturnsToTheDefaultServer)
 
         provider.clearSession(expired);
 
-        EXPECT_EQ(provider.config(), SyncConfig(defaultBase));
+        EXPECT_EQ(provider.config(), SyncConfig(defaultSyncBase));
         EXPECT_FALSE(provider.isAutoSyncActive());
         EXPECT_EQ(provider.status(), expired ? SyncStatusState::failure : SyncStatusState::idle);
         EXPECT_EQ(provider.lastError(),
                   expired ? std::optional<QString>("ERROR_SESSION_EXPIRED") : std::nullopt);
-        EXPECT_EQ(fixture.client.baseUrl(), defaultBase);
+        EXPECT_EQ(fixture.client.baseUrl(), defaultSyncBase);
         QTest::qWait(10);
         EXPECT_EQ(awaitTask(fixture.sessionStore.read()), std::nullopt);
     }
@@ -395,6 +381,47 @@ TEST(SyncProvider, ServerAddressChanges)
     EXPECT_EQ(failureOf([&] { provider.updateConfig("https://outro.com.br"); }),
               "other: Configuração permitida somente a administradores.");
     EXPECT_EQ(provider.config().baseUrl(), "https://api.loja.com.br");
+}
+
+TEST(SyncProvider, ARekeyedProductIsToldWithItsOldAndNewIds)
+{
+    SyncFixture fixture;
+    fixture.signIn();
+    fixture.database().exec("UPDATE product SET sync_status = 'pending_create'");
+    QList<std::pair<QString, QString>> rekeyed;
+    fixture.provider().onProductRekeyed = [&](const QString &oldId, const QString &newId) {
+        rekeyed.append({oldId, newId});
+        throw StateError(QStringLiteral("favoritos indisponíveis"));
+    };
+    ASSERT_TRUE(awaitTask(fixture.provider().syncAll()).isSuccess)
+        << "a favourite left behind does not fail the run";
+    ASSERT_EQ(rekeyed.size(), 1);
+    EXPECT_EQ(rekeyed.first().first, QStringLiteral("arroz"));
+    EXPECT_TRUE(fixture.catalog.getProductById(rekeyed.first().second).has_value());
+}
+
+TEST(SyncProvider, CatalogImportAndSalesExportsAreForAdministrators)
+{
+    SyncFixture fixture;
+    fixture.saveSale("s1");
+    SyncProvider &provider = fixture.provider();
+    EXPECT_EQ(awaitTask(provider.importCatalogFromJson(
+                  R"({"products": [{"id": "p-1", "name": "Feijão", "price": 8}]})")),
+              1);
+    EXPECT_EQ(fixture.catalog.getProductById("p-1")->name(), QStringLiteral("Feijão"));
+    EXPECT_EQ(awaitTask(provider.importCatalogFromJson("[]")), 0);
+    EXPECT_TRUE(awaitTask(provider.exportSalesToCsv()).contains("\ns1;"));
+    EXPECT_TRUE(awaitTask(provider.exportSalesToJson()).contains("\"id\": \"s1\""));
+
+    fixture.operatorSession.bindSalesperson();
+    for (const auto &call : std::vector<std::function<void()>>{
+             [&] { awaitTask(provider.importCatalogFromJson("[]")); },
+             [&] { awaitTask(provider.exportSalesToCsv()); },
+             [&] { awaitTask(provider.exportSalesToJson()); },
+         }) {
+        EXPECT_FALSE(failureOf(call).isEmpty());
+        EXPECT_THROW(call(), OperatorFailure);
+    }
 }
 
 } // namespace

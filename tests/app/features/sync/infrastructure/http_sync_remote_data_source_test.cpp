@@ -697,5 +697,79 @@ TEST(HttpSyncRemoteDataSource, ASaleCutWhileBeingSentIsNeitherCountedNorStored)
     EXPECT_EQ(fixture.cloud.sales.size(), 1u);
 }
 
+// What the backend's three branch addresses and the profile answer, and the branch ids read from
+// them: "none" stands for a list that could not be read at all.
+TEST(HttpSyncRemoteDataSource, BranchesComeFromTheFirstAddressThatListsOne)
+{
+    const Json listed = Json::array({{{"id", "b1"}, {"status", 1}},
+                                     {{"id", "off"}, {"status", 2}},
+                                     "not a branch",
+                                     {{"id", "b2"}}});
+    const Json allOff = Json::array({{{"id", "off"}, {"status", 2}}});
+    const Json salesperson = {{"id", "7"},
+                              {"salesperson", {{"branch_owner", {{"id", "sp-branch"}}}}}};
+    const FakeResponse failed = FakeResponse::json(500, {{"detail", "boom"}});
+    const FakeResponse absent = FakeResponse::json(404, {{"detail", "Not found."}});
+    struct Row
+    {
+        const char *name;
+        FakeResponse first;
+        FakeResponse activeBranch;
+        FakeResponse legacy;
+        FakeResponse profile;
+        QString expected;
+    };
+    const auto ok = [](const Json &body) { return FakeResponse::json(200, body); };
+    const std::vector<Row> rows = {
+        {"a bare list, switched-off branches left out", ok(listed), absent, absent, absent,
+         "b1,b2"},
+        {"a list under results", ok({{"results", listed}}), absent, absent, absent, "b1,b2"},
+        {"the first fails, the second lists", failed, ok(listed), absent, absent, "b1,b2"},
+        {"the third lists", absent, ok(Json::array()), ok(listed), absent, "b1,b2"},
+        {"only switched-off branches, the salesperson's branch", ok(allOff), absent, absent,
+         ok(salesperson), "sp-branch"},
+        {"an empty answer, no salesperson", ok(Json::array()), absent, absent, ok({{"id", "7"}}),
+         ""},
+        {"an object without results", ok({{"branches", listed}}), absent, absent, absent, "none"},
+        {"a body that is not UTF-8", FakeResponse::text(200, "[{\"id\": \"\xff\"}]"), absent,
+         absent, absent, "none"},
+        {"every address fails", failed, failed, failed, failed, "none"},
+        {"the first empty, the second fails", ok(Json::array()), failed, absent, failed, ""},
+        {"the first fails, the second empty", failed, ok(Json::array()), absent, absent, "none"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SyncClientFixture fixture;
+        fixture.backend.on("GET", "/api/v1/branches/", row.first);
+        fixture.backend.on("GET", "/api/v1/users/get-active-branch/", row.activeBranch);
+        fixture.backend.on("GET", "/branches/", row.legacy);
+        fixture.backend.on("GET", "/api/v1/users/", row.profile);
+        const std::optional<QList<Issuer>> branches =
+            awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1"));
+        QStringList ids;
+        for (const Issuer &branch : branches.value_or(QList<Issuer>{}))
+            ids.append(branch.id);
+        EXPECT_EQ(branches ? ids.join(u',') : QStringLiteral("none"), row.expected);
+    }
+}
+
+TEST(HttpSyncRemoteDataSource, BranchesAreAskedWithTheSessionsToken)
+{
+    SyncClientFixture fixture;
+    const auto branches = awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1"));
+    ASSERT_TRUE(branches);
+    ASSERT_EQ(branches->size(), 1);
+    EXPECT_EQ(branches->first().id, fixture.cloud.account().branchOwnerId);
+    const auto requests = fixture.requestsTo("/api/v1/branches/");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().header("Authorization"), QByteArray("Bearer access-1"));
+
+    FakeResponse late = FakeResponse::json(200, fixture.cloud.branches);
+    late.delay = 1500ms;
+    fixture.backend.on("GET", "/api/v1/branches/", late);
+    EXPECT_FALSE(awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1")))
+        << "a first address that times out says nothing about the account";
+}
+
 } // namespace
 } // namespace pellacorda

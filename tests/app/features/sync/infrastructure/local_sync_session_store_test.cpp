@@ -4,6 +4,7 @@
 #include "support/await_task.h"
 #include "support/fake_session_protector.h"
 #include "support/preference_files.h"
+#include "support/scoped_backend_address.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,7 @@ using fixtures::FakeSessionProtector;
 
 struct StoreFixture
 {
-    StoreFixture() { qputenv("PELLACORDA_BACKEND_URL", "https://backend.example"); }
-    ~StoreFixture() { qunsetenv("PELLACORDA_BACKEND_URL"); }
+    fixtures::ScopedBackendAddress backendAddress{"https://backend.example"};
 
     QString stored() const
     {

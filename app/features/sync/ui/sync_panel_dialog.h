@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/utils/clock.h"
+
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace pellacorda {
+
+class AppLocalizations;
+class BusyButton;
+class ProviderTree;
+class SyncProvider;
+class SyncTintedBox;
+
+// "Painel de Sincronização & Integração": whether this computer is connected to the cloud
+// account, the sales waiting to be sent and those that cannot be yet, a sync run on demand, and
+// the sales exported as JSON or CSV text and a catalog imported from pasted JSON. It only shows
+// and forwards: the work is the sync provider's.
+class SyncPanelDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int dialogWidth = 580;
+
+    SyncPanelDialog(ProviderTree &providers,
+                    Clock clock = systemClock(),
+                    QWidget *parent = nullptr);
+
+    // For administrators only: anyone else sees the refusal in a snack bar over `parent`.
+    // Completes when the panel has closed.
+    static QCoro::Task<> show(ProviderTree &providers, QWidget *parent);
+    using QDialog::show;
+
+    QCoro::Task<> handleSyncAll();
+    QCoro::Task<> handleExportJson();
+    QCoro::Task<> handleExportCsv();
+    QCoro::Task<> handleImportDialog();
+
+private:
+    void refresh();
+    void setFeedback(const QString &text, bool failure);
+    QString translated(const QString &text) const;
+
+    ProviderTree &m_providers;
+    SyncProvider &m_sync;
+    const AppLocalizations *m_texts;
+    Clock m_clock;
+    std::optional<QString> m_feedbackMessage;
+    bool m_feedbackIsFailure = false;
+    std::optional<QString> m_exportedContent;
+
+    QLabel *m_paymentMappingWarning;
+    QLabel *m_surchargeWarning;
+    SyncTintedBox *m_status;
+    QPushButton *m_reconnect;
+    SyncTintedBox *m_pending;
+    BusyButton *m_syncNow;
+    QLabel *m_cancellationWarning;
+    SyncTintedBox *m_feedback;
+    QPlainTextEdit *m_preview;
+};
+
+// Asks for a catalog to paste; none when cancelled.
+QCoro::Task<std::optional<QString>> askCatalogJson(QWidget *parent);
+
+} // namespace pellacorda
