@@ -6,6 +6,7 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/ui/login_page.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/sync/application/sync_provider.h"
@@ -75,6 +76,13 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
             SupportContext context;
             if (const std::optional<User> &user = m_auth.user())
                 context.userEmail = user->userEmail;
+            const IssuerProvider *issuers = m_providers.find<IssuerProvider>();
+            if (issuers && issuers->activeIssuer()) {
+                context.branchId = issuers->activeIssuer()->id;
+                context.branchName = issuers->activeIssuer()->displayName();
+            } else if (const SyncProvider *sync = m_providers.find<SyncProvider>()) {
+                context.branchId = sync->config().branchOwnerId();
+            }
             return context;
         }));
     });

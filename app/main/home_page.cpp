@@ -11,9 +11,12 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
+#include "features/auth/ui/connection_status_indicator.h"
+#include "features/auth/ui/salesperson_management_dialog.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/open_cash_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/ui/sync_panel_dialog.h"
@@ -82,6 +85,9 @@ HomePage::HomePage(ProviderTree &providers,
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
     m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
+    // Its tap is the shell's sync request.
+    m_topBar->addBadge(new ConnectionStatusIndicator(
+        providers.find<SyncProvider>(), m_operatorSession, [this] { requestSync(); }, m_topBar));
     column->addWidget(m_topBar);
     m_switcher = new TabSwitcher(this);
     column->addWidget(m_switcher, 1);
@@ -90,6 +96,12 @@ HomePage::HomePage(ProviderTree &providers,
     connect(m_sidebar, &HomeSidebar::tabChosen, this,
             [this](HomeTab tab) { runDetached(selectTab(int(tab))); });
     connect(m_sidebar, &HomeSidebar::settingsChosen, this, &HomePage::chooseSettings);
+    connect(m_sidebar, &HomeSidebar::salespersonsChosen, this, [this](bool fromProfileMenu) {
+        if (fromProfileMenu && !canLeavePdv())
+            return;
+        runDetached(showSalespersonListDialog(
+            this, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()}));
+    });
     connect(m_sidebar, &HomeSidebar::themeToggleChosen, this, &HomePage::toggleTheme);
     connect(m_sidebar, &HomeSidebar::syncPanelChosen, this, &HomePage::requestSync);
     connect(m_sidebar, &HomeSidebar::logoutChosen, this, [this] {
@@ -286,6 +298,7 @@ void HomePage::rebuild()
     const std::optional<HomeTab> shown = effectiveTab();
     m_sidebar->setEntries(entries, shown);
     m_sidebar->setSettingsShown(offersTab(HomeTab::settings));
+    m_sidebar->setSalespersonsShown(administers());
     m_sidebar->setSyncPanelShown(administers() && m_providers.find<SyncProvider>());
     m_sidebar->setProfileLabel(operatorLabel());
     m_topBar->setWelcome(welcomeText());

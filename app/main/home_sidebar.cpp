@@ -94,6 +94,11 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     layout->addSpacing(8);
     layout->addWidget(divider);
     layout->addSpacing(8);
+    m_salespersons =
+        entryButton(QStringLiteral("salespersons_sidebar_button"), QStringLiteral("salespersons"));
+    connect(m_salespersons, &QToolButton::clicked, this,
+            [this] { Q_EMIT salespersonsChosen(false); });
+    layout->addWidget(m_salespersons);
     m_settings = entryButton(QStringLiteral("settings_sidebar_button"), QStringLiteral("settings"));
     connect(m_settings, &QToolButton::clicked, this, &HomeSidebar::settingsChosen);
     layout->addWidget(m_settings);
@@ -108,6 +113,10 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     m_profile->setToolTip(QStringLiteral("Opções da Conta e Sistema"));
     m_profile->setPopupMode(QToolButton::InstantPopup);
     m_profileMenu = new QMenu(m_profile);
+    m_profileSalespersons = m_profileMenu->addAction(QStringLiteral("Vendedores da Filial"));
+    m_profileSalespersons->setObjectName(QStringLiteral("profile_salespersons_action"));
+    connect(m_profileSalespersons, &QAction::triggered, this,
+            [this] { Q_EMIT salespersonsChosen(true); });
     m_profileSettings = m_profileMenu->addAction(QStringLiteral("Configurações e Impressora"));
     connect(m_profileSettings, &QAction::triggered, this, &HomeSidebar::settingsChosen);
     m_profileSyncPanel = m_profileMenu->addAction(QStringLiteral("Painel de Sincronização"));
@@ -161,6 +170,8 @@ void HomeSidebar::setLabels(const AppLocalizations *texts)
         m_entries[tab]->setText(sidebarLabel(HomeTab(tab), texts));
         m_entries[tab]->setToolTip(m_entries[tab]->text());
     }
+    m_salespersons->setText(QStringLiteral("Vendedores"));
+    m_salespersons->setToolTip(m_salespersons->text());
     m_settings->setText(QStringLiteral("Configurações"));
     m_settings->setToolTip(m_settings->text());
     m_logout->setText(AppLocalizations::textOrFallback(texts, QStringLiteral("home_logout")));
@@ -171,6 +182,12 @@ void HomeSidebar::setSettingsShown(bool shown)
 {
     m_settings->setVisible(shown);
     m_profileSettings->setVisible(shown);
+}
+
+void HomeSidebar::setSalespersonsShown(bool shown)
+{
+    m_salespersons->setVisible(shown);
+    m_profileSalespersons->setVisible(shown);
 }
 
 void HomeSidebar::setSyncPanelShown(bool shown)
@@ -201,7 +218,7 @@ void HomeSidebar::applyWidth(int width)
     m_logo->setVisible(labels);
     m_symbol->setVisible(!labels);
     QList<QToolButton *> buttons = m_entries;
-    buttons << m_settings << m_logout << m_profile;
+    buttons << m_salespersons << m_settings << m_logout << m_profile;
     for (QToolButton *button : buttons)
         button->setToolButtonStyle(labels ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }

@@ -33,6 +33,8 @@ public:
     void setEntries(const QList<HomeTab> &tabs, std::optional<HomeTab> selected);
     void setLabels(const AppLocalizations *texts);
     void setSettingsShown(bool shown);
+    // The branch's salespersons: the "Vendedores" action and the profile entry.
+    void setSalespersonsShown(bool shown);
     void setSyncPanelShown(bool shown);
     void setProfileLabel(const QString &label);
 
@@ -42,6 +44,8 @@ public:
 Q_SIGNALS:
     void tabChosen(HomeTab tab);
     void settingsChosen();
+    // The profile menu's entry is guarded by the cart check; the sidebar action is not.
+    void salespersonsChosen(bool fromProfileMenu);
     void syncPanelChosen();
     void themeToggleChosen();
     void logoutChosen();
@@ -57,10 +61,12 @@ private:
 
     bool m_expanded = false;
     QList<QToolButton *> m_entries; // one per tab number
+    QToolButton *m_salespersons = nullptr;
     QToolButton *m_settings = nullptr;
     QToolButton *m_logout = nullptr;
     QToolButton *m_profile = nullptr;
     QMenu *m_profileMenu = nullptr;
+    QAction *m_profileSalespersons = nullptr;
     QAction *m_profileSettings = nullptr;
     QAction *m_profileSyncPanel = nullptr;
     QAction *m_profileTheme = nullptr;

@@ -14,9 +14,12 @@
 #include "features/customer/ui/customer_management_screen.h"
 #include "features/dashboard/application/dashboard_provider.h"
 #include "features/dashboard/ui/dashboard_screen.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/infrastructure/api_company_lookup.h"
 #include "features/printer/ui/receipt_output_dialog.h"
 #include "features/reports/application/report_provider.h"
 #include "features/reports/ui/reports_screen.h"
+#include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 #include "main/home_page.h"
@@ -29,6 +32,19 @@
 #include <QPointer>
 
 namespace pellacorda {
+namespace {
+
+// The product form's view of the issuer: its regime once the issuer state has loaded.
+QCoro::Task<ProductTaxIssuer> loadProductTaxIssuer(IssuerProvider *issuers)
+{
+    co_await issuers->load();
+    const std::optional<Issuer> &active = issuers->activeIssuer();
+    co_return ProductTaxIssuer{.crt = active ? std::optional(active->crt) : std::nullopt,
+                               .error = issuers->error(),
+                               .isBrazil = active ? active->isBrazil() : true};
+}
+
+} // namespace
 
 std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
 {
@@ -69,6 +85,17 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
             std::make_unique<CustomerProvider>(services.operatorSession, services.customers);
         customers->loadCustomers();
         return customers;
+    });
+    // Loads the company data at once; the company lookup reads the cloud session at each call.
+    tree->addCreated<IssuerProvider>([&services](ProviderTree &tree) {
+        const auto sync = [&tree] { return tree.find<SyncProvider>(); };
+        auto lookup = std::make_unique<ApiCompanyLookup>(
+            [sync] { return sync() ? sync()->config().baseUrl() : QString(); },
+            [sync] { return sync() ? sync()->config().authToken() : std::nullopt; });
+        auto issuers = std::make_unique<IssuerProvider>(services.operatorSession, std::move(lookup),
+                                                        services.issuers);
+        runDetached(issuers->load());
+        return issuers;
     });
     // Loads the open shift at once; the sale tab, the cash tab and the after-sale refresh read it.
     tree->addCreated<CashRegisterProvider>([&services](ProviderTree &) {
@@ -144,6 +171,8 @@ std::vector<HomeTabScreen> homeScreens(ProviderTree &providers, AppServices &ser
          [&providers, &services]() -> QWidget * {
              ProductFormContext form;
              form.photos = &services.productPhotos;
+             if (auto *issuers = providers.find<IssuerProvider>())
+                 form.loadTaxIssuer = [issuers] { return loadProductTaxIssuer(issuers); };
              form.identity = signedInCatalogIdentity(providers, services.sync.provider);
              return new ProductManagementScreen(providers.read<CatalogProvider>(), form,
                                                 &providers.read<LocaleProvider>());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/domain/errors.h"
+#include "features/auth/domain/operator_failure.h"
 #include "support/qt_printers.h"
 
 #include <QString>
@@ -39,6 +40,17 @@ template <typename Call> QString failureTextOf(Call &&call)
         return error.text();
     }
     return {};
+}
+
+// Whether the call was refused for a permission the operator lacks.
+template <typename Call> bool refusesPermission(Call &&call)
+{
+    try {
+        call();
+    } catch (const OperatorFailure &) {
+        return true;
+    }
+    return false;
 }
 
 } // namespace pellacorda

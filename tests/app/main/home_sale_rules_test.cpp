@@ -10,6 +10,7 @@
 #include "support/pdv_fixture.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QTest>
@@ -157,6 +158,24 @@ TEST(HomeSaleRulesTest, TheSaleTabIsNotChosenWhileTheCashRegisterIsBusy)
     EXPECT_TRUE(shell.dialogs("cash_closed_dialog").isEmpty());
     EXPECT_EQ(shell.page->selectedTab(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.cashRegister.isLoading(); }, 5000));
+}
+
+TEST(HomeSaleRulesTest, AnOrderInProgressStillLetsTheSalespersonsActionOpenTheList)
+{
+    SaleShell shell;
+    shell.openCashSession();
+    shell.settle();
+    shell.pdv.addItem(shell.stock(QStringLiteral("p1"), 10));
+    // The profile menu's entry is one more way out of the sale; the sidebar action is not.
+    shell.page->findChild<QAction *>(QStringLiteral("profile_salespersons_action"))->trigger();
+    EXPECT_EQ(shell.dialogs("pdv_navigation_warning").size(), 1);
+    EXPECT_TRUE(shell.dialogs("salesperson_list_dialog").isEmpty());
+    shell.answer("pdv_navigation_warning", "pdv_navigation_warning_ok");
+
+    shell.click("salespersons_sidebar_button");
+    EXPECT_TRUE(shell.dialogs("pdv_navigation_warning").isEmpty());
+    EXPECT_EQ(shell.dialogs("salesperson_list_dialog").size(), 1);
+    EXPECT_EQ(shell.screen(), QStringLiteral("screen_0"));
 }
 
 TEST(HomeSaleRulesTest, AnOrderInProgressHoldsEveryWayOutButTheSaleTabAndTheTheme)

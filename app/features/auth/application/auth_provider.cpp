@@ -152,7 +152,7 @@ void AuthProvider::storeBackendCopy(const BackendSignIn &signIn, const QString &
         } else {
             return;
         }
-        copy.passwordHash = PasswordVerifier::hash(password);
+        copy.passwordHash = hashPassword(password);
         copy.timezone = QString::fromLatin1(LocalAccount::defaultTimezone);
         copy.status = AccountSyncStatus::synced;
         copy.syncedAt = now;
@@ -198,7 +198,7 @@ QCoro::Task<bool> AuthProvider::registerAccount(std::optional<QString> baseUrl,
         account.name = name;
         account.email = email;
         account.phone = normalizedPhone;
-        account.passwordHash = PasswordVerifier::hash(password);
+        account.passwordHash = hashPassword(password);
         account.createdAt = toLocalDateTime(now);
         // An account the backend created but this machine then refused would be of no use
         // here: the refusal comes first, and nothing is sent.
@@ -396,6 +396,11 @@ QCoro::Task<> AuthProvider::forgetRememberedLogin()
     m_store.clear();
     m_rememberedAccess.reset();
     co_return;
+}
+
+QString AuthProvider::hashPassword(const QString &password)
+{
+    return PasswordVerifier::hash(password);
 }
 
 } // namespace pellacorda

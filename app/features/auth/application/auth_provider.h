@@ -37,6 +37,10 @@ public:
     // account of the given e-mail; a registration asks it before it asks the backend.
     using AccountCheck = std::function<void(const QString &email)>;
 
+    // The stored form of a local password (a salted Argon2id verifier); StateError when hashing
+    // is not possible.
+    static QString hashPassword(const QString &password);
+
     AuthProvider(RememberedAccessStore &rememberedAccess,
                  HttpAuthRemoteDataSource &remote,
                  AuthRepository &accounts,

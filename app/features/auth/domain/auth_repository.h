@@ -34,6 +34,9 @@ public:
     virtual QCoro::Task<QString> pendingUploadPassword(LocalAccount account) = 0;
     // Marks the account uploaded and drops the password kept for the upload.
     virtual void markAccountSynced(const QString &localId, const QString &remoteUserId) = 0;
+    // Deletes the local copy of the salesperson with this id (access type 2), so it can no longer
+    // sign in here; other accounts are never touched.
+    virtual void deleteSalespersonAccount(const QString &id) = 0;
     virtual void logout() = 0;
 };
 

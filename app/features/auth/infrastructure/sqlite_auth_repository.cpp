@@ -194,4 +194,12 @@ void SqliteAuthRepository::markAccountSynced(const QString &localId, const QStri
     update.exec();
 }
 
+void SqliteAuthRepository::deleteSalespersonAccount(const QString &id)
+{
+    SQLite::Statement remove(m_database.database(),
+                             "DELETE FROM local_account WHERE id = ? AND access_type = 2");
+    remove.bind(1, id.toStdString());
+    remove.exec();
+}
+
 } // namespace pellacorda

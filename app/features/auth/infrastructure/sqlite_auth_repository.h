@@ -29,6 +29,7 @@ public:
     std::vector<LocalAccount> getPendingSyncAccounts() override;
     QCoro::Task<QString> pendingUploadPassword(LocalAccount account) override;
     void markAccountSynced(const QString &localId, const QString &remoteUserId) override;
+    void deleteSalespersonAccount(const QString &id) override;
     void logout() override {}
 
 private:

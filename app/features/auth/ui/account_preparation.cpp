@@ -7,6 +7,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/application/sales_history_provider.h"
 #include "features/sync/application/sync_provider.h"
@@ -26,6 +27,9 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
     // The cart held the other shop's products.
     if (auto *pdv = providers.find<PdvProvider>())
         pdv->clearCart();
+    // The issuers of the data put aside go first, so no screen shows another shop's company.
+    if (auto *issuers = providers.find<IssuerProvider>())
+        co_await issuers->clearLocalIssuers();
     co_await reloadAccountStates(providers);
     if (auto *cash = providers.find<CashRegisterProvider>())
         co_await cash->loadActiveSession();
@@ -40,6 +44,8 @@ void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &ema
 
 QCoro::Task<> reloadAccountStates(ProviderTree &providers)
 {
+    if (auto *issuers = providers.find<IssuerProvider>())
+        co_await issuers->load();
     if (auto *catalog = providers.find<CatalogProvider>())
         co_await catalog->loadCatalog();
     if (auto *customers = providers.find<CustomerProvider>())

@@ -639,6 +639,7 @@ void SyncProvider::clearSession(bool expired)
     m_lastResult.reset();
     m_progressMessage.reset();
     m_availableBranches.clear();
+    m_salespersons.clear();
     m_lastError =
         expired ? std::optional<QString>(QStringLiteral("ERROR_SESSION_EXPIRED")) : std::nullopt;
     m_status = expired ? SyncStatusState::failure : SyncStatusState::idle;

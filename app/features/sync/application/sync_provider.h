@@ -2,7 +2,9 @@
 
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
+#include "features/auth/domain/salesperson_account.h"
 #include "features/customer/domain/customer.h"
+#include "features/issuer/domain/digital_certificate_info.h"
 #include "features/issuer/domain/issuer.h"
 #include "features/sync/domain/sync_config.h"
 #include "features/sync/domain/sync_result.h"
@@ -26,6 +28,7 @@ class AuthRepository;
 class BranchDirectory;
 class CatalogRepository;
 class CustomerRepository;
+class IssuerProvider;
 class FileExchangePort;
 class IssuerRepositoryMultiBranchExtension;
 class MultiBranchSyncRemoteDataSource;
@@ -95,6 +98,7 @@ public:
     const std::optional<QString> &connectedEmail() const { return m_connectedEmail; }
     const std::optional<QString> &lastLoginEmail() const { return m_lastLoginEmail; }
     QList<Issuer> availableBranches() const { return m_availableBranches; }
+    QList<SalespersonAccount> salespersons() const { return m_salespersons; }
     bool isRestoringSession() const { return m_restoringSession; }
     bool isAutoSyncActive() const { return m_autoSyncTimer.isActive(); }
 
@@ -138,7 +142,63 @@ public:
     // session first, so that its tokens never reach the new one.
     void updateConfig(const QString &baseUrl);
 
+    // The branch side of the session. Every call asks the operator session for administration
+    // first (OperatorFailure) and changes nothing when it is refused.
+    inline static const QString mirrorConflictText =
+        QStringLiteral("Este e-mail já pertence a outra conta deste terminal.");
+    inline static const QString deactivationRefusedText =
+        QStringLiteral("Não foi possível desativar o vendedor no servidor.");
+
+    // Makes the local issuer a branch of the account, sends its local edit, or adopts the
+    // account's branches. Never raises but for the permission: false with `lastError` telling why.
+    QCoro::Task<bool> syncIssuerWithCloud();
+    // The backend's branches when they can be read, else the stored ones.
+    QCoro::Task<QList<Issuer>> refreshBranches(IssuerProvider *issuers = nullptr);
+    // Switches this terminal to the branch, locally first; StateError when refused.
+    QCoro::Task<Issuer> selectActiveBranch(QString branchId,
+                                           bool hasSaleInProgress,
+                                           bool isBusy,
+                                           bool hasOpenCashSession,
+                                           IssuerProvider *issuers = nullptr);
+    QCoro::Task<QList<SalespersonAccount>>
+    fetchBranchSalespersons(std::optional<QString> branchOwnerId = std::nullopt);
+    // Created on the backend (or only here without a session) and mirrored as a local account, so
+    // the salesperson signs in here offline. Raise with a Portuguese message.
+    QCoro::Task<SalespersonAccount> createBranchSalesperson(QString branchOwnerId,
+                                                            QString cpf,
+                                                            QString email,
+                                                            QString name,
+                                                            QString password,
+                                                            QString phone);
+    QCoro::Task<SalespersonAccount> updateBranchSalesperson(QString branchOwnerId,
+                                                            QString cpf,
+                                                            QString email,
+                                                            QString name,
+                                                            std::optional<QString> password,
+                                                            QString phone,
+                                                            QString salespersonId);
+    // Raises `deactivationRefusedText` when the backend did not accept; otherwise the local
+    // account goes too.
+    QCoro::Task<bool> deactivateBranchSalesperson(QString branchOwnerId, QString salespersonId);
+    // Raise ERROR_ codes.
+    QCoro::Task<DigitalCertificateInfo>
+    uploadDigitalCertificate(QByteArray certificate, QString fileName, QString password);
+    QCoro::Task<std::optional<DigitalCertificateInfo>> fetchDigitalCertificate();
+
 private:
+    // `syncIssuerWithCloud` without the permission check, for the sync run's own step.
+    QCoro::Task<bool> syncIssuer();
+    QCoro::Task<bool> adoptBackendBranches(const QString &token);
+    // The owner named by the caller, else the session's branch; empty when neither is known.
+    QString ownerOr(const std::optional<QString> &given) const;
+    // The branch owner once an issuer not yet on the backend was sent; none when nothing ran.
+    QCoro::Task<std::optional<QString>> ownerAfterIssuerSync();
+    // Refuses an e-mail that belongs to another local account than the salesperson's own mirror.
+    void requireMirrorFree(const QString &email, const std::optional<QString> &salespersonId);
+    void writeMirror(const SalespersonAccount &salesperson,
+                     const QString &password,
+                     const QString &owner);
+    void writeSessionSnapshot(const QString &email);
     QCoro::Task<SyncResult> runSteps();
     QCoro::Task<> syncPendingAccounts();
     QCoro::Task<QMap<QString, QString>> uploadProducts();
@@ -169,6 +229,7 @@ private:
     std::optional<QString> m_connectedEmail;
     std::optional<QString> m_lastLoginEmail;
     QList<Issuer> m_availableBranches;
+    QList<SalespersonAccount> m_salespersons;
     bool m_restoringSession = false;
 
     bool m_syncRequested = false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "features/auth/domain/salesperson_account.h"
 #include "features/catalog/domain/product.h"
 #include "features/customer/domain/customer.h"
+#include "features/issuer/domain/digital_certificate_info.h"
+#include "features/issuer/domain/issuer.h"
 #include "features/pdv/domain/sale.h"
 #include "features/sync/domain/auth_credentials.h"
 
@@ -49,6 +52,55 @@ public:
                          std::optional<QString> branchOwnerId,
                          QList<Customer> customers,
                          QString accessToken) = 0;
+
+    // The issuer created as a branch of the account, or none when the exchange broke; a refusal
+    // or a time-out raises BranchSyncException.
+    virtual QCoro::Task<std::optional<Issuer>>
+    createRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
+    // The branch as the backend stored it; none when it did not (never raises).
+    virtual QCoro::Task<std::optional<Issuer>>
+    updateRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
+    // Makes the branch the account's active one; false when no address accepted.
+    virtual QCoro::Task<bool>
+    activateRemoteBranch(QString baseUrl, QString branchId, QString accessToken) = 0;
+
+    // Never raises: an empty list when no address answered.
+    virtual QCoro::Task<QList<SalespersonAccount>>
+    fetchSalespersons(QString baseUrl, QString branchOwnerId, QString accessToken) = 0;
+    // Raise with one Portuguese message.
+    virtual QCoro::Task<SalespersonAccount> createSalesperson(QString baseUrl,
+                                                              QString branchOwnerId,
+                                                              QString cpf,
+                                                              QString email,
+                                                              QString name,
+                                                              QString password,
+                                                              QString phone,
+                                                              QString accessToken) = 0;
+    virtual QCoro::Task<SalespersonAccount> updateSalesperson(QString baseUrl,
+                                                              QString branchOwnerId,
+                                                              QString cpf,
+                                                              QString email,
+                                                              QString name,
+                                                              std::optional<QString> password,
+                                                              QString phone,
+                                                              QString salespersonId,
+                                                              QString accessToken) = 0;
+    // True when an address accepted; never raises.
+    virtual QCoro::Task<bool> deactivateSalesperson(QString baseUrl,
+                                                    QString branchOwnerId,
+                                                    QString salespersonId,
+                                                    QString accessToken) = 0;
+
+    // Raises an ERROR_ code.
+    virtual QCoro::Task<DigitalCertificateInfo> uploadDigitalCertificate(QString baseUrl,
+                                                                         QString branchOwnerId,
+                                                                         QByteArray certificate,
+                                                                         QString fileName,
+                                                                         QString password,
+                                                                         QString accessToken) = 0;
+    // None when no address gave a summary; never raises.
+    virtual QCoro::Task<std::optional<DigitalCertificateInfo>>
+    fetchDigitalCertificate(QString baseUrl, QString branchOwnerId, QString accessToken) = 0;
 };
 
 } // namespace pellacorda

@@ -7,6 +7,7 @@
 #include "features/sync/domain/backend_id.h"
 #include "features/sync/domain/file_exchange_port.h"
 #include "features/sync/domain/sync_error.h"
+#include "features/sync/infrastructure/backend_requests.h"
 #include "features/sync/infrastructure/sync_request_bodies.h"
 
 #include <QHash>
@@ -18,47 +19,7 @@ namespace pellacorda {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const QByteArray jsonContentType = "application/json";
-
-QUrl endpoint(const QString &base, const QString &path, const QUrlQuery &query = {})
-{
-    QUrl url(base + path);
-    if (!query.isEmpty())
-        url.setQuery(query);
-    return url;
-}
-
-QUrlQuery ownerQuery(const std::optional<QString> &branchOwnerId)
-{
-    QUrlQuery query;
-    const QString owner = branchOwnerId.value_or(QString()).trimmed();
-    if (!owner.isEmpty())
-        query.addQueryItem(QStringLiteral("branch_owner"), owner);
-    return query;
-}
-
-// An id as one path segment: it cannot climb out of the path or add a query.
-QString pathSegment(const QString &id)
-{
-    if (id.isEmpty() || id == QStringLiteral(".") || id == QStringLiteral(".."))
-        throw ArgumentError(
-            QStringLiteral("Identificador inválido para o endereço: \"%1\".").arg(id));
-    return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-HttpHeaders jsonHeaders(const std::optional<QString> &accessToken = std::nullopt)
-{
-    HttpHeaders headers{{"Content-Type", jsonContentType}};
-    if (accessToken)
-        headers.append({"Authorization", "Bearer " + accessToken->toUtf8()});
-    return headers;
-}
-
-QByteArray bodyOf(const Json &json)
-{
-    return QByteArray::fromStdString(json.dump());
-}
+using namespace BackendRequests;
 
 // The answer as JSON; FormatError when it is not JSON at all.
 Json decodeJson(const QString &text)
@@ -67,23 +28,6 @@ Json decodeJson(const QString &text)
     if (!parsed)
         throw FormatError(QStringLiteral("Resposta do servidor não é um JSON válido."));
     return std::move(*parsed);
-}
-
-const Json *listIn(const Json &json)
-{
-    if (json.is_array())
-        return &json;
-    if (json.is_object()) {
-        const auto results = json.find("results");
-        if (results != json.end() && results->is_array())
-            return &*results;
-    }
-    return nullptr;
-}
-
-bool isSuccess(const HttpResponse &response)
-{
-    return response.statusCode == 200 || response.statusCode == 201;
 }
 
 // Where the next product page is, when the answer names one on the backend's own origin.
@@ -119,8 +63,9 @@ std::optional<QUrl> nextPage(const QString &text, const QUrl &base)
 
 HttpSyncRemoteDataSource::HttpSyncRemoteDataSource(AuthenticatedHttpClient &client,
                                                    const FileExchangePort &files,
-                                                   std::chrono::milliseconds timeout)
-    : m_client(client), m_files(files), m_timeout(timeout)
+                                                   std::chrono::milliseconds timeout,
+                                                   std::chrono::milliseconds branchWriteTimeout)
+    : m_client(client), m_files(files), m_timeout(timeout), m_branchWriteTimeout(branchWriteTimeout)
 {
 }
 

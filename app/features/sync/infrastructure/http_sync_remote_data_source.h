@@ -37,14 +37,20 @@ class HttpSyncRemoteDataSource : public SyncRemoteDataSource,
 {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{8000};
+    // Creating or updating a branch makes the backend do more than one write.
+    static constexpr std::chrono::milliseconds defaultBranchWriteTimeout{20000};
+    // Certificates above this size are refused before any request.
+    static constexpr qsizetype maxCertificateBytes = 25000;
     // Product pages read per call, and the products asked for per page.
     static constexpr int maxProductPages = 20;
     static constexpr int productPageSize = 200;
 
     // `client` and `files` are borrowed and outlive the source.
-    HttpSyncRemoteDataSource(AuthenticatedHttpClient &client,
-                             const FileExchangePort &files,
-                             std::chrono::milliseconds timeout = defaultTimeout);
+    HttpSyncRemoteDataSource(
+        AuthenticatedHttpClient &client,
+        const FileExchangePort &files,
+        std::chrono::milliseconds timeout = defaultTimeout,
+        std::chrono::milliseconds branchWriteTimeout = defaultBranchWriteTimeout);
 
     // The canonical base address (`normalizeBaseUrl`).
     static QString sanitizeUrl(const QString &baseUrl);
@@ -86,7 +92,68 @@ public:
     QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString baseUrl,
                                                             QString accessToken) override;
 
+    // Branches: "/api/v1/branches/" (POST create, PUT "<id>/", PUT "<id>/active/"), the location
+    // ids the backend needs ("/api/v1/state-location/", "/api/v1/city-location/"), and for a new
+    // branch its default units and category. Salespersons: "/api/v1/salespersons/" with
+    // "/salespersons/" as the older address. Certificates: "/api/v1/certificates/".
+    QCoro::Task<std::optional<Issuer>>
+    createRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) override;
+    QCoro::Task<std::optional<Issuer>>
+    updateRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) override;
+    QCoro::Task<bool>
+    activateRemoteBranch(QString baseUrl, QString branchId, QString accessToken) override;
+    QCoro::Task<QList<SalespersonAccount>>
+    fetchSalespersons(QString baseUrl, QString branchOwnerId, QString accessToken) override;
+    QCoro::Task<SalespersonAccount> createSalesperson(QString baseUrl,
+                                                      QString branchOwnerId,
+                                                      QString cpf,
+                                                      QString email,
+                                                      QString name,
+                                                      QString password,
+                                                      QString phone,
+                                                      QString accessToken) override;
+    QCoro::Task<SalespersonAccount> updateSalesperson(QString baseUrl,
+                                                      QString branchOwnerId,
+                                                      QString cpf,
+                                                      QString email,
+                                                      QString name,
+                                                      std::optional<QString> password,
+                                                      QString phone,
+                                                      QString salespersonId,
+                                                      QString accessToken) override;
+    QCoro::Task<bool> deactivateSalesperson(QString baseUrl,
+                                            QString branchOwnerId,
+                                            QString salespersonId,
+                                            QString accessToken) override;
+    // The bytes and the password travel only in the request's parts.
+    QCoro::Task<DigitalCertificateInfo> uploadDigitalCertificate(QString baseUrl,
+                                                                 QString branchOwnerId,
+                                                                 QByteArray certificate,
+                                                                 QString fileName,
+                                                                 QString password,
+                                                                 QString accessToken) override;
+    QCoro::Task<std::optional<DigitalCertificateInfo>>
+    fetchDigitalCertificate(QString baseUrl, QString branchOwnerId, QString accessToken) override;
+
+    // The backend's explanation of a refusal: the first text found under its usual error members,
+    // else anywhere in the object ("name: ..." for a field's own message).
+    static std::optional<QString> extractBranchErrorMessage(const QByteArray &body);
+    // Trimmed, lower case, without accents, each run of white space one blank.
+    static QString stripAccents(const QString &text);
+
 private:
+    // One exchange through the shared client within `timeout`; transport failures pass on.
+    QCoro::Task<HttpResponse> exchange(HttpRequest request);
+    // The issuer with what the backend needs of a Brazilian branch: a state registry and the
+    // location ids of its state and city.
+    QCoro::Task<Issuer>
+    prepareIssuerForRemoteBranch(const QString &base, Issuer issuer, const QString &token);
+    QCoro::Task<std::optional<QString>> findCityLocation(const QString &base,
+                                                         const QString &city,
+                                                         const QString &ufCode,
+                                                         const QString &token);
+    QCoro::Task<>
+    seedDefaultBranchResources(const QString &branchId, const QString &base, const QString &token);
     // Sends through the shared client within the time limit; running out of it is
     // "ERROR_TIMEOUT", every other failure passes on.
     QCoro::Task<HttpResponse>
@@ -103,6 +170,7 @@ private:
     AuthenticatedHttpClient &m_client;
     const FileExchangePort &m_files;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_branchWriteTimeout;
     std::optional<PaymentMethodIds> m_paymentMethodIds;
 };
 
