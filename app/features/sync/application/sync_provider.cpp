@@ -207,7 +207,8 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
         m_progressMessage.reset();
         co_await refreshPendingSalesCount();
         notify();
-        co_return *m_lastResult;
+        // A copy: handing the member itself over would move it out and empty the kept result.
+        co_return SyncResult(*m_lastResult);
     }
 
     m_config = m_config.copyWith({.lastSyncAt = m_deps.clock()});

@@ -110,6 +110,9 @@ TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
         const SyncResult result = awaitTask(fixture.provider().syncAll());
 
         EXPECT_EQ(result.error, SyncProvider::offlineText);
+        ASSERT_TRUE(fixture.provider().lastResult().has_value());
+        EXPECT_EQ(fixture.provider().lastResult()->error, SyncProvider::offlineText)
+            << "the provider keeps the result it handed over";
         EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
         EXPECT_TRUE(fixture.syncedSales().isEmpty());
     }
