@@ -6,9 +6,9 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/ui/login_page.h"
-#include "features/issuer/application/issuer_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_dialog.h"
@@ -168,9 +168,16 @@ void AuthGate::bindOperatorCompany()
     if (!user || !sync)
         return;
     sync->onSessionRestored =
-        [gate = QPointer<AuthGate>(this), catalog = m_providers.find<CatalogProvider>(),
+        [gate = QPointer<AuthGate>(this), issuers = m_providers.find<IssuerProvider>(),
+         catalog = m_providers.find<CatalogProvider>(),
          customers = m_providers.find<CustomerProvider>()]() -> QCoro::Task<> {
         // Each reload on its own: one that fails never keeps the next from running.
+        if (gate && issuers) {
+            try {
+                co_await issuers->load();
+            } catch (const std::exception &) {
+            }
+        }
         if (gate && catalog) {
             try {
                 co_await catalog->loadCatalog();

@@ -3,6 +3,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {
@@ -25,6 +26,21 @@ bootstrapRun(ProviderTree &providers, AuthProvider &auth, SyncProvider &sync, co
         co_await reloadAccountStates(providers);
 }
 
+// The company data follows the backend's branches once connected. Without branches the issuers
+// are only read again: the connection removed the synced copies itself when the backend answered
+// an empty list, and a failed fetch must never wipe the company data.
+QCoro::Task<> takeCloudBranches(ProviderTree &providers, const SyncProvider &sync)
+{
+    IssuerProvider *issuers = providers.find<IssuerProvider>();
+    if (!issuers)
+        co_return;
+    const QList<Issuer> branches = sync.availableBranches();
+    if (branches.isEmpty())
+        co_await issuers->load();
+    else
+        co_await issuers->setBranchesFromCloud(branches, sync.config().branchOwnerId());
+}
+
 } // namespace
 
 std::optional<QString> cloudBaseUrl(ProviderTree &providers)
@@ -42,8 +58,10 @@ QCoro::Task<> connectCloudAfterSignIn(ProviderTree &providers, QString email, QS
     try {
         const QString userId = auth->user()->userId;
         const bool connected = co_await sync->authenticateApi(email, password);
-        if (connected)
-            co_await bootstrapRun(providers, *auth, *sync, userId);
+        if (!connected || !stillSignedIn(*auth, userId))
+            co_return;
+        co_await takeCloudBranches(providers, *sync);
+        co_await bootstrapRun(providers, *auth, *sync, userId);
     } catch (const std::exception &) {
         // The user stays signed in and works with the local data.
     }
@@ -58,8 +76,11 @@ QCoro::Task<> resumeCloudSession(ProviderTree &providers, QString email)
     try {
         const QString userId = auth->user()->userId;
         const bool restored = co_await sync->tryRestoreSession(email);
-        if (restored)
-            co_await bootstrapRun(providers, *auth, *sync, userId);
+        if (!restored || !stillSignedIn(*auth, userId))
+            co_return;
+        if (auto *issuers = providers.find<IssuerProvider>())
+            co_await issuers->load();
+        co_await bootstrapRun(providers, *auth, *sync, userId);
     } catch (const std::exception &) {
     }
 }

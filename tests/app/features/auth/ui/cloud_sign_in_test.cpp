@@ -9,6 +9,7 @@
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/ui/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "main/auth_gate.h"
 #include "support/sync_fixture.h"
 
@@ -50,6 +51,49 @@ struct CloudSignIn : fixtures::SyncFixture
     AuthProvider authState{rememberedAccess, auth, accounts};
     ProviderTree tree;
 };
+
+struct UnusedCompanyLookup : CompanyLookup
+{
+    QCoro::Task<PublicCompanyData> lookup(QString) override
+    {
+        throw CompanyLookupFailure(QStringLiteral("not asked"));
+        co_return {};
+    }
+};
+
+TEST(CloudSignIn, TheCompanyFollowsTheBackendsBranchesAndAFailedListKeepsTheLocalOne)
+{
+    for (const bool listFails : {false, true}) {
+        SCOPED_TRACE(listFails ? "the branch list failed" : "the backend listed its branch");
+        CloudSignIn s;
+        s.addIssuer("local-1", "Loja Local Ltda", nullptr, 1);
+        IssuerProvider issuers(s.operatorSession.session, std::make_unique<UnusedCompanyLookup>(),
+                               s.issuers);
+        s.tree.addValue(issuers);
+        Issuer branch;
+        branch.id = s.cloud.account().branchOwnerId;
+        branch.name = QStringLiteral("Loja da Nuvem Ltda");
+        branch.document = QStringLiteral("12345678000190");
+        branch.isActive = true;
+        branch.syncStatus = IssuerSyncStatus::synced;
+        // None stands for a list the backend could not give.
+        s.branches.answer = listFails ? std::nullopt : std::optional(QList<Issuer>{branch});
+        s.signInLocally();
+
+        awaitTask(
+            connectCloudAfterSignIn(s.tree, s.cloud.account().email, s.cloud.account().password));
+
+        QStringList stored;
+        for (const Issuer &issuer : s.issuers.getAllIssuers())
+            stored.append(issuer.id);
+        EXPECT_TRUE(stored.contains(QStringLiteral("local-1"))) << "nothing local is wiped";
+        if (!listFails) {
+            ASSERT_TRUE(issuers.activeIssuer().has_value());
+            EXPECT_EQ(issuers.activeIssuer()->id, s.cloud.account().branchOwnerId);
+        }
+        ASSERT_TRUE(s.settled());
+    }
+}
 
 TEST(CloudSignIn, SigningInOpensTheCloudSessionAndRunsTheFirstSync)
 {
