@@ -191,6 +191,10 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
         co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(QStringLiteral("ERROR_SERVER_UNCONFIGURED")));
     }
+    // The company first: products and sales go to its branch. Its failures stay in the last
+    // error and do not stop the run.
+    if (m_deps.operatorSession.canAdminister())
+        co_await syncIssuer();
 
     try {
         const QMap<QString, QString> productIds = co_await uploadProducts();

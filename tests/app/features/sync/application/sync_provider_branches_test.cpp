@@ -139,6 +139,29 @@ TEST(SyncProviderBranches, RefusedNewIssuerKeepsItsLocalIdAndTellsWhy)
     EXPECT_EQ(fixture.issuers.getActiveIssuer()->id, QStringLiteral("local-1"));
 }
 
+TEST(SyncProviderBranches, ARunSendsTheCompanyFirstAndGoesOnWhenItIsRefused)
+{
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "the backend refused the company" : "the backend took it");
+        BranchFixture fixture;
+        fixture.signInTo(false);
+        fixture.issuers.saveIssuer(localIssuer());
+        if (refused) {
+            fixture.backend.on("POST", "/api/v1/branches/",
+                               FakeResponse::json(400, {{"cnpj_error", "CNPJ já cadastrado."}}));
+        }
+
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
+
+        EXPECT_TRUE(result.isSuccess);
+        EXPECT_EQ(fixture.requestsTo("POST", "/api/v1/branches/").size(), 1u);
+        EXPECT_FALSE(fixture.requestsTo("GET", "/api/v1/products/").empty())
+            << "the catalog still comes down";
+        EXPECT_EQ(fixture.issuers.getActiveIssuer()->id,
+                  refused ? QStringLiteral("local-1") : QStringLiteral("branch-new-1"));
+    }
+}
+
 TEST(SyncProviderBranches, RefusedEditStaysPendingAndIsSentAgain)
 {
     BranchFixture fixture;
