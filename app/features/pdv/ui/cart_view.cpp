@@ -175,7 +175,7 @@ CartView::CartView(CartServices services, QWidget *parent)
     layout->addLayout(totals);
 
     m_checkout->setObjectName(QStringLiteral("checkout_button"));
-    m_checkout->setBusyLabel(QStringLiteral("Conectando ao Pellacorda..."));
+    m_checkout->setBusyLabel(SyncProvider::connectingText);
     m_checkout->setMinimumHeight(48);
     m_checkout->setStyleSheet(QStringLiteral(
         "QPushButton { background: #28A745; color: white; font-weight: bold; border: none; "
@@ -264,9 +264,7 @@ void CartView::onControl(CartControl control, int row)
 void CartView::openCheckout()
 {
     if (isConnecting()) {
-        showSnackBar(this,
-                     QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a "
-                                    "venda."),
+        showSnackBar(this, SyncProvider::waitForConnectionText,
                      {.kind = SnackBarKind::warning, .durationMs = 4000});
         return;
     }

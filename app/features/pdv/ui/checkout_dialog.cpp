@@ -602,7 +602,7 @@ void CheckoutDialog::redraw()
     m_nfce->showEligibility(nfceEligibility(), idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
-    m_confirm->setBusyLabel(isConnecting() ? QStringLiteral("Conectando ao Pellacorda...")
+    m_confirm->setBusyLabel(isConnecting() ? SyncProvider::connectingText
                                            : QStringLiteral("Processando..."));
     m_confirm->setBusy(!idle);
 }
@@ -749,8 +749,7 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
     if (!resolveCustomer(input))
         co_return false;
     if (isConnecting()) {
-        setError(
-            QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda."));
+        setError(SyncProvider::waitForConnectionText);
         co_return false;
     }
     addNfceChoice(input);

@@ -28,8 +28,6 @@ namespace pellacorda {
 
 namespace {
 
-const QString connectingText = QStringLiteral("Conectando ao Pellacorda...");
-
 // A run's failure as the user reads it; a lost connection says the sales are safe here.
 QString runFailureText(const std::exception &error)
 {
@@ -147,7 +145,7 @@ QCoro::Task<SyncResult> SyncProvider::syncAll(bool allowOperator, bool isLoginBo
         co_return SyncResult::failure(runInProgressText);
     }
     m_status = SyncStatusState::inProgress;
-    m_progressMessage = connectingText;
+    m_progressMessage = SyncProvider::connectingText;
     m_lastError.reset();
     notify();
 
@@ -525,7 +523,7 @@ QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
     m_connectedEmail.reset();
     m_lastLoginEmail.reset();
     m_status = SyncStatusState::inProgress;
-    m_progressMessage = connectingText;
+    m_progressMessage = SyncProvider::connectingText;
     m_lastError.reset();
     notify();
 

@@ -75,6 +75,10 @@ public:
     inline static const QString offlineText = QStringLiteral(
         "Sem conexão com a internet. Suas vendas estão salvas neste computador e serão enviadas "
         "automaticamente quando a conexão voltar.");
+    inline static const QString connectingText = QStringLiteral("Conectando ao Pellacorda...");
+    // Why a sale cannot be finished while the cloud session connects.
+    inline static const QString waitForConnectionText =
+        QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda.");
     inline static const QString saleNotConfirmedText =
         QStringLiteral("Servidor não confirmou a venda; envio permanece pendente.");
     // Downloaded products written per transaction.
