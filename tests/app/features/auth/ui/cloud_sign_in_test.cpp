@@ -12,6 +12,7 @@
 #include "features/issuer/application/issuer_provider.h"
 #include "main/auth_gate.h"
 #include "support/sync_fixture.h"
+#include "support/unused_company_lookup.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,23 +53,14 @@ struct CloudSignIn : fixtures::SyncFixture
     ProviderTree tree;
 };
 
-struct UnusedCompanyLookup : CompanyLookup
-{
-    QCoro::Task<PublicCompanyData> lookup(QString) override
-    {
-        throw CompanyLookupFailure(QStringLiteral("not asked"));
-        co_return {};
-    }
-};
-
 TEST(CloudSignIn, TheCompanyFollowsTheBackendsBranchesAndAFailedListKeepsTheLocalOne)
 {
     for (const bool listFails : {false, true}) {
         SCOPED_TRACE(listFails ? "the branch list failed" : "the backend listed its branch");
         CloudSignIn s;
         s.addIssuer("local-1", "Loja Local Ltda", nullptr, 1);
-        IssuerProvider issuers(s.operatorSession.session, std::make_unique<UnusedCompanyLookup>(),
-                               s.issuers);
+        IssuerProvider issuers(s.operatorSession.session,
+                               std::make_unique<fixtures::UnusedCompanyLookup>(), s.issuers);
         s.tree.addValue(issuers);
         Issuer branch;
         branch.id = s.cloud.account().branchOwnerId;

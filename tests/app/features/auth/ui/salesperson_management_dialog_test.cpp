@@ -7,6 +7,7 @@
 #include "support/fake_branch_cloud.h"
 #include "support/screenshots.h"
 #include "support/sync_fixture.h"
+#include "support/unused_company_lookup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,15 +21,6 @@ namespace {
 
 using fixtures::FakeResponse;
 using namespace std::chrono_literals;
-
-struct NoLookup : CompanyLookup
-{
-    QCoro::Task<PublicCompanyData> lookup(QString) override
-    {
-        throw CompanyLookupFailure(QStringLiteral("not asked"));
-        co_return {};
-    }
-};
 
 // The salesperson screens over the real sync and issuer states and the fake cloud.
 struct ScreensFixture : fixtures::SyncFixture
@@ -65,7 +57,8 @@ struct ScreensFixture : fixtures::SyncFixture
     }
 
     fixtures::FakeBranchCloud branchCloud{backend, cloud};
-    IssuerProvider issuerState{operatorSession.session, std::make_unique<NoLookup>(), issuers};
+    IssuerProvider issuerState{operatorSession.session,
+                               std::make_unique<fixtures::UnusedCompanyLookup>(), issuers};
 };
 
 TEST(SalespersonScreens, CardShowsOnlyToAnAdministrator)

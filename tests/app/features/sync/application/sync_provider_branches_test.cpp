@@ -4,6 +4,7 @@
 #include "support/fake_branch_cloud.h"
 #include "support/local_account_fixture.h"
 #include "support/sync_fixture.h"
+#include "support/unused_company_lookup.h"
 
 #include <QFile>
 
@@ -31,15 +32,6 @@ Issuer localIssuer(const QString &id = QStringLiteral("local-1"),
     issuer.address.city = QStringLiteral("São Paulo");
     return issuer;
 }
-
-struct UnusedLookup : CompanyLookup
-{
-    QCoro::Task<PublicCompanyData> lookup(QString) override
-    {
-        throw CompanyLookupFailure(QStringLiteral("not asked"));
-        co_return {};
-    }
-};
 
 struct BranchFixture : fixtures::SyncFixture
 {
@@ -200,8 +192,8 @@ TEST(SyncProviderBranches, BranchSwitchIsRefusedOrMadeLocallyWithoutSession)
               QStringLiteral("StateError: Feche o turno de caixa atual antes de alterar a filial "
                              "deste terminal."));
 
-    IssuerProvider issuerState(fixture.operatorSession.session, std::make_unique<UnusedLookup>(),
-                               fixture.issuers);
+    IssuerProvider issuerState(fixture.operatorSession.session,
+                               std::make_unique<fixtures::UnusedCompanyLookup>(), fixture.issuers);
     const Issuer selected =
         awaitTask(fixture.provider().selectActiveBranch("A", false, false, false, &issuerState));
     EXPECT_EQ(selected.id, QStringLiteral("A"));
