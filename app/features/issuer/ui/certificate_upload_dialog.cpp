@@ -188,6 +188,10 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     setButtonKind(m_submit, ButtonKind::filled);
     buttons->addWidget(m_submit);
     layout->addLayout(buttons);
+    // Enter in the password field sends; it never opens the file dialog.
+    for (QPushButton *button : {m_pickFile, m_openWeb, m_close})
+        button->setAutoDefault(false);
+    m_submit->setDefault(true);
 
     connect(m_dismiss, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
     connect(m_close, &QPushButton::clicked, this, [this] { done(closedByItsButton); });

@@ -245,6 +245,14 @@ TEST(CertificateUploadDialog, ChecksFileThenPasswordThenSessionBeforeSending)
     EXPECT_EQ(fixture.submit(*dialog, QStringLiteral("s3nh@")), noSession);
     EXPECT_TRUE(fixture.backend.requests().empty());
 
+    // Enter in the password field sends, and opens no file dialog.
+    fixture.choose(*dialog, fixture.writeFile("vazio.pfx", 0));
+    const qsizetype picks = fixture.picker->filters.size();
+    QTest::keyClick(fixture.password(*dialog), Qt::Key_Return);
+    EXPECT_EQ(fixture.error(*dialog), file);
+    EXPECT_EQ(fixture.picker->filters.size(), picks);
+    fixture.choose(*dialog, fixture.writeFile("cert.pfx", 12595));
+
     // Without a session the portal still opens; this platform has no browser, so the address
     // shows for copying.
     fixture.child<QPushButton>(*dialog, "certificate_open_web_button")->click();
