@@ -469,13 +469,14 @@ TEST(CertificateUploadDialog, ClosingDropsThePasswordAndTheFile)
     slow.delay = 200ms;
     fixture.backend.on("POST", "/api/v1/certificates/", slow);
     fixture.password(*dialog)->setText(QStringLiteral("s3nh@"));
-    runDetached(dialog->submit());
+    const auto sending = fixtures::startDialog(dialog->submit());
     fixture.child<QToolButton>(*dialog, "certificate_close_icon_button")->click();
     fixtures::settle();
     EXPECT_TRUE(again->finished);
     EXPECT_FALSE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.uploads().size() == 1; }, 5000));
-    QTest::qWait(400);
+    EXPECT_FALSE(sending->finished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sending->finished; }, 5000));
+    EXPECT_EQ(fixture.uploads().size(), 1u);
 }
 
 } // namespace
