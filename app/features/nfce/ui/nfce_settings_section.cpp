@@ -4,12 +4,12 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/flow_layout.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/nfce/ui/nfce_settings_dialog.h"
 #include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -54,17 +54,18 @@ NfceSettingsSection::NfceSettingsSection(NfceSettingsServices services, QWidget 
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("NFC-e (Configuração em Nuvem)"), this);
+    // The badge goes below the title where the two do not fit on one line.
+    auto *heading = new QWidget(this);
+    auto *headingFlow = new FlowLayout(heading);
+    headingFlow->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QLabel(QStringLiteral("NFC-e (Configuração em Nuvem)"), heading);
     title->setObjectName(QStringLiteral("nfce_settings_title"));
-    title->setWordWrap(true);
     setTextRole(title, TextRole::titleMedium);
-    heading->addWidget(title);
+    headingFlow->addWidget(title);
+    m_badge->setParent(heading);
     m_badge->setObjectName(QStringLiteral("nfce_settings_badge"));
-    heading->addWidget(m_badge);
-    heading->addStretch(1);
-    texts->addLayout(heading);
+    headingFlow->addWidget(m_badge);
+    texts->addWidget(heading);
     m_text->setObjectName(QStringLiteral("nfce_settings_text"));
     m_text->setWordWrap(true);
     setTextRole(m_text, TextRole::bodyMedium);

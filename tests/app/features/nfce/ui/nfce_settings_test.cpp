@@ -65,6 +65,14 @@ struct NfceSettings : SyncFixture
         layout->addStretch(1);
     }
 
+    // An open dialog ends its outcome in the event loop's next turn.
+    ~NfceSettings()
+    {
+        if (dialog)
+            dialog->reject();
+        settle();
+    }
+
     // The branch stored here as the active one, as the state holder publishes it.
     void storeIssuer(const Issuer &issuer)
     {
@@ -139,7 +147,7 @@ struct NfceSettings : SyncFixture
     NfceService nfce{nfceRemote, records, files, [this] { return now; }};
     QWidget screen;
     std::shared_ptr<DialogOutcome<std::optional<bool>>> outcome;
-    NfceSettingsDialog *dialog = nullptr;
+    QPointer<NfceSettingsDialog> dialog;
 };
 
 TEST(NfceSettingsSection, TellsWhetherTheBranchIsReadyAndHidesForAForeignIssuer)
@@ -406,6 +414,7 @@ TEST(NfceSettingsScreens, CardAndDialogInBothThemesAndSizes)
                 f.screen.resize(size);
                 f.card();
                 f.open();
+                settle(); // the card's height follows its new text
                 const QString name = QStringLiteral("nfce_%1_%2_%3x%4.png")
                                          .arg(ready ? "ready" : "pending", dark ? "dark" : "light")
                                          .arg(size.width())

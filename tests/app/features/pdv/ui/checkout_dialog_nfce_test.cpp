@@ -38,6 +38,14 @@ public:
         screen.show();
     }
 
+    // An open dialog ends its outcome in the event loop's next turn.
+    ~NfceCheckoutDialog()
+    {
+        if (dialog)
+            dialog->reject();
+        settle();
+    }
+
     void open()
     {
         if (issuer)
@@ -101,7 +109,7 @@ public:
     DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<DialogOutcome<bool>> outcome;
-    CheckoutDialog *dialog = nullptr;
+    QPointer<CheckoutDialog> dialog;
 };
 
 TEST(CheckoutDialogNfce, AnEligibleSaleIsEmittedUnlessTheOperatorUnticksIt)
