@@ -71,7 +71,8 @@ struct SyncFixture : SaleStoreFixture
                 .issuers = issuers,
                 .remote = remote,
                 .multiBranch = remote,
-                .branches = branches,
+                .branches =
+                    listsBranchesFromCloud ? static_cast<BranchDirectory &>(remote) : branches,
                 .sales = sales,
                 .sessionStore = sessionStore,
                 .files = files,
@@ -158,6 +159,9 @@ struct SyncFixture : SaleStoreFixture
     std::chrono::milliseconds requestTimeout;
     HttpSyncRemoteDataSource remote{client, files, requestTimeout};
     std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(120);
+    // Set before the provider is first read: the branches come from the fake cloud's list
+    // through the real client instead of `branches`.
+    bool listsBranchesFromCloud = false;
     int configChanges = 0;
     int notifications = 0;
 

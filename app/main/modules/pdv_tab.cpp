@@ -7,6 +7,7 @@
 #include "features/catalog/domain/product_favorites_store.h"
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_photo_cache.h"
+#include "features/nfce/ui/nfce_settings_dialog.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/ui/pdv_screen.h"
 #include "features/settings/application/pdv_settings_provider.h"
@@ -23,6 +24,16 @@ CatalogPresentation presentationOf(PdvMode mode)
 {
     return mode == PdvMode::supermarket ? CatalogPresentation::supermarket
                                         : CatalogPresentation::touch;
+}
+
+// The checkout with the way into the NFC-e settings.
+CheckoutServices checkoutServices(ProviderTree &tree)
+{
+    CheckoutServices services = CheckoutServices::fromTree(tree);
+    services.openNfceSettings = [&tree](QWidget *parent) {
+        return NfceSettingsDialog::show(NfceSettingsServices::fromTree(tree), parent);
+    };
+    return services;
 }
 
 } // namespace
@@ -60,7 +71,7 @@ HomeTabScreen pdvTab(ProviderTree &tree, AppServices &services)
                      .photos = &services.productPhotos,
                      .identity = identity,
                      .settings = tree.find<PdvSettingsProvider>(),
-                     .cart = {.checkout = [&tree] { return CheckoutServices::fromTree(tree); },
+                     .cart = {.checkout = [&tree] { return checkoutServices(tree); },
                               .sync = tree.find<SyncProvider>(),
                               .locale = tree.find<LocaleProvider>()}});
             }};

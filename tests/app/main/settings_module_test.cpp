@@ -2,10 +2,12 @@
 
 #include "core/utils/provider_tree.h"
 #include "engine/local_binary_messenger.h"
+#include "features/nfce/ui/nfce_settings_section.h"
 #include "features/printer/ui/printer_screen.h"
 #include "features/settings/ui/settings_screen.h"
 #include "main/app_services.h"
 #include "main/shared_objects.h"
+#include "support/screenshots.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -37,6 +39,14 @@ TEST(SettingsModuleTest, theSettingsTabHoldsThePdvModeAndThePrinterCardOverTheRe
     auto *printer = screen->findChild<PrinterSettingsCard *>();
     ASSERT_NE(printer, nullptr);
     EXPECT_NE(printer->screen(), nullptr);
+    // No issuer yet counts as a Brazilian one: the NFC-e card tells what is missing.
+    auto *nfce = screen->findChild<NfceSettingsSection *>();
+    ASSERT_NE(nfce, nullptr);
+    screen->resize(1366, 768);
+    screen->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(nfce->isVisible());
+    EXPECT_TRUE(fixtures::saveScreenshot(*screen, QStringLiteral("settings_tab_nfce.png")));
 }
 
 } // namespace

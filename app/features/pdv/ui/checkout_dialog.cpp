@@ -18,7 +18,8 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
-#include "features/issuer/domain/issuer_repository.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/nfce/domain/nfce_fiscal_snapshot.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
 #include "features/pdv/domain/payment_method_look.h"
@@ -128,6 +129,20 @@ void showPrintError(QPointer<QWidget> area, PdvProvider &pdv, Sale sale, QString
                   .queued = true});
 }
 
+// The next NFC-e number known here follows the one just issued, so the settings show it before
+// the next synchronisation. A failure leaves the stored number as it was.
+QCoro::Task<>
+moveNfceNumberOn(IssuerProvider *issuers, std::optional<NfceRecord> issued, Clock clock)
+{
+    if (!issuers || !issued || !issuers->activeIssuer())
+        co_return;
+    try {
+        co_await issuers->updateIssuerCloudFiscalSnapshot(
+            afterNfceEmission(*issuers->activeIssuer(), *issued, clock()));
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
 CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
@@ -135,7 +150,6 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
     AuthProvider *auth = tree.find<AuthProvider>();
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
     const SyncProvider *sync = tree.find<SyncProvider>();
-    IssuerRepository *issuers = tree.find<IssuerRepository>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
@@ -149,9 +163,7 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
             .cloudSession = [sync]() -> std::optional<SyncConfig> {
                 return sync ? std::optional(sync->config()) : std::nullopt;
             },
-            .activeIssuer = [issuers]() -> std::optional<Issuer> {
-                return issuers ? issuers->getActiveIssuer() : std::nullopt;
-            }};
+            .issuers = tree.find<IssuerProvider>()};
 }
 
 QCoro::Task<bool> CheckoutDialog::show(CheckoutServices services, QWidget *parent)
@@ -247,6 +259,8 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
         setError(std::nullopt);
         redraw();
     });
+    connect(m_nfce, &CheckoutNfceSection::settingsRequested, this,
+            [this] { runDetached(openNfceSettings()); });
     layout->addWidget(m_nfce);
 
     // The middle scrolls so that the total and the confirm button stay in sight on short screens.
@@ -341,6 +355,8 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
     connect(&m_with.pdv, &PdvProvider::changed, this, &CheckoutDialog::redraw);
     if (m_with.sync)
         connect(m_with.sync, &SyncProvider::changed, this, &CheckoutDialog::redraw);
+    if (m_with.issuers)
+        connect(m_with.issuers, &IssuerProvider::changed, this, &CheckoutDialog::redraw);
     refillAmount();
     redraw();
     updateTabOrder();
@@ -596,10 +612,14 @@ void CheckoutDialog::redraw()
     m_installments->refresh(m_selectedMethod, received(), netTotal(), idle);
     if (m_options)
         m_options->setAccepting(idle, m_isSplit);
-    const std::optional<Issuer> issuer =
-        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    const std::optional<Issuer> issuer = activeIssuer();
     m_nfce->setVisible(!issuer || issuer->isBrazil());
     m_nfce->showEligibility(nfceEligibility(), idle);
+    const std::optional<SyncConfig> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    m_nfce->offerSettings(m_with.openNfceSettings && cloud && cloud->authToken() &&
+                              !cloud->authToken()->isEmpty(),
+                          idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
     m_confirm->setBusyLabel(isConnecting() ? SyncProvider::connectingText
@@ -753,10 +773,15 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
         co_return false;
     }
     addNfceChoice(input);
+    const bool emitsNfce = input.emitNfce;
     // Found now: the notices outlive the dialog on its window.
     const QPointer<QWidget> area = parentWidget() ? parentWidget()->window() : nullptr;
+    IssuerProvider *issuers = m_with.issuers;
+    const Clock clock = m_with.clock;
     try {
         Sale sale = co_await pdv.checkout(std::move(input));
+        if (emitsNfce)
+            co_await moveNfceNumberOn(issuers, pdv.lastNfceRecord(), clock);
         if (!self)
             co_return false;
         if (const std::optional<QString> &warning = pdv.cashSyncWarning())
@@ -781,21 +806,36 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
     }
 }
 
+std::optional<Issuer> CheckoutDialog::activeIssuer() const
+{
+    return m_with.issuers ? m_with.issuers->activeIssuer() : std::nullopt;
+}
+
 NfceEligibility CheckoutDialog::nfceEligibility() const
 {
     const std::optional<SyncConfig> cloud =
         m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
-    return NfceService::evaluateEligibility(
-        cloud && cloud->canSyncWithCloud(),
-        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>(), m_surchargeValue);
+    return NfceService::evaluateEligibility(cloud && cloud->canSyncWithCloud(), activeIssuer(),
+                                            m_surchargeValue, m_with.clock);
+}
+
+QCoro::Task<> CheckoutDialog::openNfceSettings()
+{
+    if (!m_with.openNfceSettings || !isIdle())
+        co_return;
+    const QPointer<CheckoutDialog> self = this;
+    const std::optional<bool> closed = co_await m_with.openNfceSettings(this);
+    if (!self || closed != true)
+        co_return;
+    setError(std::nullopt);
+    redraw();
 }
 
 void CheckoutDialog::addNfceChoice(CheckoutInput &input) const
 {
     const std::optional<SyncConfig> cloud =
         m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
-    const std::optional<Issuer> issuer =
-        m_with.activeIssuer ? m_with.activeIssuer() : std::optional<Issuer>();
+    const std::optional<Issuer> issuer = activeIssuer();
     // Taken again now: the eligibility may have changed since the last redraw.
     m_nfce->showEligibility(nfceEligibility(), false);
     input.emitNfce = (!issuer || issuer->isBrazil()) && m_nfce->decision();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/clock.h"
 #include "features/auth/domain/user.h"
 #include "features/issuer/domain/issuer.h"
 #include "features/nfce/application/nfce_service.h"
@@ -32,6 +33,7 @@ class CheckoutInstallments;
 class CheckoutNfceSection;
 class CheckoutSaleOptions;
 class CustomerProvider;
+class IssuerProvider;
 class MoneyField;
 class OperatorSessionProvider;
 class PdvProvider;
@@ -55,10 +57,15 @@ struct CheckoutServices
     SyncProvider *sync = nullptr;
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
-    // The cloud session's configuration (none without the sync) and the branch the terminal
-    // sells for: whether the sale may have an NFC-e, and with which session it is emitted.
+    // The cloud session's configuration (none without the sync): whether the sale may have an
+    // NFC-e, and with which session it is emitted.
     std::function<std::optional<SyncConfig>()> cloudSession{};
-    std::function<std::optional<Issuer>()> activeIssuer{};
+    // The branch the terminal sells for, which keeps the next NFC-e number known here.
+    IssuerProvider *issuers = nullptr;
+    // Opens the NFC-e settings; true when they were closed with their close button. Without it
+    // the checkout offers no way there.
+    std::function<QCoro::Task<std::optional<bool>>(QWidget *parent)> openNfceSettings{};
+    Clock clock = systemClock();
 
     // The shared objects of the running program.
     static CheckoutServices fromTree(ProviderTree &tree);
@@ -122,8 +129,11 @@ private:
     // The sale's customer from the customer field, into `input`; false with the error line set
     // when the typed document is refused.
     bool resolveCustomer(CheckoutInput &input);
+    std::optional<Issuer> activeIssuer() const;
     // The NFC-e rules for the sale as it stands.
     NfceEligibility nfceEligibility() const;
+    // The NFC-e settings over the checkout; a close with their button redraws it.
+    QCoro::Task<> openNfceSettings();
     // The NFC-e choice and the cloud session, into `input`.
     void addNfceChoice(CheckoutInput &input) const;
 

@@ -1,10 +1,13 @@
 #include "features/pdv/ui/checkout_nfce_section.h"
 
 #include "core/theme/theme_roles.h"
+#include "core/widgets/app_icon.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pellacorda {
@@ -26,6 +29,7 @@ QString sectionStyle(bool allowed, bool on)
 CheckoutNfceSection::CheckoutNfceSection(QWidget *parent)
     : QFrame(parent)
     , m_box(new QCheckBox(QStringLiteral("Emitir NFC-e (Cupom Fiscal Eletrônico)"), this))
+    , m_settings(new QToolButton(this))
     , m_hint(new QLabel(this))
 {
     setObjectName(QStringLiteral("nfce_emit_section"));
@@ -33,7 +37,16 @@ CheckoutNfceSection::CheckoutNfceSection(QWidget *parent)
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
     m_box->setObjectName(QStringLiteral("nfce_emit_checkbox"));
-    layout->addWidget(m_box);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_box, 1);
+    m_settings->setObjectName(QStringLiteral("open_nfce_settings_button"));
+    m_settings->setToolTip(QStringLiteral("Configurações de NFC-e (número, série, CSC)"));
+    m_settings->setIcon(appIcon(QStringLiteral("settings"), palette().color(QPalette::WindowText)));
+    m_settings->setAutoRaise(true);
+    m_settings->hide();
+    connect(m_settings, &QToolButton::clicked, this, &CheckoutNfceSection::settingsRequested);
+    row->addWidget(m_settings);
+    layout->addLayout(row);
     m_hint->setObjectName(QStringLiteral("nfce_eligibility_hint"));
     m_hint->setWordWrap(true);
     setTextRole(m_hint, TextRole::bodySmall);
@@ -65,6 +78,12 @@ void CheckoutNfceSection::showEligibility(const NfceEligibility &eligibility, bo
     m_hint->setStyleSheet(m_allowed ? QStringLiteral("color: #6C757D;")
                                     : QStringLiteral("color: #C05600;"));
     setStyleSheet(sectionStyle(m_allowed, on));
+}
+
+void CheckoutNfceSection::offerSettings(bool offered, bool idle)
+{
+    m_settings->setVisible(offered);
+    m_settings->setEnabled(idle);
 }
 
 } // namespace pellacorda

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLabel;
+class QToolButton;
 
 namespace pellacorda {
 
@@ -20,14 +21,18 @@ public:
 
     // Shows the switch for this eligibility; it can be changed only while `idle`.
     void showEligibility(const NfceEligibility &eligibility, bool idle);
+    // The way into the NFC-e settings, for a shop with a cloud session; usable only while `idle`.
+    void offerSettings(bool offered, bool idle);
     // Whether the sale gets an NFC-e.
     bool decision() const { return m_allowed && (!m_touched || m_chosen); }
 
 signals:
     void choiceChanged();
+    void settingsRequested();
 
 private:
     QCheckBox *m_box;
+    QToolButton *m_settings;
     QLabel *m_hint;
     bool m_allowed = false;
     bool m_touched = false;

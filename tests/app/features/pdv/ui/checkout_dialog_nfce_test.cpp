@@ -3,15 +3,21 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/nfce/ui/nfce_settings_dialog.h"
 #include "features/pdv/ui/checkout_dialog.h"
 #include "support/dialog_outcome.h"
 #include "support/nfce_pdv_fixture.h"
+#include "support/nfce_ready_issuer.h"
 #include "support/screenshots.h"
+#include "support/unused_company_lookup.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -19,20 +25,6 @@ namespace pellacorda {
 namespace {
 
 using namespace fixtures;
-
-Issuer readyIssuer()
-{
-    Issuer issuer;
-    issuer.id = QStringLiteral("b-1");
-    issuer.name = QStringLiteral("Boa Vista Ltda");
-    issuer.stateRegistry = QStringLiteral("123456789");
-    issuer.syncStatus = IssuerSyncStatus::synced;
-    issuer.isFiscal = true;
-    issuer.hasCertificate = true;
-    issuer.hasFiscalConfig = true;
-    issuer.hasNfceCsc = true;
-    return issuer;
-}
 
 // 42.30 of a product the backend knows in an open till; the branch is ready for NFC-e and the
 // cloud session is open.
@@ -46,15 +38,35 @@ public:
         screen.show();
     }
 
+    // An open dialog ends its outcome in the event loop's next turn.
+    ~NfceCheckoutDialog()
+    {
+        if (dialog)
+            dialog->reject();
+        settle();
+    }
+
     void open()
     {
-        outcome = startDialog(CheckoutDialog::show({.pdv = nfcePdv,
-                                                    .operatorSession = operatorSession.session,
-                                                    .consent = consent,
-                                                    .signedInUser = [this] { return user; },
-                                                    .cloudSession = [this] { return cloudSession; },
-                                                    .activeIssuer = [this] { return issuer; }},
-                                                   &screen));
+        if (issuer)
+            issuers.saveIssuer(*issuer);
+        awaitTask(issuerState.load());
+        outcome = startDialog(CheckoutDialog::show(
+            {.pdv = nfcePdv,
+             .operatorSession = operatorSession.session,
+             .consent = consent,
+             .signedInUser = [this] { return user; },
+             .cloudSession = [this] { return cloudSession; },
+             .issuers = &issuerState,
+             // The settings without a session of their own: they only say so.
+             .openNfceSettings =
+                 [this](QWidget *parent) {
+                     return NfceSettingsDialog::show(
+                         {.issuers = &issuerState, .nfce = &nfce, .clock = [this] { return now; }},
+                         parent);
+                 },
+             .clock = [this] { return now; }},
+            &screen));
         dialog = screen.findChild<CheckoutDialog *>();
         ASSERT_NE(dialog, nullptr);
     }
@@ -87,15 +99,17 @@ public:
     }
     std::optional<SyncConfig> cloudSession =
         SyncConfig(cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
-    std::optional<Issuer> issuer = readyIssuer();
+    std::optional<Issuer> issuer = nfceReadyIssuer(QStringLiteral("b-1"));
     std::optional<User> user = User{.userId = QStringLiteral("conta-7"),
                                     .userName = QStringLiteral("Ana"),
                                     .role = QStringLiteral("admin"),
                                     .userEmail = QStringLiteral("ana@example.com")};
+    IssuerProvider issuerState{operatorSession.session, std::make_unique<UnusedCompanyLookup>(),
+                               issuers, [this] { return now; }};
     DialogAdministratorConsentPrompt consent{operatorSession.session};
     QWidget screen;
     std::shared_ptr<DialogOutcome<bool>> outcome;
-    CheckoutDialog *dialog = nullptr;
+    QPointer<CheckoutDialog> dialog;
 };
 
 TEST(CheckoutDialogNfce, AnEligibleSaleIsEmittedUnlessTheOperatorUnticksIt)
@@ -118,6 +132,64 @@ TEST(CheckoutDialogNfce, AnEligibleSaleIsEmittedUnlessTheOperatorUnticksIt)
     EXPECT_EQ(f.notice(QStringLiteral("nfce_emission_notice")),
               "NFC-e #123 autorizada! DANFE PDF aberto.");
     EXPECT_TRUE(f.receipts.printed.empty());
+    const std::optional<Issuer> branch = f.issuers.getActiveIssuer();
+    ASSERT_TRUE(branch.has_value());
+    EXPECT_EQ(branch->nfceNumber, 124) << "the next number known here follows the one issued";
+    EXPECT_EQ(branch->nfceSerie, "1");
+    EXPECT_EQ(branch->nfceConfigSyncedAt, f.now);
+    EXPECT_EQ(f.issuerState.activeIssuer()->nfceNumber, 124);
+}
+
+TEST(CheckoutDialogNfce, ASaleWithoutNfceLeavesTheNumberAlone)
+{
+    NfceCheckoutDialog f;
+    f.issuer->nfceNumber = 40;
+    f.open();
+    QTest::mouseClick(f.box(), Qt::LeftButton, {}, QPoint(8, f.box()->height() / 2));
+    f.confirm();
+    ASSERT_TRUE(f.outcome->finished);
+    EXPECT_EQ(f.issuers.getActiveIssuer()->nfceNumber, 40);
+}
+
+TEST(CheckoutDialogNfce, TheSettingsButtonOpensTheNfceSettingsAndTheirCloseClearsTheError)
+{
+    for (const bool closedWithButton : {true, false}) {
+        SCOPED_TRACE(closedWithButton);
+        NfceCheckoutDialog f;
+        f.open();
+        auto *settings =
+            f.dialog->findChild<QToolButton *>(QStringLiteral("open_nfce_settings_button"));
+        ASSERT_TRUE(settings->isVisible());
+        EXPECT_EQ(settings->toolTip(), "Configurações de NFC-e (número, série, CSC)");
+        f.dialog->findChild<QLineEdit *>(QStringLiteral("checkout_amount"))->setText("10,00");
+        f.confirm();
+        auto *error = f.dialog->findChild<QLabel *>(QStringLiteral("checkout_error_text"));
+        ASSERT_TRUE(error->isVisible());
+
+        QTest::mouseClick(settings, Qt::LeftButton);
+        settle();
+        auto *nfceSettings = f.screen.findChild<NfceSettingsDialog *>();
+        ASSERT_NE(nfceSettings, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !nfceSettings->isSyncing(); }, 5000));
+        if (closedWithButton)
+            QTest::mouseClick(nfceSettings->findChild<QToolButton *>(
+                                  QStringLiteral("nfce_settings_close_button")),
+                              Qt::LeftButton);
+        else
+            nfceSettings->reject();
+        settle();
+        EXPECT_EQ(error->isVisible(), !closedWithButton);
+        EXPECT_FALSE(f.outcome->finished) << "the checkout stays open";
+    }
+}
+
+TEST(CheckoutDialogNfce, WithoutASessionThereIsNoWayToTheSettings)
+{
+    NfceCheckoutDialog f;
+    f.cloudSession = SyncConfig(f.cloud.base());
+    f.open();
+    EXPECT_FALSE(f.dialog->findChild<QToolButton *>(QStringLiteral("open_nfce_settings_button"))
+                     ->isVisible());
 }
 
 TEST(CheckoutDialogNfce, TheOperatorsChoiceSurvivesTheEligibilityGoingAndComing)
