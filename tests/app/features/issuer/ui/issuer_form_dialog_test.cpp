@@ -319,6 +319,7 @@ TEST(IssuerFormDialogTest, EditingKeepsWhatNoFieldShowsAndFollowsTheLocation)
         QString storedStatus;
         std::function<void(FormFixture &)> edit;
         std::function<void(const Issuer &)> check;
+        QString country = QStringLiteral("BR");
     };
     const Row rows[] = {
         {"a local issuer is still to be created", IssuerSyncStatus::localOnly, [](FormFixture &) {},
@@ -356,6 +357,16 @@ TEST(IssuerFormDialogTest, EditingKeepsWhatNoFieldShowsAndFollowsTheLocation)
              EXPECT_EQ(issuer.address.cityLocationId, std::nullopt);
              EXPECT_EQ(issuer.address.stateLocationId, std::nullopt);
          }},
+        {"a country the list does not offer still shows and saves", IssuerSyncStatus::synced,
+         [](FormFixture &f) {
+             EXPECT_EQ(f.find<QComboBox>("issuer_country_dropdown")->currentData(),
+                       QStringLiteral("AR"));
+         },
+         [](const Issuer &issuer) {
+             EXPECT_EQ(issuer.countryCode, QStringLiteral("AR"));
+             EXPECT_EQ(issuer.currencyCode, QStringLiteral("ARS"));
+         },
+         QStringLiteral("AR")},
         {"another country keeps the stored currency", IssuerSyncStatus::synced,
          [](FormFixture &f) { f.chooseCountry(QStringLiteral("PT")); },
          [](const Issuer &issuer) {
@@ -367,11 +378,19 @@ TEST(IssuerFormDialogTest, EditingKeepsWhatNoFieldShowsAndFollowsTheLocation)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         FormFixture fixture;
-        fixture.issuers.saveIssuer(storedCompany(row.storedStatus));
+        Issuer issuer = storedCompany(row.storedStatus);
+        if (row.country != QLatin1String("BR")) {
+            issuer.countryCode = row.country;
+            issuer.currencyCode = QStringLiteral("ARS");
+            issuer.phoneNumber = QStringLiteral("+541143210000");
+        }
+        fixture.issuers.saveIssuer(issuer);
         awaitTask(fixture.issuerState.load());
-        fixture.open({.issuer = storedCompany(row.storedStatus)});
-        EXPECT_EQ(fixture.text("issuer_doc_field"), QStringLiteral("11.222.333/0001-81"));
-        EXPECT_EQ(fixture.text("issuer_phone_field"), QStringLiteral("(91) 99999-8888"));
+        fixture.open({.issuer = issuer});
+        if (row.country == QLatin1String("BR")) {
+            EXPECT_EQ(fixture.text("issuer_doc_field"), QStringLiteral("11.222.333/0001-81"));
+            EXPECT_EQ(fixture.text("issuer_phone_field"), QStringLiteral("(91) 99999-8888"));
+        }
         row.edit(fixture);
         fixture.save();
         EXPECT_EQ(fixture.banner(), QString());
@@ -524,6 +543,40 @@ TEST(IssuerFormDialogTest, AMandatorySaveRetriedAfterAFailedBranchCreationReuses
     EXPECT_EQ(fixture.issuerState.activeIssuer()->id, QStringLiteral("branch-new-1"));
     // After the save the card stays disabled until the gate replaces it.
     EXPECT_TRUE(fixture.card->isSaving());
+}
+
+TEST(IssuerFormDialogTest, WithoutACloudSessionTheMandatoryFormPublishesTheIssuerAtOnce)
+{
+    FormFixture fixture;
+    IssuerForm card(fixture.tree, {.isOnboarding = true, .isMandatory = true, .isEmbedded = true});
+    int saves = 0;
+    QObject::connect(&card, &IssuerForm::saved, [&] { ++saves; });
+    card.show();
+    // Without a logout action the mandatory form offers no way out but saving.
+    EXPECT_EQ(card.findChild<QPushButton *>("issuer_mandatory_logout_button"), nullptr);
+    EXPECT_EQ(card.findChild<QPushButton *>("issuer_cancel_button"), nullptr);
+    EXPECT_EQ(card.findChild<QToolButton *>("issuer_close_button"), nullptr);
+    const auto set = [&card](const char *key, const char *text) {
+        card.findChild<QLineEdit *>(QString::fromLatin1(key))->setText(QString::fromUtf8(text));
+    };
+    set("issuer_name_field", "Loja da Ana Ltda");
+    set("issuer_doc_field", "11222333000181");
+    set("issuer_phone_field", "91999998888");
+    set("issuer_email_field", "a@b.co");
+    set("issuer_cep_field", "66010000");
+    set("issuer_city_field", "Belém");
+    set("issuer_uf_field", "PA");
+    set("issuer_street_field", "Rua A");
+    set("issuer_number_field", "10");
+    set("issuer_district_field", "Centro");
+    int published = 0;
+    QObject::connect(&fixture.issuerState, &IssuerProvider::changed, [&] { ++published; });
+    awaitTask(card.submit());
+    EXPECT_EQ(saves, 1);
+    EXPECT_GT(published, 0);
+    ASSERT_TRUE(fixture.issuerState.activeIssuer());
+    EXPECT_EQ(fixture.issuerState.activeIssuer()->name, QStringLiteral("Loja da Ana Ltda"));
+    EXPECT_TRUE(fixture.backend.requests().empty());
 }
 
 TEST(IssuerFormDialogTest, OutsideMandatoryModeAFailedCloudStepClosesWithTheIssuerStored)
@@ -796,6 +849,13 @@ TEST(IssuerFormDialogTest, TheFormFitsSmallScreensInBothThemes)
                         .arg(size.width())
                         .arg(size.height());
                 EXPECT_TRUE(fixtures::saveScreenshot(*fixture.host, {fixture.dialog.get()}, name));
+                // The address, scrolled into view under the same title and buttons.
+                QScrollBar *scroll =
+                    fixture.find<QScrollArea>("issuer_form_scroll")->verticalScrollBar();
+                EXPECT_GT(scroll->maximum(), 0);
+                scroll->setValue(scroll->maximum());
+                EXPECT_TRUE(fixtures::saveScreenshot(*fixture.host, {fixture.dialog.get()},
+                                                     QStringLiteral("end_") + name));
             }
             // The gate's card at most 720 by 780 inside a page of that window.
             FormFixture fixture;
