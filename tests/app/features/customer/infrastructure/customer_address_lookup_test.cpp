@@ -29,7 +29,7 @@ struct Services
     }
 
     FakeBackend backend;
-    CustomerAddressLookup lookup{addresses(), 300ms};
+    CustomerAddressLookup lookup{addresses(), 300ms, 300ms};
 };
 
 const QString cepPath = QStringLiteral("/ws/01310100/json/");
@@ -140,6 +140,11 @@ TEST(CustomerAddressLookupTest, TypedTextReachesAPathOnlyAfterItsCheck)
         {"CEP with a slash",
          [](CustomerLookupService &l) -> QCoro::Task<> {
              co_await l.address(QStringLiteral("0131/100"));
+         },
+         QStringLiteral("ArgumentError: Informe 8 dígitos.")},
+        {"CEP in digits of another script",
+         [](CustomerLookupService &l) -> QCoro::Task<> {
+             co_await l.address(QStringLiteral("٠١٣١٠١٠٠"));
          },
          QStringLiteral("ArgumentError: Informe 8 dígitos.")},
         {"CEP with a mask",
