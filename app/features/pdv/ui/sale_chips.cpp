@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace pellacorda {
 namespace {
@@ -51,6 +52,13 @@ QList<SaleChip> saleStateChips(const Sale &sale, const QString &pendingText)
             ? SaleChip{QStringLiteral("Sincronizada"), SaleColors::synced}
             : SaleChip{pendingText, SaleColors::pending},
     };
+}
+
+void styleAsCancelling(QPushButton *button)
+{
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #DC3545; color: white; }"
+                       "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"));
 }
 
 QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)
