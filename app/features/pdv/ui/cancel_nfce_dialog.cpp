@@ -5,7 +5,6 @@
 #include "features/pdv/ui/cart_dialog_parts.h"
 #include "features/pdv/ui/sale_chips.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,8 +37,8 @@ SaleDetailsDialog::CancelNfceDialog::CancelNfceDialog(NfceRecord record,
     m_field->setPlaceholderText(QStringLiteral("Ex.: Cliente desistiu da compra no balcão..."));
     m_field->setTabChangesFocus(true);
     // Three lines high; longer texts scroll.
-    const int lines = QFontMetrics(m_field->font()).lineSpacing() * 3;
-    m_field->setFixedHeight(lines + 2 * int(m_field->document()->documentMargin()) + 8);
+    m_field->ensurePolished();
+    m_field->setFixedHeight(m_field->fontMetrics().lineSpacing() * 3 + 44);
     layout->addWidget(m_field);
 
     m_counter = new QLabel(this);
@@ -73,6 +72,13 @@ SaleDetailsDialog::CancelNfceDialog::CancelNfceDialog(NfceRecord record,
     m_field->setFocus();
 }
 
+void SaleDetailsDialog::CancelNfceDialog::fitHeight()
+{
+    // The wrapped texts decide the height at this width; the error line comes and goes.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(width()));
+}
+
 QCoro::Task<std::optional<QString>>
 SaleDetailsDialog::CancelNfceDialog::ask(QWidget *parent, NfceRecord record, Clock clock)
 {
@@ -98,6 +104,7 @@ void SaleDetailsDialog::CancelNfceDialog::refresh()
     m_counter->setText(QStringLiteral("%1/%2 caracteres mínimos")
                            .arg(m_field->toPlainText().trimmed().size())
                            .arg(minimumLength));
+    fitHeight();
 }
 
 void SaleDetailsDialog::CancelNfceDialog::confirm()
@@ -107,6 +114,7 @@ void SaleDetailsDialog::CancelNfceDialog::confirm()
     if (text.size() < minimumLength) {
         showCartMessage(m_error,
                         QStringLiteral("A justificativa deve ter no mínimo 15 caracteres."));
+        fitHeight();
         return;
     }
     m_justification = text;

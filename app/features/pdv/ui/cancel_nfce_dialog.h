@@ -25,6 +25,7 @@ public:
 private:
     void refresh();
     void confirm();
+    void fitHeight();
 
     NfceRecord m_record;
     Clock m_clock;

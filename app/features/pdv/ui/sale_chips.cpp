@@ -59,6 +59,9 @@ void styleAsCancelling(QPushButton *button)
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: #DC3545; color: white; }"
                        "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"));
+    // The theme's bold button font is wider than the size hint reckons with under this sheet.
+    button->ensurePolished();
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 40);
 }
 
 QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)

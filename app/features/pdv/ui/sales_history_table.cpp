@@ -241,6 +241,7 @@ void SaleRowDelegate::paint(QPainter *painter,
     painter->save();
     switch (index.column()) {
     case SalesHistoryTableModel::statusColumn:
+        painter->setClipRect(option.rect);
         paintChips(painter, area, chipsOf(index.data(SalesHistoryTableModel::chipsRole)));
         break;
     case SalesHistoryTableModel::actionsColumn: {

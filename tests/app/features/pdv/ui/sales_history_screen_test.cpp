@@ -731,6 +731,12 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
                 w.save(fields);
                 if (i % 3 == 0)
                     w.sales.markSalesAsSynced({id});
+                if (i % 6 == 1)
+                    w.authorizeNfce(id, fields.createdAt, 500 + i);
+                if (i % 12 == 1)
+                    w.nfceRecords.markCancelled(id, fields.createdAt,
+                                                QStringLiteral("Cliente desistiu da compra"),
+                                                std::nullopt);
                 if (i % 7 == 0)
                     fixtures::awaitTask(
                         w.history.cancelSale(id, std::nullopt, QStringLiteral("Cliente desistiu")));
@@ -763,6 +769,54 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
             w.valueOf("UPDATE sale SET total_amount = -1 WHERE id = 's001'");
             w.press(&table, QStringLiteral("refresh_sales_history"));
             EXPECT_TRUE(saveScreenshot(table, QStringLiteral("history_error_") + suffix));
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
+}
+
+TEST(SalesHistoryScreenshotTest, NfceDetailsAndJustification)
+{
+    using namespace std::chrono_literals;
+    for (const bool dark : {false, true}) {
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            const QString suffix =
+                QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
+            HistoryScreenWorld w;
+            ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            SaleFields within = splitCreditSale(QStringLiteral("nfce-ok"), w.now - 12min, w.now);
+            w.save(within);
+            w.authorizeNfce(QStringLiteral("nfce-ok"), w.now - 12min, 1234);
+            w.save(historySale(QStringLiteral("nfce-late"), w.now - 45min));
+            w.authorizeNfce(QStringLiteral("nfce-late"), w.now - 45min, 1233);
+            w.show(size - QSize(80, 64));
+            w.screen->window()->move(0, 0);
+
+            w.pressAction(QStringLiteral("view_sale_nfce-ok"), QStringLiteral("nfce-ok"));
+            SaleDetailsDialog *dialog = w.details();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("history_nfce_") + suffix));
+            w.press(dialog, QStringLiteral("cancel_sale_button"));
+            QDialog *asking = w.justificationDialog();
+            ASSERT_NE(asking, nullptr);
+            QTest::keyClicks(asking->findChild<QPlainTextEdit *>(
+                                 QStringLiteral("nfce_cancel_justification_input")),
+                             QStringLiteral("Cliente desist"));
+            w.press(asking, QStringLiteral("confirm_cancel_nfce_button"));
+            EXPECT_TRUE(
+                saveScreenshot(*asking, QStringLiteral("history_nfce_justification_") + suffix));
+            EXPECT_TRUE(saveScreenshot(*w.screen, {dialog, asking},
+                                       QStringLiteral("history_nfce_over_screen_") + suffix));
+            asking->reject();
+            dialog->reject();
+            settle();
+
+            w.pressAction(QStringLiteral("view_sale_nfce-late"), QStringLiteral("nfce-late"));
+            ASSERT_NE(w.details(), nullptr);
+            EXPECT_TRUE(
+                saveScreenshot(*w.details(), QStringLiteral("history_nfce_late_") + suffix));
+            w.details()->reject();
+            settle();
         }
     }
     ApplicationTheme::apply(AppTheme::lightTheme());
