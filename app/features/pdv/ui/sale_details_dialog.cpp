@@ -376,14 +376,24 @@ QWidget *SaleDetailsDialog::nfceSection(const NfceRecord &record, bool outOfWind
 
     auto *files = new QHBoxLayout;
     const bool busy = m_context.history.isNfceBusy();
+    // Compact, so the section leaves the lines their room in the dialog's height.
+    const QColor primary = ApplicationTheme::current().colors.primary;
+    const QString fileLook = QStringLiteral("QToolButton { color: %1; border: 1px solid %1; "
+                                            "border-radius: 6px; padding: 3px 10px; "
+                                            "font-weight: bold; }"
+                                            "QToolButton:disabled { color: #9E9E9E; "
+                                            "border-color: #BDBDBD; }")
+                                 .arg(primary.name());
     const auto fileButton = [&](const QString &icon, const QString &text, const QString &key,
                                 bool danfe) {
-        auto *button =
-            new QPushButton(appIcon(icon, ApplicationTheme::current().colors.primary), text);
+        auto *button = new QToolButton;
         button->setObjectName(key);
-        setButtonKind(button, ButtonKind::outlined);
+        button->setIcon(appIcon(icon, primary));
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setStyleSheet(fileLook);
         button->setEnabled(!busy);
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QToolButton::clicked, this,
                 [this, danfe] { runDetached(downloadNfce(danfe)); });
         files->addWidget(button);
     };
