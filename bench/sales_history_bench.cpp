@@ -9,12 +9,17 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
+#include "features/nfce/application/nfce_service.h"
+#include "features/nfce/domain/nfce_remote_data_source.h"
+#include "features/nfce/infrastructure/nfce_file_storage.h"
+#include "features/nfce/infrastructure/sqlite_nfce_repository.h"
 #include "features/pdv/application/production_order_service.h"
 #include "features/pdv/application/sales_history_provider.h"
 #include "features/pdv/domain/cancellation_receipt.h"
 #include "features/pdv/domain/receipt_printer.h"
 #include "features/pdv/infrastructure/sqlite_production_order_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/domain/production_order_printer.h"
 #include "ratio_reporter.h"
 #include "support/production_order_fixture.h"
@@ -119,6 +124,32 @@ public:
     QCoro::Task<QString> outputSale(Sale, int, bool) override { co_return {}; }
 };
 
+// The backend and the PDF viewer, which a load never reaches either.
+class NoBackend : public NfceRemoteDataSource, public PdfViewer
+{
+public:
+    QCoro::Task<NfceEmissionResponse>
+    emitSaleWithNfce(QString, QString, std::optional<QString>, Sale) override
+    {
+        co_return {};
+    }
+    QCoro::Task<NfceDocumentsBase64>
+    downloadDocuments(QString, QString, QString, std::optional<QString>) override
+    {
+        co_return {};
+    }
+    QCoro::Task<NfceCancelResponse>
+    cancelNfce(QString, QString, std::optional<QString>, QString, QString) override
+    {
+        co_return {};
+    }
+    QCoro::Task<NfceConfig> fetchConfig(QString, QString, std::optional<QString>) override
+    {
+        co_return {};
+    }
+    void open(const QString &) override {}
+};
+
 // The history as the program builds it, over the shop's file, for an administrator.
 struct History
 {
@@ -143,7 +174,12 @@ struct History
     SqliteProductionOrderRepository tickets{database};
     NoPrinting printing;
     ProductionOrderService ticketService{printing, tickets, sales};
-    SalesHistoryProvider provider{{session, printing, ticketService, printing, sales}};
+    NoBackend backend;
+    SqliteNfceRepository nfceRecords{database};
+    NfceFileStorage nfceFiles{backend};
+    NfceService nfce{backend, nfceRecords, nfceFiles};
+    SalesHistoryProvider provider{{session, printing, ticketService, printing, sales, nfce,
+                                   [] { return CloudConnection{}; }}};
 };
 
 void runTask(QCoro::Task<> task)

@@ -3,12 +3,17 @@
 // The sales history as the program builds it: the real sale store, kitchen tickets through the
 // real ticket service (the kitchen printer played by the test), the real sale and cancellation
 // receipt printers on the private spooler's gateway (started only by tests that print) with
-// PDFs in a documents folder of the test's own, in São Paulo time on a clock the test sets.
+// PDFs in a documents folder of the test's own, the real NFC-e service on the TLS fake backend,
+// in São Paulo time on a clock the test sets.
+#include "features/nfce/application/nfce_service.h"
+#include "features/nfce/infrastructure/nfce_file_storage.h"
+#include "features/nfce/infrastructure/sqlite_nfce_repository.h"
 #include "features/pdv/application/sales_history_provider.h"
 #include "features/printer/infrastructure/desktop_cancellation_receipt_printer.h"
 #include "features/printer/infrastructure/document_output.h"
 #include "features/printer/infrastructure/spooler_receipt_printer.h"
 #include "support/document_printers_fixture.h"
+#include "support/nfce_client_fixture.h"
 #include "support/pdv_fixture.h"
 #include "support/printing_spooler.h"
 #include "support/scoped_time_zone.h"
@@ -79,6 +84,34 @@ public:
 
     int rowCount(const char *sql) { return std::stoi(valueOf(sql)); }
 
+    // An NFC-e the backend authorised for the stored sale `saleId` at `issuedAt`, kept by both.
+    NfceRecord authorizeNfce(const QString &saleId, TimePoint issuedAt, qint64 number = 123)
+    {
+        const QString key = QStringLiteral("3525%1").arg(number, 40, 10, QLatin1Char('0'));
+        const QString id = QStringLiteral("nfce-") + QString::number(number);
+        nfceCloud.cloud.nfces[id.toStdString()] = {{"id", id.toStdString()},
+                                                   {"key", key.toStdString()},
+                                                   {"number", number},
+                                                   {"series", "1"},
+                                                   {"status", 1}};
+        const NfceRecord record(
+            {.id = id, .saleId = saleId, .accessKey = key, .number = number, .issuedAt = issuedAt});
+        nfce.persistRecord(record);
+        return record;
+    }
+    // The cancellations the backend was asked for.
+    qsizetype cancelRequests() const
+    {
+        qsizetype count = 0;
+        for (const RecordedRequest &request : nfceCloud.backend.requests())
+            count += request.path.endsWith(QStringLiteral("/cancel/")) ? 1 : 0;
+        return count;
+    }
+    QStringList nfceFiles() const
+    {
+        return QDir(NfceFileStorage::resolveDirectory()).entryList(QDir::Files, QDir::Name);
+    }
+
     QTemporaryDir documents;
     QString documentsFolder = documents.path(); // where the PDFs go; a test may spoil it
     PdfReceiptWriter pdfWriter{[this] { return documentsFolder; }};
@@ -87,9 +120,18 @@ public:
     DesktopCancellationReceiptPrinter cancellations{sales, issuers, cancellationOutput};
     SpoolerReceiptPrinter saleReceipts{
         service(), sales, gateway, issuers, pdfWriter, std::make_unique<RecordingPdfViewer>()};
-    SalesHistoryProvider history{
-        {operatorSession.session, cancellations, tickets, saleReceipts, sales},
-        [this] { return now; }};
+    NfceClientFixture nfceCloud;
+    SqliteNfceRepository nfceRecords{service()};
+    RecordingPdfViewer nfceViewer;
+    NfceFileStorage nfceStorage{nfceViewer};
+    NfceService nfce{nfceCloud.source, nfceRecords, nfceStorage, [this] { return now; }};
+    // The cloud session the history reads; a test may blank it.
+    CloudConnection cloud{.authToken = QStringLiteral("access-1"),
+                          .baseUrl = nfceCloud.base(),
+                          .branchOwnerId = QStringLiteral("branch-7")};
+    SalesHistoryProvider history{{operatorSession.session, cancellations, tickets, saleReceipts,
+                                  sales, nfce, [this] { return cloud; }},
+                                 [this] { return now; }};
 };
 
 } // namespace pellacorda::fixtures

@@ -6,6 +6,7 @@
 #include "features/pdv/domain/sale_cancellation_activity.h"
 #include "features/pdv/ui/sales_history_screen.h"
 #include "features/printer/ui/receipt_output_dialog.h"
+#include "features/sync/application/sync_provider.h"
 #include "main/app_services.h"
 #include "main/modules/pdv_module.h"
 
@@ -25,6 +26,17 @@ private:
     const SalesHistoryProvider &m_history;
 };
 
+// The sync's current session, read anew at each NFC-e operation.
+CloudConnectionSource cloudConnectionOf(ProviderTree &tree)
+{
+    return [&tree] {
+        const SyncConfig &config = tree.read<SyncProvider>().config();
+        return CloudConnection{.authToken = config.authToken(),
+                               .baseUrl = config.baseUrl(),
+                               .branchOwnerId = config.branchOwnerId()};
+    };
+}
+
 } // namespace
 
 void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
@@ -36,6 +48,8 @@ void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
             .productionOrders = services.productionTickets.service,
             .receipts = services.historyReceipts.printer,
             .sales = services.sales,
+            .nfce = services.nfce.service,
+            .cloudConnection = cloudConnectionOf(providers),
         });
         history->setOnSalesChanged(afterSaleRefresh(providers));
         return history;

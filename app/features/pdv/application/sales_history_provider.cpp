@@ -2,6 +2,8 @@
 
 #include "core/domain/errors.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/nfce/application/nfce_service.h"
+#include "features/nfce/domain/nfce_error.h"
 #include "features/pdv/application/production_order_service.h"
 #include "features/pdv/domain/cancellation_receipt.h"
 #include "features/pdv/domain/receipt_printer.h"
@@ -66,6 +68,7 @@ QCoro::Task<> SalesHistoryProvider::loadSales()
         m_sales = std::move(sales);
         m_search = std::move(search);
         m_tickets.clear();
+        m_nfceRecords.clear();
         try {
             QHash<QString, ProductionOrder> tickets;
             for (const Sale &sale : std::as_const(m_sales)) {
@@ -76,6 +79,19 @@ QCoro::Task<> SalesHistoryProvider::loadSales()
             m_tickets = std::move(tickets);
         } catch (const std::exception &) {
             // The sales show without their ticket actions.
+        }
+        if (!m_sales.isEmpty()) {
+            QStringList ids;
+            ids.reserve(m_sales.size());
+            for (const Sale &sale : std::as_const(m_sales))
+                ids.append(sale.id());
+            try {
+                const QMap<QString, NfceRecord> records = m_with.nfce.getBySaleIds(ids);
+                for (auto record = records.cbegin(); record != records.cend(); ++record)
+                    m_nfceRecords.insert(record.key(), record.value());
+            } catch (const std::exception &) {
+                // The sales show without their NFC-e.
+            }
         }
     } catch (const std::exception &failure) {
         m_error = QStringLiteral("Erro ao carregar vendas: ") +
@@ -127,6 +143,21 @@ std::optional<ProductionOrder> SalesHistoryProvider::productionOrderFor(const QS
     if (found == m_tickets.cend())
         return std::nullopt;
     return *found;
+}
+
+std::optional<NfceRecord> SalesHistoryProvider::nfceFor(const QString &saleId) const
+{
+    const auto found = m_nfceRecords.constFind(saleId);
+    if (found == m_nfceRecords.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<NfceRecord> SalesHistoryProvider::recordOf(const QString &saleId)
+{
+    if (std::optional<NfceRecord> listed = nfceFor(saleId))
+        return listed;
+    return m_with.nfce.getBySaleId(saleId);
 }
 
 void SalesHistoryProvider::replaceListed(const Sale &sale)
@@ -234,6 +265,139 @@ SalesHistoryProvider::cancelSale(QString saleId,
     m_cancelling = false;
     notifyListeners();
     co_return true;
+}
+
+QCoro::Task<bool> SalesHistoryProvider::cancelNfceSale(
+    QString saleId, std::optional<OperationAuthorization> authorization, QString justification)
+{
+    if (m_cancelling || m_nfceBusy)
+        co_return false;
+    std::optional<NfceRecord> record;
+    std::optional<CloudConnection> cloud;
+    try {
+        record = recordOf(saleId);
+        if (record)
+            cloud = m_with.cloudConnection();
+    } catch (const std::exception &failure) {
+        m_nfceError = m_error = displayTextOf(failure);
+        notifyListeners();
+        co_return false;
+    }
+    if (!record)
+        co_return co_await cancelSale(saleId, authorization, justification);
+    if (cloud->isMissing()) {
+        m_nfceError = m_error =
+            QStringLiteral("Conecte-se à conta online para cancelar a NFC-e na SEFAZ.");
+        notifyListeners();
+        co_return false;
+    }
+
+    m_nfceBusy = true;
+    m_nfceError.reset();
+    m_nfceMessage.reset();
+    notifyListeners();
+    try {
+        // The local cancellation's own checks first: once the SEFAZ has cancelled the NFC-e it
+        // cannot be taken back, so a consent, operator or cash session that would refuse the
+        // sale's cancellation must refuse before anything is sent.
+        checkCancellation(saleId, authorization, justification);
+        const NfceRecord cancelled =
+            co_await m_with.nfce.cancelForSale(cloud->authToken.value_or(QString()), cloud->baseUrl,
+                                               cloud->branchOwnerId, justification, saleId);
+        m_nfceRecords.insert(saleId, cancelled);
+        m_nfceMessage = QStringLiteral("NFC-e #%1 cancelada na SEFAZ.").arg(cancelled.number());
+    } catch (const std::exception &failure) {
+        m_nfceError = m_error = displayTextOf(failure);
+        m_nfceBusy = false;
+        notifyListeners();
+        co_return false;
+    }
+    m_nfceBusy = false;
+    notifyListeners();
+
+    const bool cancelled = co_await cancelSale(saleId, authorization, justification);
+    if (cancelled)
+        showStoredSyncState(saleId);
+    co_return cancelled;
+}
+
+void SalesHistoryProvider::showStoredSyncState(const QString &saleId)
+{
+    // The backend learnt of the cancellation with the NFC-e. The store decides whether the row
+    // counts as synced, and the list shows what it decided.
+    try {
+        m_with.sales.markSalesAsSynced({saleId});
+        if (const std::optional<Sale> stored = m_with.sales.getSaleById(saleId))
+            replaceListed(*stored);
+    } catch (const std::exception &) {
+        return;
+    }
+    notifyListeners();
+}
+
+QCoro::Task<QString> SalesHistoryProvider::downloadNfceXml(QString saleId)
+{
+    return downloadNfce(std::move(saleId), NfceFile::xml);
+}
+
+QCoro::Task<QString> SalesHistoryProvider::downloadNfceDanfe(QString saleId)
+{
+    return downloadNfce(std::move(saleId), NfceFile::danfe);
+}
+
+QCoro::Task<QString> SalesHistoryProvider::downloadNfce(QString saleId, NfceFile file)
+{
+    if (m_nfceBusy)
+        throw StateError(QStringLiteral("Operação de NFC-e já em andamento."));
+    m_with.operatorSession.requirePermission(OperatorPermission::operate);
+    const std::optional<NfceRecord> record = recordOf(saleId);
+    if (!record)
+        throw NfceException(NfceErrorCode::validation,
+                            QStringLiteral("Esta venda não possui NFC-e vinculada."));
+    const CloudConnection cloud = m_with.cloudConnection();
+    if (cloud.isMissing())
+        throw NfceException(NfceErrorCode::validation,
+                            file == NfceFile::xml
+                                ? QStringLiteral("Conecte-se à conta online para baixar o XML "
+                                                 "da NFC-e.")
+                                : QStringLiteral("Conecte-se à conta online para baixar o DANFE "
+                                                 "da NFC-e."));
+    m_nfceBusy = true;
+    m_nfceMessage.reset();
+    m_nfceError.reset();
+    notifyListeners();
+    std::optional<QString> outcome;
+    std::exception_ptr failure;
+    try {
+        outcome = co_await fetchNfceFile(file, cloud, *record);
+        m_nfceMessage = outcome;
+    } catch (const std::exception &error) {
+        m_nfceError = displayTextOf(error);
+        failure = std::current_exception();
+    }
+    m_nfceBusy = false;
+    notifyListeners();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *outcome;
+}
+
+QCoro::Task<QString>
+SalesHistoryProvider::fetchNfceFile(NfceFile file, CloudConnection cloud, NfceRecord record)
+{
+    const QString token = cloud.authToken.value_or(QString());
+    if (file == NfceFile::xml) {
+        const QString path =
+            co_await m_with.nfce.downloadXml(token, cloud.baseUrl, cloud.branchOwnerId, record);
+        if (std::optional<NfceRecord> stored = m_with.nfce.getBySaleId(record.saleId()))
+            m_nfceRecords.insert(record.saleId(), std::move(*stored));
+        co_return QStringLiteral("XML da NFC-e salvo em: ") + path;
+    }
+    const NfceDownloadResult danfe = co_await m_with.nfce.downloadAndOpenDanfe(
+        token, cloud.baseUrl, cloud.branchOwnerId, record);
+    m_nfceRecords.insert(record.saleId(), danfe.record);
+    co_return danfe.notOpened ? QStringLiteral("DANFE PDF salvo em: ") + danfe.pdfPath
+                              : QStringLiteral("DANFE PDF aberto (%1).").arg(danfe.pdfPath);
 }
 
 QCoro::Task<QString> SalesHistoryProvider::reprint(QString saleId, int paperWidthMm, bool print)

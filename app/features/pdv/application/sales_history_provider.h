@@ -3,6 +3,8 @@
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
 #include "features/auth/domain/operation_authorization.h"
+#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/cloud_connection.h"
 #include "features/pdv/domain/production_order.h"
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/domain/sale_cancellation_audit.h"
@@ -22,6 +24,7 @@
 namespace pellacorda {
 
 class CancellationReceiptOutput;
+class NfceService;
 class OperatorSessionProvider;
 class ProductionOrderService;
 class SaleReceiptOutput;
@@ -35,12 +38,15 @@ struct SalesHistoryCollaborators
     ProductionOrderService &productionOrders;
     SaleReceiptOutput &receipts;
     SaleRepository &sales;
+    NfceService &nfce;
+    CloudConnectionSource cloudConnection;
 };
 
-// The sales history's one state holder: every stored sale with its kitchen ticket, the period and
-// search that filter them, and the operations on a sale: its cancellation with an administrator's
-// consent, the receipt reprint, the ticket's second copy and the cancellation receipt. Made once
-// at start-up; it loads only when asked.
+// The sales history's one state holder: every stored sale with its kitchen ticket and NFC-e, the
+// period and search that filter them, and the operations on a sale: its cancellation with an
+// administrator's consent (at the SEFAZ first when it has an authorised NFC-e), the receipt
+// reprint, the ticket's second copy, the cancellation receipt and the NFC-e's DANFE and XML.
+// Made once at start-up; it loads only when asked.
 class SalesHistoryProvider : public ChangeNotifier
 {
     Q_OBJECT
@@ -56,9 +62,9 @@ public:
     void setOnSalesChanged(SalesChangedHook hook) { m_onSalesChanged = std::move(hook); }
     TimePoint now() const { return m_clock(); }
 
-    // Reloads the sales (newest first) and their tickets. The `operate` refusal reaches the
-    // caller before anything changes; a failed read keeps the previous list and sets `error`; a
-    // failed ticket lookup leaves every sale without its ticket.
+    // Reloads the sales (newest first), their tickets and NFC-e records. The `operate` refusal
+    // reaches the caller before anything changes; a failed read keeps the previous list and sets
+    // `error`; a failed ticket or NFC-e lookup leaves every sale without its ticket or NFC-e.
     QCoro::Task<> loadSales();
 
     // The sales of the period that match the search, in the order of the list, worked out anew
@@ -74,6 +80,7 @@ public:
     void setSearchQuery(const QString &text);
 
     std::optional<ProductionOrder> productionOrderFor(const QString &saleId) const;
+    std::optional<NfceRecord> nfceFor(const QString &saleId) const;
     // Sales whose ticket's second copy is being sent from here.
     QSet<QString> productionPrintingSaleIds() const { return m_productionPrintingSaleIds; }
 
@@ -89,6 +96,11 @@ public:
     bool isReprinting() const { return m_reprinting; }
     const std::optional<QString> &productionError() const { return m_productionError; }
     const std::optional<QString> &productionNotice() const { return m_productionNotice; }
+    // Set while an NFC-e is cancelled or its files are fetched.
+    bool isNfceBusy() const { return m_nfceBusy; }
+    // The outcome of the last NFC-e operation that succeeded, and the failure of the last one.
+    const std::optional<QString> &nfceMessage() const { return m_nfceMessage; }
+    const std::optional<QString> &nfceError() const { return m_nfceError; }
 
     // Cancels the sale in the store with the consent (a salesperson's stored one, bound to this
     // sale and reason; an administrator consents himself), then refreshes the other screens and
@@ -105,6 +117,22 @@ public:
     bool checkCancellation(const QString &saleId,
                            const std::optional<OperationAuthorization> &authorization,
                            const std::optional<QString> &reason);
+
+    // Cancels the sale's NFC-e at the SEFAZ, then the sale as `cancelSale` does with the
+    // justification as its reason; a sale without NFC-e is only cancelled. Everything the local
+    // cancellation will check (permission, consent, operator, the store's refusals) is checked
+    // before the SEFAZ is asked, so a refusal leaves the NFC-e authorised; it reads in
+    // `nfceError` and `error`. False, with nothing done, while a cancellation or an NFC-e
+    // operation runs.
+    QCoro::Task<bool> cancelNfceSale(QString saleId,
+                                     std::optional<OperationAuthorization> authorization,
+                                     QString justification);
+    // The NFC-e's XML, saved in the NFC-e folder (the saved file when it is still there); the
+    // outcome for the operator. StateError "Operação de NFC-e já em andamento." while one runs;
+    // NfceException without an NFC-e or a cloud session; a failed fetch also in `nfceError`.
+    QCoro::Task<QString> downloadNfceXml(QString saleId);
+    // As `downloadNfceXml` for the DANFE PDF, which is then opened.
+    QCoro::Task<QString> downloadNfceDanfe(QString saleId);
 
     // The sale's receipt again: on paper at 58 or 80 mm or as a PDF at 58, 80 or 210 mm. The
     // outcome for the operator; StateError "Uma reimpressão está em andamento." while one runs,
@@ -124,7 +152,13 @@ private:
         qint64 displayNumber = 0;
         QStringList texts;
     };
+    enum class NfceFile { xml, danfe };
+
     static SearchEntry searchEntryOf(const Sale &sale);
+    std::optional<NfceRecord> recordOf(const QString &saleId);
+    QCoro::Task<QString> downloadNfce(QString saleId, NfceFile file);
+    QCoro::Task<QString> fetchNfceFile(NfceFile file, CloudConnection cloud, NfceRecord record);
+    void showStoredSyncState(const QString &saleId);
     void replaceListed(const Sale &sale);
     OperationAuthorization consentFor(const QString &saleId,
                                       const std::optional<OperationAuthorization> &authorization,
@@ -138,6 +172,7 @@ private:
     QList<Sale> m_sales;
     QList<SearchEntry> m_search; // one per entry of `m_sales`
     QHash<QString, ProductionOrder> m_tickets;
+    QHash<QString, NfceRecord> m_nfceRecords;
     QSet<QString> m_productionPrintingSaleIds;
     SalesPeriodFilter m_periodFilter = SalesPeriodFilter::today;
     QString m_searchQuery;
@@ -148,6 +183,9 @@ private:
     bool m_reprinting = false;
     std::optional<QString> m_productionError;
     std::optional<QString> m_productionNotice;
+    bool m_nfceBusy = false;
+    std::optional<QString> m_nfceMessage;
+    std::optional<QString> m_nfceError;
 };
 
 } // namespace pellacorda

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace pellacorda {
 namespace {
@@ -51,6 +52,16 @@ QList<SaleChip> saleStateChips(const Sale &sale, const QString &pendingText)
             ? SaleChip{QStringLiteral("Sincronizada"), SaleColors::synced}
             : SaleChip{pendingText, SaleColors::pending},
     };
+}
+
+void styleAsCancelling(QPushButton *button)
+{
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #DC3545; color: white; }"
+                       "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"));
+    // The theme's bold button font is wider than the size hint reckons with under this sheet.
+    button->ensurePolished();
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 40);
 }
 
 QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPainter;
+class QPushButton;
 class QRect;
 class QWidget;
 
@@ -36,6 +37,9 @@ struct SaleChip
 
 // "Confirmada" or "Cancelada", then "Sincronizada" or `pendingText`.
 QList<SaleChip> saleStateChips(const Sale &sale, const QString &pendingText);
+
+// A button that cancels something: white on red, grey while disabled.
+void styleAsCancelling(QPushButton *button);
 
 // The chip as a label, for the dialogs.
 QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent = nullptr);

@@ -6,16 +6,22 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/outside_click_barrier.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/catalog/domain/product_value_rules.h"
 #include "features/pdv/application/sales_history_provider.h"
+#include "features/pdv/ui/cancel_nfce_dialog.h"
 #include "features/pdv/ui/sale_chips.h"
 #include "features/pdv/ui/sales_history_table.h"
 
+#include <QClipboard>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -155,9 +161,12 @@ SaleDetailsDialog::SaleDetailsDialog(SalesHistoryContext context, Sale sale, QWi
 QCoro::Task<> SaleDetailsDialog::show(QWidget *context, SalesHistoryContext history, Sale sale)
 {
     QPointer<SaleDetailsDialog> dialog = new SaleDetailsDialog(history, std::move(sale), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    showClosingOnOutsideClick(dialog);
+    // Deleted only once the awaited signal came: deleted on close, it would take the signal's
+    // delivery with it and this would never end.
     co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 Sale SaleDetailsDialog::shownSale() const
@@ -179,6 +188,9 @@ void SaleDetailsDialog::rebuild()
     const SalesHistoryProvider &history = m_context.history;
     const ThemeData &theme = ApplicationTheme::current();
     const bool cancelled = sale.saleStatus() == SaleState::cancelled;
+    const std::optional<NfceRecord> nfce = history.nfceFor(sale.id());
+    const bool nfceAuthorized = nfce && nfce->status() == NfceStatus::authorized;
+    const bool outOfWindow = nfceAuthorized && !nfce->canCancelAt(history.now());
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -241,6 +253,9 @@ void SaleDetailsDialog::rebuild()
                                     TextRole::bodySmall, QStringLiteral("sale_customer_phone")));
     }
 
+    if (nfce)
+        column->addWidget(nfceSection(*nfce, outOfWindow));
+
     column->addWidget(textLabel(QStringLiteral("Itens da Venda (%1)").arg(sale.items().size()),
                                 TextRole::titleSmall));
     auto *items = new QScrollArea;
@@ -271,12 +286,13 @@ void SaleDetailsDialog::rebuild()
         flow->addWidget(reprintTicket);
     }
     if (!cancelled) {
-        auto *cancelButton = new QPushButton(QStringLiteral("Cancelar Venda"));
+        auto *cancelButton =
+            new QPushButton(outOfWindow      ? QStringLiteral("NFC-e fora do prazo")
+                            : nfceAuthorized ? QStringLiteral("Cancelar NFC-e / Venda")
+                                             : QStringLiteral("Cancelar Venda"));
         cancelButton->setObjectName(QStringLiteral("cancel_sale_button"));
-        cancelButton->setStyleSheet(
-            QStringLiteral("QPushButton { background: #DC3545; color: white; }"
-                           "QPushButton:disabled { background: #E0E0E0; color: #9E9E9E; }"));
-        cancelButton->setEnabled(!history.isCancelling());
+        styleAsCancelling(cancelButton);
+        cancelButton->setEnabled(!outOfWindow && !history.isNfceBusy() && !history.isCancelling());
         connect(cancelButton, &QPushButton::clicked, this, [this] { runDetached(cancel()); });
         flow->addWidget(cancelButton);
     }
@@ -294,26 +310,177 @@ void SaleDetailsDialog::rebuild()
     column->addWidget(actions);
 }
 
-QCoro::Task<> SaleDetailsDialog::cancel()
+QWidget *SaleDetailsDialog::nfceSection(const NfceRecord &record, bool outOfWindow)
+{
+    const bool cancelled = record.status() == NfceStatus::cancelled;
+    const QColor hue = cancelled ? SaleColors::cancelled : QColor::fromRgba(0xFF0D6EFD);
+    auto *section = new QFrame;
+    section->setObjectName(QStringLiteral("sale_details_nfce_section"));
+    section->setAttribute(Qt::WA_StyledBackground);
+    section->setStyleSheet(QStringLiteral("#sale_details_nfce_section { background: rgba(%1, %2, "
+                                          "%3, 22); border: 1px solid rgba(%1, %2, %3, 90); "
+                                          "border-radius: 8px; }")
+                               .arg(hue.red())
+                               .arg(hue.green())
+                               .arg(hue.blue()));
+    auto *lines = new QVBoxLayout(section);
+    lines->setContentsMargins(12, 10, 12, 10);
+    lines->setSpacing(6);
+
+    auto *title = new QHBoxLayout;
+    auto *mark = new QLabel;
+    mark->setPixmap(appIcon(QStringLiteral("check_circle"), markedColor()).pixmap(20, 20));
+    title->addWidget(mark);
+    auto *number = new ElidedLabel;
+    number->setObjectName(QStringLiteral("sale_details_nfce_number"));
+    number->setFullText(QStringLiteral("NFC-e ") + record.formattedNumber());
+    setTextRole(number, TextRole::titleSmall);
+    title->addWidget(number, 1);
+    title->addWidget(makeChipLabel({QStringLiteral("NFC-e ") + record.statusLabel(),
+                                    cancelled ? SaleColors::cancelled : SaleColors::confirmed}));
+    lines->addLayout(title);
+
+    auto *keyRow = new QHBoxLayout;
+    keyRow->addWidget(textLabel(QStringLiteral("Chave:"), TextRole::bodySmall), 0, Qt::AlignTop);
+    auto *key =
+        textLabel(record.accessKey(), TextRole::bodySmall, QStringLiteral("sale_details_nfce_key"));
+    key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    key->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    keyRow->addWidget(key, 1);
+    auto *copy = new QToolButton;
+    copy->setObjectName(QStringLiteral("copy_nfce_key_button"));
+    copy->setIcon(appIcon(QStringLiteral("copy"), ApplicationTheme::current().colors.primary));
+    copy->setToolTip(QStringLiteral("Copiar chave de acesso"));
+    copy->setAutoRaise(true);
+    connect(copy, &QToolButton::clicked, this, [this, accessKey = record.accessKey()] {
+        QGuiApplication::clipboard()->setText(accessKey);
+        showSnackBar(this, QStringLiteral("Chave da NFC-e copiada."), {.durationMs = 4000});
+    });
+    keyRow->addWidget(copy, 0, Qt::AlignTop);
+    lines->addLayout(keyRow);
+
+    if (outOfWindow) {
+        auto *notice =
+            textLabel(QStringLiteral("NFC-e fora do prazo legal de cancelamento (30 minutos)."),
+                      TextRole::bodySmall, QStringLiteral("nfce_cancel_expired_notice"));
+        notice->setStyleSheet(QStringLiteral("color: #FD7E14;"));
+        lines->addWidget(notice);
+    }
+    if (cancelled && record.cancelJustification()) {
+        auto *reason =
+            textLabel(QStringLiteral("Justificativa fiscal: ") + *record.cancelJustification(),
+                      TextRole::bodySmall, QStringLiteral("nfce_cancel_justification"));
+        reason->setStyleSheet(QStringLiteral("color: #DC3545;"));
+        lines->addWidget(reason);
+    }
+
+    auto *files = new QHBoxLayout;
+    const bool busy = m_context.history.isNfceBusy();
+    // Compact, so the section leaves the lines their room in the dialog's height.
+    const QColor primary = ApplicationTheme::current().colors.primary;
+    const QString fileLook = QStringLiteral("QToolButton { color: %1; border: 1px solid %1; "
+                                            "border-radius: 6px; padding: 3px 10px; "
+                                            "font-weight: bold; }"
+                                            "QToolButton:disabled { color: #9E9E9E; "
+                                            "border-color: #BDBDBD; }")
+                                 .arg(primary.name());
+    const auto fileButton = [&](const QString &icon, const QString &text, const QString &key,
+                                bool danfe) {
+        auto *button = new QToolButton;
+        button->setObjectName(key);
+        button->setIcon(appIcon(icon, primary));
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setStyleSheet(fileLook);
+        button->setEnabled(!busy);
+        connect(button, &QToolButton::clicked, this,
+                [this, danfe] { runDetached(downloadNfce(danfe)); });
+        files->addWidget(button);
+    };
+    fileButton(QStringLiteral("pdf"), QStringLiteral("DANFE (PDF)"),
+               QStringLiteral("download_nfce_pdf_button"), true);
+    fileButton(QStringLiteral("download"), QStringLiteral("XML"),
+               QStringLiteral("download_nfce_xml_button"), false);
+    files->addStretch(1);
+    lines->addLayout(files);
+    return section;
+}
+
+QCoro::Task<> SaleDetailsDialog::downloadNfce(bool danfe)
+{
+    QPointer<SaleDetailsDialog> self(this);
+    SalesHistoryProvider &history = m_context.history;
+    std::optional<QString> outcome;
+    QString failure;
+    try {
+        if (danfe)
+            outcome = co_await history.downloadNfceDanfe(m_sale.id());
+        else
+            outcome = co_await history.downloadNfceXml(m_sale.id());
+    } catch (const std::exception &error) {
+        failure = displayTextOf(error);
+    }
+    if (!self)
+        co_return;
+    if (outcome)
+        showSnackBar(this, *outcome, {.selectable = true});
+    else
+        showSnackBar(this, failure, {.kind = SnackBarKind::failure});
+}
+
+QCoro::Task<std::optional<OperationAuthorization>> SaleDetailsDialog::askConsent(bool requireReason)
+{
+    QPointer<SaleDetailsDialog> self(this);
+    try {
+        co_return co_await m_context.consent.requestConsent(this, AuthorizationAction::cancelSale,
+                                                            m_sale.id(), requireReason);
+    } catch (const std::exception &failure) {
+        if (self)
+            showSnackBar(this, displayTextOf(failure), {.kind = SnackBarKind::failure});
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SaleDetailsDialog::cancelNfce(NfceRecord record)
 {
     QPointer<SaleDetailsDialog> self(this);
     SalesHistoryProvider &history = m_context.history;
     const QString saleId = m_sale.id();
-    std::optional<OperationAuthorization> consent;
-    std::optional<QString> refusal;
-    try {
-        consent = co_await m_context.consent.requestConsent(this, AuthorizationAction::cancelSale,
-                                                            saleId, true);
-    } catch (const std::exception &failure) {
-        refusal = displayTextOf(failure);
-    }
+    const std::optional<QString> justification = co_await CancelNfceDialog::ask(
+        this, std::move(record), [&history] { return history.now(); });
+    if (!justification || !self)
+        co_return;
+    const std::optional<OperationAuthorization> consent = co_await askConsent(false);
+    if (!self || !consent)
+        co_return;
+    const bool cancelled = co_await history.cancelNfceSale(saleId, consent, *justification);
     if (!self)
         co_return;
-    if (refusal) {
-        showSnackBar(this, *refusal, {.kind = SnackBarKind::failure});
+    if (cancelled) {
+        showSnackBar(
+            this,
+            history.nfceMessage().value_or(QStringLiteral("NFC-e e venda canceladas com sucesso.")),
+            {.kind = SnackBarKind::success});
+    } else {
+        showSnackBar(this,
+                     history.nfceError().value_or(history.error().value_or(
+                         QStringLiteral("Não foi possível cancelar a NFC-e."))),
+                     {.kind = SnackBarKind::failure});
+    }
+}
+
+QCoro::Task<> SaleDetailsDialog::cancel()
+{
+    const std::optional<NfceRecord> nfce = m_context.history.nfceFor(m_sale.id());
+    if (nfce && nfce->status() == NfceStatus::authorized) {
+        co_await cancelNfce(*nfce);
         co_return;
     }
-    if (!consent)
+    QPointer<SaleDetailsDialog> self(this);
+    SalesHistoryProvider &history = m_context.history;
+    const QString saleId = m_sale.id();
+    const std::optional<OperationAuthorization> consent = co_await askConsent(true);
+    if (!self || !consent)
         co_return;
     const bool cancelled = co_await history.cancelSale(saleId, consent, consent->reason);
     if (!self)

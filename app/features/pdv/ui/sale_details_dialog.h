@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/auth/domain/operation_authorization.h"
+#include "features/nfce/domain/nfce_record.h"
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/ui/sale_history_actions.h"
 
@@ -11,10 +13,12 @@ class QVBoxLayout;
 
 namespace pellacorda {
 
-// One sale of the history in full (states, audit lines, payments, customer, lines and totals)
-// with its actions: the ticket's second copy, the cancellation with an administrator's consent
-// and the receipt and cancellation receipt again. It holds no state of its own: it shows the
-// history's copy of the sale and rebuilds whenever the history changes.
+// One sale of the history in full (states, audit lines, payments, customer, NFC-e, lines and
+// totals) with its actions: the ticket's second copy, the cancellation with an administrator's
+// consent (of the NFC-e at the SEFAZ first, with a fiscal justification, while its legal window
+// lasts), the receipt and cancellation receipt again, the NFC-e's key, DANFE and XML. It holds no
+// state of its own: it shows the history's copy of the sale and rebuilds whenever the history
+// changes. A click outside closes it.
 class SaleDetailsDialog : public QDialog
 {
     Q_OBJECT
@@ -28,8 +32,16 @@ public:
     Sale shownSale() const;
 
 private:
+    class CancelNfceDialog;
+
     void rebuild();
+    QWidget *nfceSection(const NfceRecord &record, bool outOfWindow);
+    // The administrator's consent to cancel the sale; none, with a refusal shown, when it was
+    // refused or not given.
+    QCoro::Task<std::optional<OperationAuthorization>> askConsent(bool requireReason);
     QCoro::Task<> cancel();
+    QCoro::Task<> cancelNfce(NfceRecord record);
+    QCoro::Task<> downloadNfce(bool danfe);
     QCoro::Task<> reprintCancellation();
 
     SalesHistoryContext m_context;

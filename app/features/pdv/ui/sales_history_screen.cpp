@@ -26,8 +26,9 @@ namespace {
 
 enum BodyPage { loadingPage, errorPage, emptyPage, tablePage };
 
-// The columns' widths; the table takes them all, so narrow windows scroll it sideways.
-constexpr std::array<int, 7> columnWidths = {110, 140, 170, 160, 130, 260, 140};
+// The columns' widths; the table takes them all, so narrow windows scroll it sideways. The status
+// column holds the widest three chips: "Confirmada", "Sincronizada", "NFC-e Cancelada".
+constexpr std::array<int, 7> columnWidths = {110, 140, 160, 160, 130, 420, 140};
 
 QWidget *centred(QWidget *content)
 {

@@ -153,8 +153,16 @@ QVariant SalesHistoryTableModel::data(const QModelIndex &index, int role) const
         return sale.id();
     case cancelledRole:
         return sale.saleStatus() == SaleState::cancelled;
-    case chipsRole:
-        return chipsData(saleStateChips(sale, QStringLiteral("Pendente")));
+    case chipsRole: {
+        QList<SaleChip> chips = saleStateChips(sale, QStringLiteral("Pendente"));
+        if (const std::optional<NfceRecord> nfce = m_history.nfceFor(sale.id())) {
+            chips.append(nfce->status() == NfceStatus::cancelled
+                             ? SaleChip{QStringLiteral("NFC-e Cancelada"), SaleColors::cancelled}
+                             : SaleChip{QStringLiteral("NFC-e #") + QString::number(nfce->number()),
+                                        markedColor()});
+        }
+        return chipsData(chips);
+    }
     case actionKeysRole:
     case actionEnabledRole:
     case actionKindsRole: {
@@ -233,6 +241,7 @@ void SaleRowDelegate::paint(QPainter *painter,
     painter->save();
     switch (index.column()) {
     case SalesHistoryTableModel::statusColumn:
+        painter->setClipRect(option.rect);
         paintChips(painter, area, chipsOf(index.data(SalesHistoryTableModel::chipsRole)));
         break;
     case SalesHistoryTableModel::actionsColumn: {

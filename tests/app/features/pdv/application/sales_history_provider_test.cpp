@@ -5,6 +5,8 @@
 #include "support/notification_log.h"
 #include "support/sales_history_fixture.h"
 
+#include <QTimer>
+
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
@@ -350,6 +352,269 @@ TEST_F(SalesHistoryProviderTest, CheckCancellationRefusesWithoutWritingOrUsingTh
     EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), consent, reason)));
     EXPECT_EQ(listed(QStringLiteral("v1")).cancellationOperatorId(), QStringLiteral("seller-1"));
     EXPECT_EQ(listed(QStringLiteral("v1")).canceledBy(), QStringLiteral("adm-9"));
+}
+
+TEST_F(SalesHistoryProviderTest, LoadKeepsTheNfceRecordsAndSurvivesAFailedLookup)
+{
+    save(historySale(QStringLiteral("com-nfce"), now));
+    save(historySale(QStringLiteral("sem-nfce"), now));
+    authorizeNfce(QStringLiteral("com-nfce"), now);
+    load();
+    ASSERT_TRUE(history.nfceFor(QStringLiteral("com-nfce")));
+    EXPECT_EQ(history.nfceFor(QStringLiteral("com-nfce"))->number(), 123);
+    EXPECT_FALSE(history.nfceFor(QStringLiteral("sem-nfce")));
+
+    valueOf("DROP TABLE nfce_document");
+    load();
+    EXPECT_EQ(history.allSales().size(), 2);
+    EXPECT_FALSE(history.nfceFor(QStringLiteral("com-nfce")));
+}
+
+// Nothing may reach the SEFAZ that the sale's own cancellation would refuse afterwards: the NFC-e
+// would stand cancelled on a confirmed sale.
+TEST_F(SalesHistoryProviderTest, NfceCancellationRefusedLocallyAsksNothingOfTheSefaz)
+{
+    const QString justification = QStringLiteral("Cliente desistiu da compra");
+    struct Row
+    {
+        const char *name;
+        std::function<std::optional<OperationAuthorization>(SalesHistoryProviderTest &,
+                                                            const QString &saleId)>
+            arrange;
+        QString refusal;
+    };
+    const Row rows[] = {
+        {"a salesperson whose consent names another reason",
+         [](SalesHistoryProviderTest &t, const QString &id) {
+             t.operatorSession.bindSalesperson();
+             return t.salespersonConsent(id, QStringLiteral("Produto com defeito"));
+         },
+         QStringLiteral("O motivo mudou. Solicite nova autorização.")},
+        {"a consent 601 seconds old",
+         [&justification](SalesHistoryProviderTest &t, const QString &id) {
+             t.operatorSession.bindSalesperson();
+             const OperationAuthorization consent = t.salespersonConsent(id, justification);
+             t.operatorSession.now = consent.issuedAt + std::chrono::seconds(601);
+             return consent;
+         },
+         QStringLiteral("Esta operação exige autorização de um administrador.")},
+        {"a sale of a closed session",
+         [](SalesHistoryProviderTest &t, const QString &) {
+             t.valueOf("UPDATE cash_session SET status = 'closed'");
+             return std::optional<OperationAuthorization>();
+         },
+         QStringLiteral("Bad state: Não é permitido cancelar vendas de turnos já fechados ou de "
+                        "outro turno.")},
+    };
+    qint64 number = 200;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SalesHistoryProviderTest &t = *this;
+        t.operatorSession.bindAdministrator();
+        t.operatorSession.now.reset();
+        t.valueOf("UPDATE cash_session SET status = 'open'");
+        const QString id = QString::fromUtf8(row.name).replace(u' ', u'-');
+        t.save(historySale(id, t.now));
+        t.authorizeNfce(id, t.now, ++number);
+        t.load();
+        const std::optional<OperationAuthorization> consent = row.arrange(t, id);
+
+        EXPECT_FALSE(awaitTask(t.history.cancelNfceSale(id, consent, justification)));
+        EXPECT_EQ(t.history.nfceError(), row.refusal);
+        EXPECT_EQ(t.history.error(), row.refusal);
+        EXPECT_FALSE(t.history.isNfceBusy());
+        EXPECT_EQ(t.history.nfceFor(id)->status(), NfceStatus::authorized);
+        EXPECT_EQ(t.nfce.getBySaleId(id)->status(), NfceStatus::authorized);
+        EXPECT_EQ(t.listed(id).saleStatus(), SaleState::confirmed);
+    }
+    EXPECT_EQ(cancelRequests(), 0);
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM sale WHERE status = 3"), 0);
+}
+
+TEST_F(SalesHistoryProviderTest, NfceCancellationCancelsAtTheSefazThenTheSaleWithItsReversals)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    authorizeNfce(QStringLiteral("v1"), now - std::chrono::minutes(30));
+    load();
+    operatorSession.bindSalesperson();
+    const QString justification = QStringLiteral("Cliente desistiu da compra");
+    const OperationAuthorization consent = salespersonConsent(QStringLiteral("v1"), justification);
+
+    EXPECT_TRUE(awaitTask(history.cancelNfceSale(QStringLiteral("v1"), consent, justification)));
+    EXPECT_EQ(cancelRequests(), 1);
+    EXPECT_EQ(nfceCloud.cloud.nfces["nfce-123"]["justification"], justification.toStdString());
+    EXPECT_EQ(history.nfceMessage(), QStringLiteral("NFC-e #123 cancelada na SEFAZ."));
+    EXPECT_EQ(history.nfceError(), std::nullopt);
+    EXPECT_EQ(history.error(), std::nullopt);
+    EXPECT_EQ(history.nfceFor(QStringLiteral("v1"))->status(), NfceStatus::cancelled);
+    EXPECT_EQ(history.nfceFor(QStringLiteral("v1"))->cancelJustification(), justification);
+
+    const Sale cancelled = listed(QStringLiteral("v1"));
+    EXPECT_EQ(cancelled.saleStatus(), SaleState::cancelled);
+    EXPECT_EQ(cancelled.cancelReason(), justification);
+    EXPECT_EQ(cancelled.canceledBy(), QStringLiteral("adm-9"));
+    // The store keeps a cancelled row waiting for upload, and the list says so.
+    EXPECT_EQ(cancelled.status(), SaleStatus::pendingSync);
+    EXPECT_EQ(
+        rowCount("SELECT COUNT(*) FROM sale WHERE status = 3 AND sync_status = 'pending_sync'"), 1);
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM cash_movement WHERE type = 'saleCancellation'"), 1);
+    EXPECT_TRUE(history.cancellationReceiptMessage());
+    EXPECT_FALSE(history.isNfceBusy());
+    EXPECT_FALSE(history.isCancelling());
+}
+
+TEST_F(SalesHistoryProviderTest, NfceCancellationFailures)
+{
+    const QString justification = QStringLiteral("Cliente desistiu da compra");
+    struct Row
+    {
+        const char *name;
+        std::function<void(SalesHistoryProviderTest &, const NfceRecord &)> arrange;
+        QString failure;
+        qsizetype requests;
+    };
+    const Row rows[] = {
+        {"no cloud session",
+         [](SalesHistoryProviderTest &t, const NfceRecord &) { t.cloud.baseUrl = "  "; },
+         QStringLiteral("Conecte-se à conta online para cancelar a NFC-e na SEFAZ."), 0},
+        {"31 minutes after the authorisation",
+         [](SalesHistoryProviderTest &t, const NfceRecord &record) {
+             t.now = record.issuedAt() + std::chrono::minutes(31);
+         },
+         QStringLiteral("Prazo legal de 30 minutos para cancelamento da NFC-e expirado."), 0},
+        {"the backend refuses",
+         [](SalesHistoryProviderTest &t, const NfceRecord &record) {
+             t.nfceCloud.cloud.nfces.erase(record.id().toStdString());
+         },
+         QString(), 1},
+    };
+    qint64 number = 300;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SalesHistoryProviderTest &t = *this;
+        t.now = localTime(2026, 3, 5, 14, 7, 10);
+        t.cloud.baseUrl = t.nfceCloud.base();
+        t.nfceCloud.backend.clearRequests();
+        const QString id = QString::fromUtf8(row.name).replace(u' ', u'-');
+        t.save(historySale(id, t.now));
+        const NfceRecord record = t.authorizeNfce(id, t.now, ++number);
+        t.load();
+        row.arrange(t, record);
+
+        EXPECT_FALSE(awaitTask(t.history.cancelNfceSale(id, std::nullopt, justification)));
+        ASSERT_TRUE(t.history.nfceError());
+        if (!row.failure.isEmpty()) {
+            EXPECT_EQ(t.history.nfceError(), row.failure);
+        }
+        EXPECT_EQ(t.history.error(), t.history.nfceError());
+        EXPECT_EQ(t.cancelRequests(), row.requests);
+        EXPECT_EQ(t.nfce.getBySaleId(id)->status(), NfceStatus::authorized);
+        EXPECT_EQ(t.listed(id).saleStatus(), SaleState::confirmed);
+        EXPECT_FALSE(t.history.isNfceBusy());
+    }
+}
+
+TEST_F(SalesHistoryProviderTest, NfceCancellationWhileAnotherRunsOrWithoutAnNfce)
+{
+    save(historySale(QStringLiteral("com-nfce"), now));
+    save(historySale(QStringLiteral("sem-nfce"), now));
+    authorizeNfce(QStringLiteral("com-nfce"), now);
+    load();
+    const QString justification = QStringLiteral("Cliente desistiu da compra");
+    nfceCloud.cloud.setFault(QStringLiteral("POST"),
+                             QStringLiteral("/api/v1/nfce/nfce-123/cancel/"),
+                             {.delay = std::chrono::milliseconds(100)});
+    QCoro::Task<bool> first =
+        history.cancelNfceSale(QStringLiteral("com-nfce"), std::nullopt, justification);
+    EXPECT_TRUE(history.isNfceBusy());
+    EXPECT_FALSE(
+        awaitTask(history.cancelNfceSale(QStringLiteral("sem-nfce"), std::nullopt, justification)));
+    EXPECT_TRUE(awaitTask(std::move(first)));
+    EXPECT_EQ(listed(QStringLiteral("sem-nfce")).saleStatus(), SaleState::confirmed);
+
+    // A sale without an NFC-e is only cancelled, with the justification as its reason.
+    EXPECT_TRUE(
+        awaitTask(history.cancelNfceSale(QStringLiteral("sem-nfce"), std::nullopt, justification)));
+    EXPECT_EQ(listed(QStringLiteral("sem-nfce")).cancelReason(), justification);
+    EXPECT_EQ(cancelRequests(), 1);
+}
+
+// The checks passed, but the session closed while the SEFAZ answered: the NFC-e stays
+// cancelled and the sale can still be cancelled by itself.
+TEST_F(SalesHistoryProviderTest, LocalFailureAfterTheSefazCancelledIsReportedLoudly)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    authorizeNfce(QStringLiteral("v1"), now);
+    load();
+    nfceCloud.cloud.setFault(QStringLiteral("POST"),
+                             QStringLiteral("/api/v1/nfce/nfce-123/cancel/"),
+                             {.delay = std::chrono::milliseconds(200)});
+    QTimer::singleShot(50, [this] { valueOf("UPDATE cash_session SET status = 'closed'"); });
+
+    EXPECT_FALSE(awaitTask(history.cancelNfceSale(QStringLiteral("v1"), std::nullopt,
+                                                  QStringLiteral("Cliente desistiu da compra"))));
+    EXPECT_EQ(history.nfceFor(QStringLiteral("v1"))->status(), NfceStatus::cancelled);
+    EXPECT_EQ(history.nfceMessage(), QStringLiteral("NFC-e #123 cancelada na SEFAZ."));
+    EXPECT_EQ(history.error(), QStringLiteral("Erro ao cancelar venda: Bad state: Não é permitido "
+                                              "cancelar vendas de turnos já fechados ou de outro "
+                                              "turno."));
+    EXPECT_EQ(listed(QStringLiteral("v1")).saleStatus(), SaleState::confirmed);
+}
+
+TEST_F(SalesHistoryProviderTest, NfceFilesLandInTheNfceFolder)
+{
+    save(historySale(QStringLiteral("v1"), now));
+    const NfceRecord record = authorizeNfce(QStringLiteral("v1"), now);
+    load();
+    const QString folder = NfceFileStorage::resolveDirectory();
+    const QString xml = QDir(folder).filePath(
+        NfceFileStorage::fileNameFor(record.accessKey(), QStringLiteral("xml")));
+    const QString pdf = QDir(folder).filePath(
+        NfceFileStorage::fileNameFor(record.accessKey(), QStringLiteral("pdf")));
+
+    EXPECT_EQ(awaitTask(history.downloadNfceXml(QStringLiteral("v1"))),
+              QStringLiteral("XML da NFC-e salvo em: ") + xml);
+    EXPECT_EQ(history.nfceMessage(), QStringLiteral("XML da NFC-e salvo em: ") + xml);
+    EXPECT_EQ(history.nfceFor(QStringLiteral("v1"))->xmlPath(), xml);
+    EXPECT_EQ(history.nfceFor(QStringLiteral("v1"))->pdfPath(), pdf);
+
+    EXPECT_EQ(awaitTask(history.downloadNfceDanfe(QStringLiteral("v1"))),
+              QStringLiteral("DANFE PDF aberto (%1).").arg(pdf));
+    EXPECT_EQ(nfceViewer.opened, QStringList{pdf});
+    nfceViewer.fails = true;
+    EXPECT_EQ(awaitTask(history.downloadNfceDanfe(QStringLiteral("v1"))),
+              QStringLiteral("DANFE PDF salvo em: ") + pdf);
+    EXPECT_EQ(nfceFiles(), (QStringList{QFileInfo(pdf).fileName(), QFileInfo(xml).fileName()}));
+    EXPECT_FALSE(history.isNfceBusy());
+}
+
+TEST_F(SalesHistoryProviderTest, NfceFileRefusals)
+{
+    save(historySale(QStringLiteral("sem-nfce"), now));
+    save(historySale(QStringLiteral("v1"), now));
+    authorizeNfce(QStringLiteral("v1"), now);
+    load();
+    EXPECT_EQ(raised([&] { awaitTask(history.downloadNfceXml(QStringLiteral("sem-nfce"))); }),
+              QStringLiteral("Esta venda não possui NFC-e vinculada."));
+
+    cloud.baseUrl.clear();
+    EXPECT_EQ(raised([&] { awaitTask(history.downloadNfceXml(QStringLiteral("v1"))); }),
+              QStringLiteral("Conecte-se à conta online para baixar o XML da NFC-e."));
+    EXPECT_EQ(raised([&] { awaitTask(history.downloadNfceDanfe(QStringLiteral("v1"))); }),
+              QStringLiteral("Conecte-se à conta online para baixar o DANFE da NFC-e."));
+    EXPECT_EQ(history.nfceError(), std::nullopt) << "refused before anything started";
+    cloud.baseUrl = nfceCloud.base();
+
+    // The backend no longer knows the key.
+    nfceCloud.cloud.nfces.clear();
+    QCoro::Task<QString> fetching = history.downloadNfceDanfe(QStringLiteral("v1"));
+    EXPECT_EQ(raised([&] { awaitTask(history.downloadNfceXml(QStringLiteral("v1"))); }),
+              QStringLiteral("Bad state: Operação de NFC-e já em andamento."));
+    const QString failure = raised([&] { awaitTask(std::move(fetching)); });
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(history.nfceError(), failure);
+    EXPECT_FALSE(history.isNfceBusy());
+    EXPECT_TRUE(nfceFiles().isEmpty());
 }
 
 TEST_F(SalesHistoryProviderTest, ReprintGuardsAndRefusals)

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/widgets/elided_label.h"
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/pdv/application/sales_history_provider.h"
 #include "features/pdv/ui/sale_details_dialog.h"
@@ -14,9 +15,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -170,6 +174,29 @@ public:
     }
 
     SaleFields ticketSale(const QString &id) { return fixtures::ticketSale(id, now); }
+
+    // The details of a stored sale with an NFC-e authorised `age` ago.
+    SaleDetailsDialog &nfceDetails(const QString &id, std::chrono::microseconds age)
+    {
+        save(historySale(id, now - age));
+        authorizeNfce(id, now - age);
+        show();
+        pressAction(QStringLiteral("view_sale_") + id, id);
+        EXPECT_NE(details(), nullptr);
+        return *details();
+    }
+    QDialog *justificationDialog()
+    {
+        return details() ? details()->findChild<QDialog *>(QStringLiteral("cancel_nfce_dialog"))
+                         : nullptr;
+    }
+    // Presses the mouse on `window` where nothing of its own dialogs stands.
+    static void clickOutside(QWidget *window)
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+    }
+    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
 
     SelfConsent consent{operatorSession.session};
     std::optional<ReceiptOutputChoice> choice{{ReceiptOutputChoice::Action::pdf, 210}};
@@ -491,6 +518,186 @@ TEST_F(SalesHistoryScreenTest, CancelledSaleWithoutAReasonShowsNoAuditLines)
               nullptr);
 }
 
+TEST_F(SalesHistoryScreenTest, TableShowsTheNfceChips)
+{
+    save(historySale(QStringLiteral("autorizada"), now));
+    save(historySale(QStringLiteral("cancelada"), now));
+    save(historySale(QStringLiteral("sem-nfce"), now));
+    authorizeNfce(QStringLiteral("autorizada"), now, 1234);
+    authorizeNfce(QStringLiteral("cancelada"), now, 77);
+    nfceRecords.markCancelled(QStringLiteral("cancelada"), now, QStringLiteral("Cliente desistiu"),
+                              std::nullopt);
+    show();
+    const auto chips = [&](const QString &id) {
+        QStringList texts;
+        for (const QVariant &chip : screen->model()
+                                        ->index(rowOf(id), SalesHistoryTableModel::statusColumn)
+                                        .data(SalesHistoryTableModel::chipsRole)
+                                        .toList())
+            texts.append(chip.toList().first().toString());
+        return texts;
+    };
+    EXPECT_EQ(chips(QStringLiteral("autorizada")),
+              (QStringList{"Confirmada", "Pendente", "NFC-e #1234"}));
+    EXPECT_EQ(chips(QStringLiteral("cancelada")),
+              (QStringList{"Confirmada", "Pendente", "NFC-e Cancelada"}));
+    EXPECT_EQ(chips(QStringLiteral("sem-nfce")), (QStringList{"Confirmada", "Pendente"}));
+}
+
+TEST_F(SalesHistoryScreenTest, CancelButtonFollowsTheNfceWindow)
+{
+    using namespace std::chrono_literals;
+    struct Row
+    {
+        const char *name;
+        std::chrono::microseconds age;
+        QString label;
+        bool enabled;
+        bool notice;
+    };
+    const Row rows[] = {
+        {"issued 31 minutes ago", 31min, QStringLiteral("NFC-e fora do prazo"), false, true},
+        {"issued exactly 30 minutes ago", 30min, QStringLiteral("Cancelar NFC-e / Venda"), true,
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString id = QString::fromUtf8(row.name).replace(u' ', u'-');
+        SaleDetailsDialog &dialog = nfceDetails(id, row.age);
+        auto *cancel = find<QAbstractButton>(&dialog, QStringLiteral("cancel_sale_button"));
+        EXPECT_EQ(cancel->text(), row.label);
+        EXPECT_EQ(cancel->isEnabled(), row.enabled);
+        EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("nfce_cancel_expired_notice")) !=
+                      nullptr,
+                  row.notice);
+        EXPECT_EQ(find<QLabel>(&dialog, QStringLiteral("sale_details_nfce_key"))->text(),
+                  nfce.getBySaleId(id)->accessKey());
+        const QStringList texts = labelTexts(&dialog);
+        EXPECT_TRUE(texts.contains(QStringLiteral("NFC-e Autorizada")));
+        EXPECT_EQ(
+            find<ElidedLabel>(&dialog, QStringLiteral("sale_details_nfce_number"))->fullText(),
+            QStringLiteral("NFC-e 000123 • Série 1"));
+        dialog.reject();
+        settle();
+        delete screen;
+        valueOf("DELETE FROM nfce_document");
+    }
+}
+
+TEST_F(SalesHistoryScreenTest, NfceCancellationAsksForAJustificationOf15Characters)
+{
+    using namespace std::chrono_literals;
+    SaleDetailsDialog &dialog = nfceDetails(QStringLiteral("v1"), 29min + 30s);
+    press(&dialog, QStringLiteral("cancel_sale_button"));
+    QDialog *asking = justificationDialog();
+    ASSERT_NE(asking, nullptr);
+    EXPECT_EQ(asking->windowTitle(), QStringLiteral("Cancelar NFC-e #123"));
+    EXPECT_EQ(find<QLabel>(asking, QStringLiteral("nfce_cancel_remaining"))->text(),
+              QStringLiteral("Esta ação cancelará a NFC-e na SEFAZ e estornará a venda "
+                             "localmente. Tempo restante na janela legal: ~0 min."));
+
+    // Fourteen characters between blanks are refused, and the dialog stays.
+    auto *field = find<QPlainTextEdit>(asking, QStringLiteral("nfce_cancel_justification_input"));
+    QTest::keyClicks(field, QStringLiteral("  Cliente saiu  "));
+    EXPECT_EQ(find<QLabel>(asking, QStringLiteral("nfce_cancel_justification_counter"))->text(),
+              QStringLiteral("12/15 caracteres mínimos"));
+    field->setPlainText(QStringLiteral("   Cliente desist   "));
+    EXPECT_EQ(find<QLabel>(asking, QStringLiteral("nfce_cancel_justification_counter"))->text(),
+              QStringLiteral("14/15 caracteres mínimos"));
+    press(asking, QStringLiteral("confirm_cancel_nfce_button"));
+    auto *error = find<QLabel>(asking, QStringLiteral("nfce_cancel_justification_error"));
+    EXPECT_TRUE(error->isVisibleTo(asking));
+    EXPECT_EQ(error->text(), QStringLiteral("A justificativa deve ter no mínimo 15 caracteres."));
+    EXPECT_EQ(justificationDialog(), asking);
+    EXPECT_EQ(consent.asked, 0);
+    // Typing clears the error.
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field, QStringLiteral("u"));
+    EXPECT_FALSE(error->isVisibleTo(asking));
+
+    // Fifteen are accepted without their blanks, then the administrator consents.
+    field->setPlainText(QStringLiteral("   Cliente desisti   "));
+    press(asking, QStringLiteral("confirm_cancel_nfce_button"));
+    EXPECT_EQ(consent.asked, 1);
+    ASSERT_TRUE(waitUntil([&] { return !history.isNfceBusy() && !history.isCancelling(); }));
+    settle();
+    EXPECT_EQ(cancelRequests(), 1);
+    EXPECT_EQ(nfceCloud.cloud.nfces["nfce-123"]["justification"], "Cliente desisti");
+    EXPECT_EQ(snackText(&dialog), QStringLiteral("NFC-e #123 cancelada na SEFAZ."));
+    EXPECT_EQ(rowCount("SELECT COUNT(*) FROM sale WHERE status = 3"), 1);
+    const QStringList texts = labelTexts(&dialog);
+    EXPECT_TRUE(texts.contains(QStringLiteral("NFC-e Cancelada")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Justificativa fiscal: Cliente desisti")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pendente de Sync")));
+    EXPECT_EQ(dialog.findChild<QAbstractButton *>(QStringLiteral("cancel_sale_button")), nullptr);
+}
+
+TEST_F(SalesHistoryScreenTest, ClicksOutsideCloseTheJustificationThenTheDetails)
+{
+    SaleDetailsDialog &dialog = nfceDetails(QStringLiteral("v1"), std::chrono::minutes(5));
+    press(&dialog, QStringLiteral("cancel_sale_button"));
+    ASSERT_NE(justificationDialog(), nullptr);
+
+    // Outside the justification, on the details: only the justification goes, asking nothing.
+    clickOutside(&dialog);
+    EXPECT_EQ(justificationDialog(), nullptr);
+    EXPECT_EQ(details(), &dialog);
+    EXPECT_EQ(consent.asked, 0);
+
+    press(&dialog, QStringLiteral("cancel_sale_button"));
+    press(justificationDialog(), QStringLiteral("back_cancel_nfce_button"));
+    EXPECT_EQ(justificationDialog(), nullptr);
+    EXPECT_EQ(consent.asked, 0);
+    EXPECT_EQ(cancelRequests(), 0);
+
+    // Outside the details, on the history: the details go.
+    clickOutside(screen);
+    EXPECT_EQ(details(), nullptr);
+    EXPECT_EQ(screen->window()->findChildren<QWidget *>(QStringLiteral("outside_click_barrier")),
+              QList<QWidget *>());
+}
+
+TEST_F(SalesHistoryScreenTest, NfceKeyAndFilesFromTheDetails)
+{
+    SaleDetailsDialog &dialog = nfceDetails(QStringLiteral("v1"), std::chrono::minutes(5));
+    const QString key = nfce.getBySaleId(QStringLiteral("v1"))->accessKey();
+    press(&dialog, QStringLiteral("copy_nfce_key_button"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), key);
+    EXPECT_EQ(snackText(&dialog), QStringLiteral("Chave da NFC-e copiada."));
+
+    // While the DANFE is on its way, the NFC-e's other actions wait; the copy does not.
+    nfceCloud.cloud.setFault(QStringLiteral("GET"), QStringLiteral("/api/v1/nfe/download/"),
+                             {.delay = std::chrono::milliseconds(300)});
+    press(&dialog, QStringLiteral("download_nfce_pdf_button"));
+    ASSERT_TRUE(history.isNfceBusy());
+    for (const char *name :
+         {"download_nfce_pdf_button", "download_nfce_xml_button", "cancel_sale_button"})
+        EXPECT_FALSE(find<QAbstractButton>(&dialog, QString::fromLatin1(name))->isEnabled())
+            << name;
+    EXPECT_TRUE(
+        find<QAbstractButton>(&dialog, QStringLiteral("copy_nfce_key_button"))->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !history.isNfceBusy(); }));
+    settle();
+    const QString folder = NfceFileStorage::resolveDirectory();
+    const QString pdf = QDir(folder).filePath(NfceFileStorage::fileNameFor(key, "pdf"));
+    EXPECT_EQ(snackText(&dialog), QStringLiteral("DANFE PDF aberto (%1).").arg(pdf));
+    EXPECT_EQ(nfceViewer.opened, QStringList{pdf});
+
+    press(&dialog, QStringLiteral("download_nfce_xml_button"));
+    ASSERT_TRUE(waitUntil([&] { return !history.isNfceBusy(); }));
+    settle();
+    EXPECT_EQ(snackText(&dialog),
+              QStringLiteral("XML da NFC-e salvo em: ") +
+                  QDir(folder).filePath(NfceFileStorage::fileNameFor(key, "xml")));
+    EXPECT_EQ(nfceFiles().size(), 2);
+
+    // Without a cloud session the refusal shows in red.
+    cloud.baseUrl.clear();
+    press(&dialog, QStringLiteral("download_nfce_xml_button"));
+    EXPECT_EQ(snackText(&dialog),
+              QStringLiteral("Conecte-se à conta online para baixar o XML da NFC-e."));
+}
+
 // Pictures for a person to look at (kept only when asked for), in both themes and at the two
 // common counter resolutions.
 TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
@@ -524,6 +731,12 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
                 w.save(fields);
                 if (i % 3 == 0)
                     w.sales.markSalesAsSynced({id});
+                if (i % 6 == 1)
+                    w.authorizeNfce(id, fields.createdAt, 500 + i);
+                if (i % 12 == 1)
+                    w.nfceRecords.markCancelled(id, fields.createdAt,
+                                                QStringLiteral("Cliente desistiu da compra"),
+                                                std::nullopt);
                 if (i % 7 == 0)
                     fixtures::awaitTask(
                         w.history.cancelSale(id, std::nullopt, QStringLiteral("Cliente desistiu")));
@@ -556,6 +769,54 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
             w.valueOf("UPDATE sale SET total_amount = -1 WHERE id = 's001'");
             w.press(&table, QStringLiteral("refresh_sales_history"));
             EXPECT_TRUE(saveScreenshot(table, QStringLiteral("history_error_") + suffix));
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
+}
+
+TEST(SalesHistoryScreenshotTest, NfceDetailsAndJustification)
+{
+    using namespace std::chrono_literals;
+    for (const bool dark : {false, true}) {
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            const QString suffix =
+                QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
+            HistoryScreenWorld w;
+            ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            SaleFields within = splitCreditSale(QStringLiteral("nfce-ok"), w.now - 12min, w.now);
+            w.save(within);
+            w.authorizeNfce(QStringLiteral("nfce-ok"), w.now - 12min, 1234);
+            w.save(historySale(QStringLiteral("nfce-late"), w.now - 45min));
+            w.authorizeNfce(QStringLiteral("nfce-late"), w.now - 45min, 1233);
+            w.show(size - QSize(80, 64));
+            w.screen->window()->move(0, 0);
+
+            w.pressAction(QStringLiteral("view_sale_nfce-ok"), QStringLiteral("nfce-ok"));
+            SaleDetailsDialog *dialog = w.details();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(saveScreenshot(*dialog, QStringLiteral("history_nfce_") + suffix));
+            w.press(dialog, QStringLiteral("cancel_sale_button"));
+            QDialog *asking = w.justificationDialog();
+            ASSERT_NE(asking, nullptr);
+            QTest::keyClicks(asking->findChild<QPlainTextEdit *>(
+                                 QStringLiteral("nfce_cancel_justification_input")),
+                             QStringLiteral("Cliente desist"));
+            w.press(asking, QStringLiteral("confirm_cancel_nfce_button"));
+            EXPECT_TRUE(
+                saveScreenshot(*asking, QStringLiteral("history_nfce_justification_") + suffix));
+            EXPECT_TRUE(saveScreenshot(*w.screen, {dialog, asking},
+                                       QStringLiteral("history_nfce_over_screen_") + suffix));
+            asking->reject();
+            dialog->reject();
+            settle();
+
+            w.pressAction(QStringLiteral("view_sale_nfce-late"), QStringLiteral("nfce-late"));
+            ASSERT_NE(w.details(), nullptr);
+            EXPECT_TRUE(
+                saveScreenshot(*w.details(), QStringLiteral("history_nfce_late_") + suffix));
+            w.details()->reject();
+            settle();
         }
     }
     ApplicationTheme::apply(AppTheme::lightTheme());
