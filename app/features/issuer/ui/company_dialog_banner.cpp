@@ -32,6 +32,8 @@ CompanyDialogBanner::CompanyDialogBanner(Tone tone, const QString &iconName, QWi
     , m_text(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground);
+    // Style sheets name a class of a namespace awkwardly; a property names the banner.
+    setProperty("companyBanner", true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
@@ -65,13 +67,14 @@ void CompanyDialogBanner::changeEvent(QEvent *event)
 void CompanyDialogBanner::restyle()
 {
     const QColor colour = toneColour(m_tone, ApplicationTheme::current().dark);
-    const QString sheet = QStringLiteral("CompanyDialogBanner { background: rgba(%1,%2,%3,0.12);"
-                                         " border: 1px solid %4; border-radius: 8px; }"
-                                         " QLabel { color: %4; background: transparent; }")
-                              .arg(colour.red())
-                              .arg(colour.green())
-                              .arg(colour.blue())
-                              .arg(colour.name());
+    const QString sheet =
+        QStringLiteral("QFrame[companyBanner=\"true\"] { background: rgba(%1,%2,%3,0.12);"
+                       " border: 1px solid %4; border-radius: 8px; }"
+                       " QLabel { color: %4; background: transparent; }")
+            .arg(colour.red())
+            .arg(colour.green())
+            .arg(colour.blue())
+            .arg(colour.name());
     // Applying a sheet changes the palette again; the same sheet must not start another round.
     if (styleSheet() == sheet)
         return;
