@@ -10,6 +10,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/dialog_outcome.h"
+#include "core/widgets/error_banner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/application/salesperson_list_opener.h"
@@ -17,7 +18,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/issuer/ui/company_dialog_banner.h"
+#include "features/issuer/ui/warning_banner.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 
@@ -197,12 +198,10 @@ BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *par
     header->addWidget(close, 0, 4);
     layout->addLayout(header);
 
-    m_blockedBanner = new CompanyDialogBanner(CompanyDialogBanner::Tone::warning,
-                                              QStringLiteral("lock_clock"), this);
+    m_blockedBanner = new WarningBanner(QStringLiteral("lock_clock"), this);
     m_blockedBanner->setObjectName(QStringLiteral("branch_switch_blocked_banner"));
     layout->addWidget(m_blockedBanner);
-    m_errorBanner =
-        new CompanyDialogBanner(CompanyDialogBanner::Tone::error, QStringLiteral("error"), this);
+    m_errorBanner = new ErrorBanner(this);
     m_errorBanner->setObjectName(QStringLiteral("branch_selector_error_banner"));
     layout->addWidget(m_errorBanner);
 
@@ -384,7 +383,7 @@ void BranchSelectorDialog::redraw()
     m_refresh->setBusy(m_refreshing);
     m_refresh->setEnabled(!m_refreshing && !m_selecting);
     m_blockedBanner->setMessage(now.bannerText());
-    m_errorBanner->setMessage(m_errorText.value_or(QString()));
+    m_errorBanner->showMessage(m_errorText.value_or(QString()));
 
     const bool waiting = m_refreshing && branches.isEmpty();
     m_spinner->setVisible(waiting);

@@ -18,13 +18,14 @@ namespace pellacorda {
 class BusyButton;
 class CashRegisterProvider;
 class CatalogProvider;
-class CompanyDialogBanner;
+class ErrorBanner;
 class IssuerProvider;
 class OperatorSessionProvider;
 class PdvProvider;
 class ProviderTree;
 class SalespersonListOpener;
 class SyncProvider;
+class WarningBanner;
 
 // Why the terminal may not change its branch now, read from the shared objects at this moment
 // (an absent one counts as idle): an open cash session, items in the cart, or running work.
@@ -97,8 +98,8 @@ private:
     std::optional<Issuer> m_selected;
 
     BusyButton *m_refresh = nullptr;
-    CompanyDialogBanner *m_blockedBanner = nullptr;
-    CompanyDialogBanner *m_errorBanner = nullptr;
+    WarningBanner *m_blockedBanner = nullptr;
+    ErrorBanner *m_errorBanner = nullptr;
     QProgressBar *m_spinner = nullptr;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_cards = nullptr;

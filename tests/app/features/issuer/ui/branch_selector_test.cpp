@@ -4,12 +4,16 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
+#include "core/widgets/error_banner.h"
+#include "features/auth/application/auth_provider.h"
+#include "features/auth/infrastructure/windows_remembered_access_store.h"
 #include "features/auth/ui/dialog_salesperson_list_opener.h"
 #include "features/auth/ui/salesperson_management_dialog.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/issuer/ui/company_dialog_banner.h"
+#include "features/issuer/ui/issuer_form_dialog.h"
+#include "features/issuer/ui/warning_banner.h"
 #include "support/dialog_outcome.h"
 #include "support/fake_branch_cloud.h"
 #include "support/fake_cash_receipt_printers.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,9 +111,15 @@ struct BranchScreens : fixtures::SyncFixture
         return label ? label->text() : QString();
     }
 
-    static QString banner(QWidget &dialog, const char *name)
+    static QString blockedBanner(QWidget &dialog)
     {
-        return dialog.findChild<CompanyDialogBanner *>(QString::fromLatin1(name))->message();
+        return dialog.findChild<WarningBanner *>(QStringLiteral("branch_switch_blocked_banner"))
+            ->message();
+    }
+    static QString errorBanner(QWidget &dialog)
+    {
+        return dialog.findChild<ErrorBanner *>(QStringLiteral("branch_selector_error_banner"))
+            ->message();
     }
 
     static QPushButton *button(QWidget &dialog, const QString &name)
@@ -209,6 +220,35 @@ TEST(BranchSelectorBadge, TellsWhoMayChangeTheBranchAndWhatATapDoes)
     }
 }
 
+TEST(BranchSelectorBadge, AnAdministratorWithoutACompanyGetsTheIssuerForm)
+{
+    BranchScreens screens;
+    QTemporaryDir folder;
+    WindowsRememberedAccessStore remembered{screens.protector, [&folder] { return folder.path(); }};
+    AuthProvider authState{remembered, screens.auth, screens.accounts};
+    screens.tree.addValue(authState);
+    ASSERT_TRUE(
+        awaitTask(authState.login(screens.cloud.account().email, screens.cloud.account().password,
+                                  screens.base(), {}, false)));
+    awaitTask(screens.issuerState.load());
+    ASSERT_FALSE(screens.issuerState.activeIssuer().has_value());
+    auto *badge = new BranchSelectorBadge(screens.tree, &screens.window);
+
+    click(badge);
+    IssuerFormDialog *form = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        form = screens.window.findChild<IssuerFormDialog *>();
+        return form && form->isVisible();
+    }));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->form()->options().isOnboarding);
+    EXPECT_FALSE(form->form()->options().isMandatory);
+    EXPECT_EQ(form->form()->options().userEmail, screens.cloud.account().email);
+    EXPECT_EQ(screens.window.findChild<BranchSelectorDialog *>(), nullptr);
+    form->reject();
+    fixtures::settle();
+}
+
 TEST(BranchSelectorDialog, OpensOnTheStoredBranchesWithTheCurrentOneMarked)
 {
     BranchScreens screens;
@@ -269,7 +309,7 @@ TEST(BranchSelectorDialog, OpensOnTheStoredBranchesWithTheCurrentOneMarked)
             EXPECT_TRUE(select->isEnabled());
         }
     }
-    EXPECT_EQ(BranchScreens::banner(*dialog, "branch_switch_blocked_banner"), "");
+    EXPECT_EQ(BranchScreens::blockedBanner(*dialog), "");
     // Without a cloud session there is nothing to refresh from.
     EXPECT_FALSE(BranchScreens::button(*dialog, QStringLiteral("refresh_branches_button"))
                      ->isVisibleTo(dialog));
@@ -330,7 +370,7 @@ TEST(BranchSelectorDialog, WhileMoneyOrASaleIsHandledTheBannerSaysWhyAndNoBranch
         BranchSelectorDialog *dialog = screens.openedDialog(outcome);
         ASSERT_NE(dialog, nullptr);
 
-        EXPECT_EQ(BranchScreens::banner(*dialog, "branch_switch_blocked_banner"), row.banner);
+        EXPECT_EQ(BranchScreens::blockedBanner(*dialog), row.banner);
         for (const char *id : {"b-2", "b-3"}) {
             EXPECT_FALSE(
                 BranchScreens::button(*dialog, QStringLiteral("select_branch_button_") + id)
@@ -343,7 +383,7 @@ TEST(BranchSelectorDialog, WhileMoneyOrASaleIsHandledTheBannerSaysWhyAndNoBranch
             screens.database().exec("UPDATE cash_session SET status = 'closed'");
             awaitTask(screens.cashState.loadActiveSession());
         }
-        EXPECT_EQ(BranchScreens::banner(*dialog, "branch_switch_blocked_banner"), "");
+        EXPECT_EQ(BranchScreens::blockedBanner(*dialog), "");
         EXPECT_TRUE(BranchScreens::button(*dialog, QStringLiteral("select_branch_button_b-2"))
                         ->isEnabled());
         dialog->reject();
@@ -362,7 +402,7 @@ TEST(BranchSelectorDialog, ASwitchRefusedOnItsOwnKeepsTheDialogWithTheReason)
     screens.openCashSession();
     awaitTask(dialog->handleSelectBranch(threeBranches[1]));
 
-    EXPECT_EQ(BranchScreens::banner(*dialog, "branch_selector_error_banner"),
+    EXPECT_EQ(BranchScreens::errorBanner(*dialog),
               "Feche o turno de caixa atual antes de alterar a filial deste terminal.");
     EXPECT_FALSE(dialog->isSelecting());
     EXPECT_TRUE(dialog->isVisible());

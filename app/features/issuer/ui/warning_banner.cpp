@@ -1,4 +1,4 @@
-#include "features/issuer/ui/company_dialog_banner.h"
+#include "features/issuer/ui/warning_banner.h"
 
 #include "core/theme/application_theme.h"
 #include "core/widgets/app_icon.h"
@@ -10,30 +10,18 @@
 namespace pellacorda {
 namespace {
 
-// Signal colours with a meaning of their own, kept in both themes; only the tint behind the text
-// follows the theme.
+// A signal colour with a meaning of its own, paler on the dark theme to stand out from it.
 const QColor amber = QColor::fromRgb(0xB45309);
 const QColor amberOnDark = QColor::fromRgb(0xFBBF24);
 
-QColor toneColour(CompanyDialogBanner::Tone tone, bool dark)
-{
-    if (tone == CompanyDialogBanner::Tone::warning)
-        return dark ? amberOnDark : amber;
-    return ApplicationTheme::current().colors.error;
-}
-
 } // namespace
 
-CompanyDialogBanner::CompanyDialogBanner(Tone tone, const QString &iconName, QWidget *parent)
-    : QFrame(parent)
-    , m_tone(tone)
-    , m_iconName(iconName)
-    , m_icon(new QLabel(this))
-    , m_text(new QLabel(this))
+WarningBanner::WarningBanner(const QString &iconName, QWidget *parent)
+    : QFrame(parent), m_iconName(iconName), m_icon(new QLabel(this)), m_text(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground);
     // Style sheets name a class of a namespace awkwardly; a property names the banner.
-    setProperty("companyBanner", true);
+    setProperty("warningBanner", true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
@@ -46,29 +34,29 @@ CompanyDialogBanner::CompanyDialogBanner(Tone tone, const QString &iconName, QWi
     hide();
 }
 
-void CompanyDialogBanner::setMessage(const QString &text)
+void WarningBanner::setMessage(const QString &text)
 {
     m_text->setText(text);
     setVisible(!text.isEmpty());
 }
 
-QString CompanyDialogBanner::message() const
+QString WarningBanner::message() const
 {
     return isHidden() ? QString() : m_text->text();
 }
 
-void CompanyDialogBanner::changeEvent(QEvent *event)
+void WarningBanner::changeEvent(QEvent *event)
 {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         restyle();
 }
 
-void CompanyDialogBanner::restyle()
+void WarningBanner::restyle()
 {
-    const QColor colour = toneColour(m_tone, ApplicationTheme::current().dark);
+    const QColor colour = ApplicationTheme::current().dark ? amberOnDark : amber;
     const QString sheet =
-        QStringLiteral("QFrame[companyBanner=\"true\"] { background: rgba(%1,%2,%3,0.12);"
+        QStringLiteral("QFrame[warningBanner=\"true\"] { background: rgba(%1,%2,%3,0.12);"
                        " border: 1px solid %4; border-radius: 8px; }"
                        " QLabel { color: %4; background: transparent; }")
             .arg(colour.red())
