@@ -133,7 +133,6 @@ QCoro::Task<std::optional<Issuer>> BranchSelectorDialog::show(ProviderTree &prov
 
 BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providers)
     , m_issuers(providers.find<IssuerProvider>())
     , m_sync(providers.find<SyncProvider>())
     , m_cash(providers.find<CashRegisterProvider>())
@@ -361,7 +360,6 @@ QCoro::Task<> BranchSelectorDialog::handleSelectBranch(Issuer branch)
                      QStringLiteral("Filial alterada para ") + selected.displayName() +
                          QLatin1Char('.'),
                      {SnackBarKind::success});
-        m_selected = selected;
         Q_EMIT branchSelected(selected);
         accept();
     } catch (const std::exception &error) {

@@ -63,8 +63,6 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     bool isSelecting() const { return m_selecting; }
     const std::optional<QString> &errorText() const { return m_errorText; }
-    // The branch the dialog made active, once it has.
-    const std::optional<Issuer> &selectedBranch() const { return m_selected; }
 
     std::optional<QString> currentBranchId() const;
     QList<Issuer> branchList() const;
@@ -84,7 +82,6 @@ private:
     void rebuildCards(const QList<Issuer> &branches, const std::optional<QString> &currentId);
     QWidget *branchCard(const Issuer &branch, bool current);
 
-    ProviderTree &m_providers;
     IssuerProvider *m_issuers;
     SyncProvider *m_sync;
     CashRegisterProvider *m_cash;
@@ -95,7 +92,6 @@ private:
     bool m_selecting = false;
     bool m_opened = false;
     std::optional<QString> m_errorText;
-    std::optional<Issuer> m_selected;
 
     BusyButton *m_refresh = nullptr;
     WarningBanner *m_blockedBanner = nullptr;

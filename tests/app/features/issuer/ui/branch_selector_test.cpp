@@ -59,6 +59,30 @@ const QList<Issuer> threeBranches = {
     branch("b-3", "Ana Souza", "", false, true),
 };
 
+// The three branches as the backend lists them.
+Json cloudBranches()
+{
+    return Json::array({
+        {{"id", "b-1"},
+         {"name", "Padaria Central Matriz"},
+         {"status", 1},
+         {"company", {{"cnpj", "11222333000181"}}},
+         {"address", {{"city", "São Paulo"}, {"uf", "SP"}}},
+         {"branch", {{"main_company", true}}}},
+        {{"id", "b-2"},
+         {"name", "Padaria Central Campinas"},
+         {"status", 1},
+         {"company", {{"cnpj", "11222333000181"}}},
+         {"address", {{"city", "Campinas"}, {"uf", "SP"}}},
+         {"branch", {{"main_company", false}}}},
+        {{"id", "b-3"},
+         {"name", "Ana Souza"},
+         {"status", 1},
+         {"individual", {{"cpf", "12345678909"}}},
+         {"branch", {{"main_company", false}}}},
+    });
+}
+
 // The branch dialog and badge over the program's real state holders on one database file: the
 // issuer state, the sync (with the fake cloud), the cash register, the point of sale and the
 // catalog, published as the screens find them, over a window of the shop's screen size.
@@ -390,6 +414,31 @@ TEST(BranchSelectorDialog, WhileMoneyOrASaleIsHandledTheBannerSaysWhyAndNoBranch
     }
 }
 
+TEST(BranchSelectorDialog, ASyncRunHoldsTheSwitchUntilItEnds)
+{
+    using namespace std::chrono_literals;
+    BranchScreens screens;
+    screens.cloud.branches = cloudBranches();
+    screens.signIn();
+    screens.cloud.setFault("GET", "/api/v1/products/", {.delay = 800ms});
+    screens.provider().requestBackgroundSync();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return screens.provider().status() == SyncStatusState::inProgress; }));
+    std::shared_ptr<fixtures::DialogOutcome<std::optional<Issuer>>> outcome;
+    BranchSelectorDialog *dialog = screens.openedDialog(outcome);
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_EQ(BranchScreens::blockedBanner(*dialog),
+              "Aguarde a operação em andamento terminar antes de alterar a filial.");
+    EXPECT_FALSE(
+        BranchScreens::button(*dialog, QStringLiteral("select_branch_button_b-2"))->isEnabled());
+    ASSERT_TRUE(screens.settled());
+    EXPECT_EQ(BranchScreens::blockedBanner(*dialog), "");
+    EXPECT_TRUE(
+        BranchScreens::button(*dialog, QStringLiteral("select_branch_button_b-2"))->isEnabled());
+    dialog->reject();
+}
+
 TEST(BranchSelectorDialog, ASwitchRefusedOnItsOwnKeepsTheDialogWithTheReason)
 {
     BranchScreens screens;
@@ -410,30 +459,6 @@ TEST(BranchSelectorDialog, ASwitchRefusedOnItsOwnKeepsTheDialogWithTheReason)
     EXPECT_EQ(screens.issuerState.activeIssuer()->id, "b-1");
     EXPECT_EQ(screens.issuers.getActiveIssuer()->id, "b-1");
     dialog->reject();
-}
-
-// The three branches as the backend lists them.
-Json cloudBranches()
-{
-    return Json::array({
-        {{"id", "b-1"},
-         {"name", "Padaria Central Matriz"},
-         {"status", 1},
-         {"company", {{"cnpj", "11222333000181"}}},
-         {"address", {{"city", "São Paulo"}, {"uf", "SP"}}},
-         {"branch", {{"main_company", true}}}},
-        {{"id", "b-2"},
-         {"name", "Padaria Central Campinas"},
-         {"status", 1},
-         {"company", {{"cnpj", "11222333000181"}}},
-         {"address", {{"city", "Campinas"}, {"uf", "SP"}}},
-         {"branch", {{"main_company", false}}}},
-        {{"id", "b-3"},
-         {"name", "Ana Souza"},
-         {"status", 1},
-         {"individual", {{"cpf", "12345678909"}}},
-         {"branch", {{"main_company", false}}}},
-    });
 }
 
 TEST(BranchSelectorDialog, ASwitchFromTheCloudListTellsTheNewBranchAndReloadsTheCatalog)
