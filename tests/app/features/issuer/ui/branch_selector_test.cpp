@@ -23,7 +23,6 @@
 #include "support/unused_company_lookup.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
