@@ -536,5 +536,37 @@ TEST(BranchSelectorScreenshots, TheBadgeAndTheDialogInBothThemesAtTheShopsScreen
     ApplicationTheme::apply(AppTheme::lightTheme());
 }
 
+TEST(BranchSelectorDialog, WithoutTheCloudServiceTheIssuerStateSwitchesAndWithoutEitherNothingDoes)
+{
+    for (const bool withIssuers : {true, false}) {
+        SCOPED_TRACE(withIssuers ? "the issuer state alone" : "no branch service");
+        BranchScreens screens;
+        screens.storeThreeBranches();
+        ProviderTree local;
+        local.addValue(screens.operatorSession.session);
+        if (withIssuers)
+            local.addValue(screens.issuerState);
+        auto outcome = startDialog(BranchSelectorDialog::show(local, &screens.window));
+        BranchSelectorDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = screens.window.findChild<BranchSelectorDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+
+        awaitTask(dialog->handleSelectBranch(threeBranches[1]));
+        if (withIssuers) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }));
+            ASSERT_TRUE(outcome->answer.has_value());
+            EXPECT_EQ(outcome->answer->id, "b-2");
+            EXPECT_EQ(screens.snackBar(), "Filial alterada para Padaria Central Campinas.");
+            EXPECT_EQ(screens.issuers.getActiveIssuer()->id, "b-2");
+        } else {
+            EXPECT_EQ(BranchScreens::errorBanner(*dialog), "Serviço de filiais indisponível.");
+            EXPECT_EQ(screens.issuers.getActiveIssuer()->id, "b-1");
+            dialog->reject();
+        }
+    }
+}
+
 } // namespace
 } // namespace pellacorda
