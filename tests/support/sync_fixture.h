@@ -71,8 +71,7 @@ struct SyncFixture : SaleStoreFixture
                 .issuers = issuers,
                 .remote = remote,
                 .multiBranch = remote,
-                .branches =
-                    listsBranchesFromCloud ? static_cast<BranchDirectory &>(remote) : branches,
+                .branches = branchesFromBackend ? static_cast<BranchDirectory &>(remote) : branches,
                 .sales = sales,
                 .sessionStore = sessionStore,
                 .files = files,
@@ -136,6 +135,9 @@ struct SyncFixture : SaleStoreFixture
     SqliteCustomerRepository customers{service()};
     SqliteIssuerRepository issuers{service()};
     ListedBranches branches;
+    // Set before the provider is first read: the branch list comes from the fake cloud, as in
+    // the program, instead of from `branches`.
+    bool branchesFromBackend = false;
     PreferenceFiles preferenceFiles;
     PreferencesStore preferences{preferenceFiles.newPath()};
     LocalSyncSessionStore sessionStore{preferences, protector};
@@ -159,9 +161,6 @@ struct SyncFixture : SaleStoreFixture
     std::chrono::milliseconds requestTimeout;
     HttpSyncRemoteDataSource remote{client, files, requestTimeout};
     std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(120);
-    // Set before the provider is first read: the branches come from the fake cloud's list
-    // through the real client instead of `branches`.
-    bool listsBranchesFromCloud = false;
     int configChanges = 0;
     int notifications = 0;
 

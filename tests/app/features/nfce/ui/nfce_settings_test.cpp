@@ -56,7 +56,7 @@ struct NfceSettings : SyncFixture
 {
     NfceSettings()
     {
-        listsBranchesFromCloud = true;
+        branchesFromBackend = true;
         provider();
         ApplicationTheme::apply(AppTheme::lightTheme());
         screen.resize(1366, 768);
