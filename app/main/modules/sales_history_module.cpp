@@ -13,14 +13,18 @@
 namespace pellacorda {
 namespace {
 
-// What leaving the system asks of the history: whether a cancellation runs.
+// What leaving the system asks of the history: whether a cancellation runs, or an NFC-e
+// operation (a cancellation at the SEFAZ before the sale's own, a download) is under way.
 class HistoryCancellationActivity : public SaleCancellationActivity
 {
 public:
     explicit HistoryCancellationActivity(const SalesHistoryProvider &history) : m_history(history)
     {
     }
-    bool isCancelling() const override { return m_history.isCancelling(); }
+    bool isCancelling() const override
+    {
+        return m_history.isCancelling() || m_history.isNfceBusy();
+    }
 
 private:
     const SalesHistoryProvider &m_history;

@@ -3,6 +3,7 @@
 #include "core/utils/provider_tree.h"
 #include "engine/local_binary_messenger.h"
 #include "features/pdv/application/sales_history_provider.h"
+#include "features/pdv/domain/sale_cancellation_activity.h"
 #include "main/app_services.h"
 #include "main/shared_objects.h"
 #include "support/await_task.h"
@@ -38,11 +39,16 @@ TEST(SalesHistoryModuleTest, NfceOperationsReadTheSyncSessionWhenTheyStart)
                                                     .issuedAt = systemClock()()}));
 
     services.sync.provider.updateConfig(backend.baseAddress());
+    const SaleCancellationActivity &activity = tree->read<SaleCancellationActivity>();
+    QCoro::Task<QString> download = history.downloadNfceXml(QStringLiteral("v1"));
+    // Leaving the system waits while an NFC-e operation is out at the backend.
+    EXPECT_TRUE(activity.isCancelling());
     try {
-        awaitTask(history.downloadNfceXml(QStringLiteral("v1")));
+        awaitTask(std::move(download));
     } catch (const std::exception &) {
         // No access token: the backend refuses, which is not what is looked at here.
     }
+    EXPECT_FALSE(activity.isCancelling());
     const auto asked = backend.requestsTo(QStringLiteral("/api/v1/nfe/download/"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked.front().query.queryItemValue(QStringLiteral("key")), key);
