@@ -17,6 +17,7 @@
 #include "features/cash_register/ui/open_cash_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/ui/branch_selector_badge.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/ui/sync_panel_dialog.h"
@@ -85,6 +86,7 @@ HomePage::HomePage(ProviderTree &providers,
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
     m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
+    m_topBar->addBadge(new BranchSelectorBadge(providers, m_topBar));
     // Its tap is the shell's sync request.
     m_topBar->addBadge(new ConnectionStatusIndicator(
         providers.find<SyncProvider>(), m_operatorSession, [this] { requestSync(); }, m_topBar));

@@ -6,6 +6,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
+#include "features/auth/ui/dialog_salesperson_list_opener.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
@@ -53,6 +54,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addValue(services.operatorSession);
     tree->addCreated<AdministratorConsentPrompt>([&services](ProviderTree &) {
         return std::make_unique<DialogAdministratorConsentPrompt>(services.operatorSession);
+    });
+    tree->addCreated<SalespersonListOpener>([](ProviderTree &providers) {
+        return std::make_unique<DialogSalespersonListOpener>(providers);
     });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);

@@ -1,5 +1,7 @@
 #include "core/utils/unicode_text.h"
 
+#include <QRegularExpression>
+
 namespace pellacorda {
 
 QString withoutLoneSurrogates(const QString &text)
@@ -44,6 +46,14 @@ qsizetype codePointCount(const QString &text)
         }
     }
     return count;
+}
+
+QString printableExcerpt(QString text, qsizetype length)
+{
+    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x1f\\x7f]+"));
+    text = withoutLoneSurrogates(text);
+    text.replace(controls, QStringLiteral(" "));
+    return leftWithoutSplitting(text.trimmed(), length);
 }
 
 } // namespace pellacorda

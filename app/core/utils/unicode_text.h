@@ -16,4 +16,8 @@ QString leftWithoutSplitting(const QString &text, qsizetype length);
 // The number of code points: a surrogate pair counts once, as a printer column does.
 qsizetype codePointCount(const QString &text);
 
+// The text as one line fit for a message: each run of control characters becomes one blank, the
+// ends are trimmed and at most `length` UTF-16 units are kept, without splitting a pair.
+QString printableExcerpt(QString text, qsizetype length);
+
 } // namespace pellacorda

@@ -2,6 +2,7 @@
 #include "core/logging/app_logger.h"
 #include "core/network/authenticated_http_client.h"
 #include "core/utils/json_values.h"
+#include "core/utils/unicode_text.h"
 #include "features/sync/domain/branch_sync_exception.h"
 #include "features/sync/domain/sync_error.h"
 #include "features/sync/infrastructure/backend_requests.h"
@@ -96,9 +97,7 @@ QString quotedBackendText(QString text, const QString &password)
 {
     if (!password.isEmpty())
         text.replace(password, QStringLiteral("***"));
-    static const QRegularExpression controls(QStringLiteral("[\\x00-\\x1f\\x7f]+"));
-    text.replace(controls, QStringLiteral(" "));
-    return text.trimmed().left(200);
+    return printableExcerpt(std::move(text), 200);
 }
 
 // A file name as the multipart header may carry it: without quotes, backslashes or line breaks.

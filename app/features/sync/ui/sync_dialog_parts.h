@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QColor>
-#include <QFrame>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 
-class QBoxLayout;
 class QDialog;
 class QLabel;
 class QToolButton;
@@ -24,30 +23,6 @@ inline const QColor success = QColor::fromRgba(0xFF28A745);
 inline const QColor warning = QColor::fromRgba(0xFFD97706);
 inline const QColor failure = QColor::fromRgba(0xFFDC3545);
 } // namespace SyncTint
-
-// A rounded box over a light tint of one colour: an icon, a bold first line and an optional
-// second line, and room on the right for the box's own buttons.
-class SyncTintedBox : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit SyncTintedBox(QWidget *parent = nullptr);
-
-    // Call once the box has its object name.
-    void setTint(const QColor &colour, const QString &iconName);
-    QLabel *title() const { return m_title; }
-    QLabel *subtitle() const { return m_subtitle; }
-    // Where buttons beside the texts go.
-    QBoxLayout *trailing() const { return m_trailing; }
-    QColor tint() const { return m_tint; }
-
-private:
-    QLabel *m_icon;
-    QLabel *m_title;
-    QLabel *m_subtitle;
-    QBoxLayout *m_trailing;
-    QColor m_tint;
-};
 
 // A line of text in `colour`, wrapped.
 QLabel *syncNoticeLabel(const QString &objectName, const QColor &colour, QWidget *parent);

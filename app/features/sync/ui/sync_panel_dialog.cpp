@@ -9,6 +9,7 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/tinted_box.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/last_sync_text.h"
@@ -57,13 +58,13 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
           QStringLiteral("payment_mapping_pending_warning"), SyncTint::warning, this))
     , m_surchargeWarning(
           syncNoticeLabel(QStringLiteral("surcharge_pending_warning"), SyncTint::warning, this))
-    , m_status(new SyncTintedBox(this))
+    , m_status(new TintedBox(this))
     , m_reconnect(new QPushButton(QStringLiteral("Conectar"), this))
-    , m_pending(new SyncTintedBox(this))
+    , m_pending(new TintedBox(this))
     , m_syncNow(new BusyButton(QStringLiteral("Sincronizar agora"), this))
     , m_cancellationWarning(
           syncNoticeLabel(QStringLiteral("cancelled_sales_sync_warning"), SyncTint::warning, this))
-    , m_feedback(new SyncTintedBox(this))
+    , m_feedback(new TintedBox(this))
     , m_preview(new QPlainTextEdit(this))
 {
     const QString title = QStringLiteral("Painel de Sincronização & Integração");

@@ -20,7 +20,7 @@ class AppLocalizations;
 class BusyButton;
 class ProviderTree;
 class SyncProvider;
-class SyncTintedBox;
+class TintedBox;
 
 // "Painel de Sincronização & Integração": whether this computer is connected to the cloud
 // account, the sales waiting to be sent and those that cannot be yet, a sync run on demand, and
@@ -61,12 +61,12 @@ private:
 
     QLabel *m_paymentMappingWarning;
     QLabel *m_surchargeWarning;
-    SyncTintedBox *m_status;
+    TintedBox *m_status;
     QPushButton *m_reconnect;
-    SyncTintedBox *m_pending;
+    TintedBox *m_pending;
     BusyButton *m_syncNow;
     QLabel *m_cancellationWarning;
-    SyncTintedBox *m_feedback;
+    TintedBox *m_feedback;
     QPlainTextEdit *m_preview;
 };
 

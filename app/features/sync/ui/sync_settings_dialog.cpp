@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/tinted_box.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/ui/sync_dialog_parts.h"
@@ -56,7 +57,7 @@ QCoro::Task<> SyncSettingsDialog::show(ProviderTree &providers, QWidget *parent)
 SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)
     : QDialog(parent)
     , m_sync(providers.read<SyncProvider>())
-    , m_status(new SyncTintedBox(this))
+    , m_status(new TintedBox(this))
     , m_error(new QLabel(this))
     , m_saveUrl(new QPushButton(QStringLiteral("Salvar URL"), this))
     , m_login(new BusyButton(QStringLiteral("Conectar Conta"), this))

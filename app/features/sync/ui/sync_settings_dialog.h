@@ -15,7 +15,7 @@ namespace pellacorda {
 class BusyButton;
 class ProviderTree;
 class SyncProvider;
-class SyncTintedBox;
+class TintedBox;
 
 // "Configurações de Conexão": signs this computer in to the cloud account with an e-mail and a
 // password and sets the backend's address. The session work is the sync provider's; the
@@ -42,7 +42,7 @@ private:
     bool saveUrl();
 
     SyncProvider &m_sync;
-    SyncTintedBox *m_status;
+    TintedBox *m_status;
     QLineEdit *m_email;
     QLineEdit *m_password;
     QLineEdit *m_url;

@@ -8,6 +8,7 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/tinted_box.h"
 #include "features/sync/ui/sync_dialog_parts.h"
 #include "support/screenshots.h"
 #include "support/sync_fixture.h"
@@ -58,7 +59,7 @@ struct DialogFixture : fixtures::SyncFixture
     }
     QColor feedbackTint(QWidget &dialog)
     {
-        return child<SyncTintedBox>(dialog, "sync_feedback_box")->tint();
+        return child<TintedBox>(dialog, "sync_feedback_box")->tint();
     }
 
     PreferencesStore localePreferences{preferenceFiles.newPath()};

@@ -1,0 +1,16 @@
+#include "features/auth/ui/dialog_salesperson_list_opener.h"
+
+#include "core/utils/provider_tree.h"
+#include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/sync/application/sync_provider.h"
+
+namespace pellacorda {
+
+QCoro::Task<> DialogSalespersonListOpener::openList(QWidget *context)
+{
+    co_await showSalespersonListDialog(
+        context, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()});
+}
+
+} // namespace pellacorda
