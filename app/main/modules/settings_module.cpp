@@ -3,6 +3,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/ui/issuer_settings_section.h"
 #include "features/printer/ui/printer_screen.h"
 #include "features/settings/ui/settings_screen.h"
 #include "features/sync/application/sync_provider.h"
@@ -16,7 +17,8 @@ HomeTabScreen settingsTab(ProviderTree &providers, AppServices &services)
                 // A feature's card takes its place here in one line.
                 return new SettingsScreen(
                     providers,
-                    {.operators = [&providers]() -> QWidget * {
+                    {.issuer = [&providers] { return new IssuerSettingsSection(providers); },
+                     .operators = [&providers]() -> QWidget * {
                          return new OperatorSettingsSection(
                              providers.find<OperatorSessionProvider>(),
                              {providers.find<SyncProvider>(), providers.find<IssuerProvider>()});

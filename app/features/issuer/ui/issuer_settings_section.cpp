@@ -6,10 +6,13 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/file_picker.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/web_portal_launcher.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/ui/branch_selector_dialog.h"
+#include "features/issuer/ui/certificate_upload_dialog.h"
 #include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
@@ -120,6 +123,19 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
+    m_branchButton = cardButton(QStringLiteral("Selecionar Filial"), "issuer_branch_button",
+                                QStringLiteral("storefront"), this);
+    connect(m_branchButton, &QPushButton::clicked, this, [this] {
+        runDetached([](ProviderTree &providers, QWidget *context) -> QCoro::Task<> {
+            co_await BranchSelectorDialog::show(providers, context);
+        }(m_providers, this));
+    });
+    m_certificateButton = cardButton(QStringLiteral("Certificado Digital A1"),
+                                     "issuer_certificate_button", QStringLiteral("shield"), this);
+    connect(m_certificateButton, &QPushButton::clicked, this,
+            [this] { runDetached(CertificateUploadDialog::show(m_providers, this)); });
+    buttons->addWidget(m_branchButton);
+    buttons->addWidget(m_certificateButton);
     m_webButton = cardButton(QStringLiteral("Gerenciar no Site"), "issuer_manage_web_button",
                              QStringLiteral("open_in_new"), this);
     connect(m_webButton, &QPushButton::clicked, this, [this] {
@@ -143,6 +159,13 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
 
 void IssuerSettingsSection::refresh()
 {
+    const std::optional<Issuer> &active = m_issuers->activeIssuer();
+    const qsizetype branches = m_issuers->availableBranches().size();
+    m_branchButton->setText(branches < 2 ? QStringLiteral("Selecionar Filial")
+                                         : QStringLiteral("Trocar Filial (%1)").arg(branches));
+    // Only a Brazilian company issues with an A1 certificate.
+    m_certificateButton->setVisible(active && active->isBrazil() &&
+                                    active->personType == IssuerPersonType::pj);
     if (m_body) {
         m_bodyLayout->removeWidget(m_body);
         m_body->hide();

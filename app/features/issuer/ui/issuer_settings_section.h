@@ -37,6 +37,7 @@ private:
     IssuerProvider *m_issuers;
     SyncProvider *m_sync;
     QPushButton *m_branchButton = nullptr;
+    QPushButton *m_certificateButton = nullptr;
     QPushButton *m_editButton = nullptr;
     QPushButton *m_webButton = nullptr;
     QVBoxLayout *m_bodyLayout = nullptr;
