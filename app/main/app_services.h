@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
+#include "core/network/postal_code_lookup.h"
 #include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
@@ -78,6 +79,8 @@ struct AppServices
     // The sales history reprints receipts through a printer of its own.
     SaleReceiptOutlet historyReceipts;
     CustomerAddressLookup customerLookup;
+    // The postal-code service as the issuer form asks it.
+    PostalCodeLookup postalCodes;
     BitbucketUpdateRemoteDataSource updateSource{AppConfig::updateManifestUrl()};
     std::unique_ptr<InstallerLauncher> installerLauncher = makePlatformInstallerLauncher();
     DeviceIdStore deviceIds{preferences};

@@ -60,6 +60,7 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
+    tree->addValue(services.postalCodes);
     tree->addValue<PreSaleRepository>(services.preSales);
     tree->addValue<CashRegisterRepository>(services.cashRegister);
     tree->addValue(services.nfce.service);

@@ -12,11 +12,11 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/error_banner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
 #include "features/auth/ui/cloud_sign_in.h"
-#include "features/auth/ui/error_banner.h"
 #include "features/auth/ui/register_dialog.h"
 #include "features/sync/application/sync_provider.h"
 

@@ -1,7 +1,7 @@
 #include "features/customer/infrastructure/customer_address_lookup.h"
 
 #include "core/domain/errors.h"
-#include "core/network/http_exchange.h"
+#include "core/network/public_service_request.h"
 #include "core/utils/json_values.h"
 #include "features/customer/domain/federative_units.h"
 
@@ -17,51 +17,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString unavailable()
-{
-    return QStringLiteral("Consulta indisponível.");
-}
-
 QString companyNotFound()
 {
     return QStringLiteral("CNPJ não encontrado.");
-}
-
-// The service's base address followed by `path`, where `segment` (already checked by the caller)
-// is percent-encoded in place of "%1".
-QUrl serviceUrl(const QUrl &base, const QString &path, const QString &segment)
-{
-    QString basePath = base.path(QUrl::FullyEncoded);
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    QUrl url = base;
-    url.setPath(basePath + path.arg(QString::fromLatin1(QUrl::toPercentEncoding(segment))),
-                QUrl::StrictMode);
-    return url;
 }
 
 void requireMatch(const QString &text, const QString &pattern, const QString &what)
 {
     if (!QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch())
         throw ArgumentError(what);
-}
-
-// One GET whose time limit covers the whole exchange and whose answer may not pass
-// `maxReplyBytes`; an answer nested too deeply reads as unreadable.
-QCoro::Task<Json>
-getJson(QNetworkAccessManager &network, QUrl url, std::chrono::milliseconds timeLimit)
-{
-    HttpRequest request;
-    request.url = std::move(url);
-    request.timeout = timeLimit;
-    request.maxResponseBytes = CustomerAddressLookup::maxReplyBytes;
-    const HttpResponse response = co_await sendHttpRequest(network, std::move(request));
-    if (response.statusCode != 200)
-        throw StateError(unavailable());
-    std::optional<Json> decoded = JsonValues::parse(response.body);
-    if (!decoded)
-        throw FormatError(QStringLiteral("Resposta ilegível do serviço de consulta."));
-    co_return std::move(*decoded);
 }
 
 // A member as trimmed text (numbers and truth values written out); none when it is absent, null,
@@ -113,20 +77,18 @@ bool hasName(const Json &object, const char *key)
 } // namespace
 
 CustomerAddressLookup::CustomerAddressLookup(PublicServiceAddresses addresses,
-                                             std::chrono::milliseconds timeLimit)
-    : m_addresses(std::move(addresses)), m_timeLimit(timeLimit)
+                                             std::chrono::milliseconds timeLimit,
+                                             std::chrono::milliseconds postalCodeTimeLimit)
+    : m_addresses(std::move(addresses))
+    , m_timeLimit(timeLimit)
+    , m_postalCodes(m_addresses.postalCode, postalCodeTimeLimit)
 {
 }
 
 QCoro::Task<std::optional<CustomerAddress>> CustomerAddressLookup::address(QString cep)
 {
-    requireMatch(cep, QStringLiteral("[0-9]{8}"), QStringLiteral("Informe 8 dígitos."));
-    const Json answer = co_await getJson(
-        m_network, serviceUrl(m_addresses.postalCode, QStringLiteral("/ws/%1/json/"), cep),
-        m_timeLimit);
-    if (!answer.is_object())
-        throw FormatError(QStringLiteral("Resposta ilegível do serviço de CEP."));
-    if (memberText(answer, "erro") == QLatin1String("true"))
+    const Json answer = co_await m_postalCodes.lookup(std::move(cep));
+    if (PostalCodeLookup::isUnknownPostalCode(answer))
         co_return std::nullopt;
     co_return CustomerAddress{
         .state = plainText(answer, "uf"),
@@ -140,10 +102,10 @@ QCoro::Task<QStringList> CustomerAddressLookup::cities(QString uf)
 {
     if (!isFederativeUnitCode(uf))
         throw ArgumentError(QStringLiteral("Estado desconhecido."));
-    const Json answer = co_await getJson(
+    const Json answer = co_await PublicServiceRequest::getJson(
         m_network,
-        serviceUrl(m_addresses.localities,
-                   QStringLiteral("/api/v1/localidades/estados/%1/municipios"), uf),
+        PublicServiceRequest::url(m_addresses.localities,
+                                  QStringLiteral("/api/v1/localidades/estados/%1/municipios"), uf),
         m_timeLimit);
     if (!answer.is_array())
         throw FormatError(QStringLiteral("Resposta ilegível do serviço de municípios."));
@@ -166,18 +128,20 @@ QCoro::Task<CustomerCompany> CustomerAddressLookup::company(QString cnpj)
     requireMatch(cnpj, QStringLiteral("[0-9A-Z]{14}"),
                  QStringLiteral("Informe os 14 dígitos do CNPJ para consultar."));
     try {
-        const Json primary = co_await getJson(
+        const Json primary = co_await PublicServiceRequest::getJson(
             m_network,
-            serviceUrl(m_addresses.companyRegistry, QStringLiteral("/api/cnpj/v1/%1"), cnpj),
+            PublicServiceRequest::url(m_addresses.companyRegistry,
+                                      QStringLiteral("/api/cnpj/v1/%1"), cnpj),
             m_timeLimit);
         if (primary.is_object() && hasName(primary, "razao_social"))
             co_return companyFrom(primary);
     } catch (const std::exception &) {
         // Any failure of the first registry sends the question to the second.
     }
-    const Json fallback = co_await getJson(
+    const Json fallback = co_await PublicServiceRequest::getJson(
         m_network,
-        serviceUrl(m_addresses.companyRegistryFallback, QStringLiteral("/v1/cnpj/%1"), cnpj),
+        PublicServiceRequest::url(m_addresses.companyRegistryFallback,
+                                  QStringLiteral("/v1/cnpj/%1"), cnpj),
         m_timeLimit);
     if (!fallback.is_object() || memberText(fallback, "status") == QLatin1String("ERROR") ||
         !hasName(fallback, "nome"))

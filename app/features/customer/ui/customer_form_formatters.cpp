@@ -1,7 +1,5 @@
 #include "features/customer/ui/customer_form_formatters.h"
 
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 
 namespace pellacorda {
@@ -22,41 +20,6 @@ TextEditValue CepInputFormatter::formatEditUpdate(const TextEditValue &,
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-int visibleLength(const QString &text)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (graphemes.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-QString leftVisible(const QString &text, int count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int seen = 0; seen < count; ++seen) {
-        end = graphemes.toNextBoundary();
-        if (end == -1)
-            return text;
-    }
-    return text.left(end);
-}
-
-TextEditValue LengthLimitFormatter::formatEditUpdate(const TextEditValue &oldValue,
-                                                     const TextEditValue &newValue) const
-{
-    const int length = visibleLength(newValue.text);
-    const int oldLength = visibleLength(oldValue.text);
-    if (length <= m_maximum || length <= oldLength)
-        return newValue;
-    if (oldLength >= m_maximum && oldValue.isCollapsed())
-        return oldValue;
-    const QString kept = leftVisible(newValue.text, m_maximum);
-    const int size = int(kept.size());
-    return {kept, std::min(newValue.selectionBase, size), std::min(newValue.selectionExtent, size)};
 }
 
 TextEditValue AllowedCharactersFormatter::formatEditUpdate(const TextEditValue &,

@@ -3,7 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
-#include "features/auth/ui/error_banner.h"
+#include "core/widgets/error_banner.h"
 #include "features/auth/ui/login_page.h"
 #include "support/await_task.h"
 #include "support/scoped_backend_address.h"

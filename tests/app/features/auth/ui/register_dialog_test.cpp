@@ -1,7 +1,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
-#include "features/auth/ui/error_banner.h"
+#include "core/widgets/error_banner.h"
 #include "features/auth/ui/register_dialog.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "support/await_task.h"

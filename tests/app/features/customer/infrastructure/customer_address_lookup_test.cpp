@@ -29,7 +29,7 @@ struct Services
     }
 
     FakeBackend backend;
-    CustomerAddressLookup lookup{addresses(), 300ms};
+    CustomerAddressLookup lookup{addresses(), 300ms, 300ms};
 };
 
 const QString cepPath = QStringLiteral("/ws/01310100/json/");

@@ -88,7 +88,9 @@ struct Form
     fixtures::CustomerProviderFixture data;
     FakeBackend backend;
     CustomerAddressLookup lookup{
-        {backend.baseUrl(), backend.baseUrl(), backend.baseUrl(), backend.baseUrl()}, 2000ms};
+        {backend.baseUrl(), backend.baseUrl(), backend.baseUrl(), backend.baseUrl()},
+        2000ms,
+        2000ms};
     std::unique_ptr<CustomerFormDialog> dialog;
 };
 

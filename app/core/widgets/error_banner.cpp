@@ -1,4 +1,4 @@
-#include "features/auth/ui/error_banner.h"
+#include "core/widgets/error_banner.h"
 
 #include "core/theme/application_theme.h"
 
