@@ -13,6 +13,7 @@
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/branch_selector_dialog.h"
 #include "features/issuer/ui/certificate_upload_dialog.h"
+#include "features/issuer/ui/issuer_form_dialog.h"
 #include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
@@ -134,8 +135,17 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
                                      "issuer_certificate_button", QStringLiteral("shield"), this);
     connect(m_certificateButton, &QPushButton::clicked, this,
             [this] { runDetached(CertificateUploadDialog::show(m_providers, this)); });
+    m_editButton =
+        cardButton(QStringLiteral("Cadastrar"), "issuer_edit_button", QStringLiteral("edit"), this);
+    connect(m_editButton, &QPushButton::clicked, this, [this] {
+        runDetached([](ProviderTree &providers, QWidget *context,
+                       std::optional<Issuer> issuer) -> QCoro::Task<> {
+            co_await IssuerFormDialog::show(providers, {.issuer = std::move(issuer)}, context);
+        }(m_providers, this, m_issuers->activeIssuer()));
+    });
     buttons->addWidget(m_branchButton);
     buttons->addWidget(m_certificateButton);
+    buttons->addWidget(m_editButton);
     m_webButton = cardButton(QStringLiteral("Gerenciar no Site"), "issuer_manage_web_button",
                              QStringLiteral("open_in_new"), this);
     connect(m_webButton, &QPushButton::clicked, this, [this] {
@@ -163,6 +173,7 @@ void IssuerSettingsSection::refresh()
     const qsizetype branches = m_issuers->availableBranches().size();
     m_branchButton->setText(branches < 2 ? QStringLiteral("Selecionar Filial")
                                          : QStringLiteral("Trocar Filial (%1)").arg(branches));
+    m_editButton->setText(active ? QStringLiteral("Editar Dados") : QStringLiteral("Cadastrar"));
     // Only a Brazilian company issues with an A1 certificate.
     m_certificateButton->setVisible(active && active->isBrazil() &&
                                     active->personType == IssuerPersonType::pj);
