@@ -1,5 +1,6 @@
 #include "features/issuer/ui/company_required_gate.h"
 
+#include "core/theme/application_theme.h"
 #include "core/theme/brand_colors.h"
 #include "core/theme/pellacorda_logo.h"
 #include "core/theme/theme_roles.h"
@@ -139,12 +140,16 @@ QWidget *CompanyRequiredGate::buildSalespersonCard()
     auto *card = new QFrame(page);
     card->setObjectName(QStringLiteral("company_gate_salesperson_card"));
     setThemeRole(card, ThemeRole::card);
-    card->setMaximumWidth(480);
+    // At most 480 wide: a fixed width lets the wrapped texts take the height they need.
+    card->setFixedWidth(480);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
-    auto *logo = new PellacordaLogo(56, PellacordaBrandVariant::principal,
-                                    QStringLiteral("Pellacorda"), card);
+    auto *logo =
+        new PellacordaLogo(56,
+                           ApplicationTheme::current().dark ? PellacordaBrandVariant::onDarkBlue
+                                                            : PellacordaBrandVariant::principal,
+                           QStringLiteral("Pellacorda"), card);
     layout->addWidget(logo, 0, Qt::AlignCenter);
     auto *icon = new QLabel(card);
     icon->setPixmap(
@@ -188,7 +193,11 @@ QWidget *CompanyRequiredGate::buildSalespersonCard()
     buttons->addWidget(m_retryButton, 1);
     layout->addLayout(buttons);
 
-    pageLayout->addWidget(card, 0, Qt::AlignHCenter);
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(card);
+    centred->addStretch(1);
+    pageLayout->addLayout(centred);
     pageLayout->addStretch(1);
     return page;
 }

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pellacorda {
 namespace {
@@ -251,6 +252,54 @@ TEST(IssuerSettingsSectionTest, ALocalIssuerIsPushedToTheSiteWithASession)
     EXPECT_EQ(s.issuerState.activeIssuer()->syncStatus, IssuerSyncStatus::synced);
     EXPECT_EQ(s.text("issuer_sync_badge"), QStringLiteral("Sincronizado com a Nuvem"));
     EXPECT_TRUE(s.settled());
+}
+
+// Pictures of the gate and the card as a user sees them, in both themes and both window sizes.
+TEST(CompanyScreensPictures, GateAndCardInBothThemesAndSizes)
+{
+    const struct
+    {
+        const char *name;
+        ThemeData theme;
+    } themes[] = {{"light", AppTheme::lightTheme()}, {"dark", AppTheme::darkTheme()}};
+    for (const auto &theme : themes) {
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            const QString suffix =
+                QStringLiteral("_%1_%2.png").arg(QLatin1String(theme.name)).arg(size.width());
+            CompanyScreens s;
+            ApplicationTheme::apply(theme.theme);
+            s.store({storedIssuer(QStringLiteral("branch-7"), IssuerSyncStatus::pendingUpdate)});
+            s.signInWith(Json::array());
+            for (const bool salesperson : {false, true}) {
+                if (salesperson)
+                    s.operatorSession.bindSalesperson();
+                awaitTask(s.issuerState.clearLocalIssuers());
+                auto gate = s.gate(salesperson);
+                gate->resize(size);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return gate->refreshAttempted(); }));
+                EXPECT_TRUE(fixtures::saveScreenshot(
+                    *gate, (salesperson ? QStringLiteral("company_gate_salesperson")
+                                        : QStringLiteral("company_gate_form")) +
+                               suffix));
+            }
+            s.operatorSession.bindAdministrator();
+            s.store({storedIssuer(QStringLiteral("branch-7"), IssuerSyncStatus::pendingUpdate),
+                     storedIssuer(QStringLiteral("branch-8"))});
+            s.issuers.setActiveBranch(QStringLiteral("branch-7"));
+            awaitTask(s.issuerState.load());
+            QWidget page;
+            page.setAutoFillBackground(true);
+            auto *layout = new QVBoxLayout(&page);
+            layout->setContentsMargins(24, 24, 24, 24);
+            layout->addWidget(new IssuerSettingsSection(s.tree, &page));
+            layout->addStretch(1);
+            // The settings tab's width beside the collapsed sidebar.
+            page.resize(size.width() - 80, size.height() - 64);
+            page.show();
+            EXPECT_TRUE(fixtures::saveScreenshot(page, QStringLiteral("issuer_card") + suffix));
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
 }
 
 } // namespace
