@@ -4,6 +4,7 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/field_error_line.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 
@@ -28,17 +29,6 @@ namespace pellacorda {
 namespace {
 
 constexpr int formWidth = 440;
-
-QLabel *errorLine(const QString &name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    setTextRole(label, TextRole::bodySmall);
-    setThemeRole(label, ThemeRole::errorText);
-    label->hide();
-    return label;
-}
 
 QWidget *labelled(const QString &text, QWidget *field, QLabel *error)
 {
@@ -103,7 +93,7 @@ AdministratorAuthorizationDialog::AdministratorAuthorizationDialog(OperatorSessi
         m_emailField->setObjectName(QStringLiteral("administrator_username"));
         m_emailField->setPlaceholderText(QStringLiteral("admin@empresa.com.br"));
         m_emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-        m_emailError = errorLine(QStringLiteral("administrator_username_error"));
+        m_emailError = fieldErrorLine(QStringLiteral("administrator_username_error"));
         fields->addWidget(
             labelled(QStringLiteral("E-mail do Administrador"), m_emailField, m_emailError));
 
@@ -133,7 +123,7 @@ AdministratorAuthorizationDialog::AdministratorAuthorizationDialog(OperatorSessi
         passwordLayout->setContentsMargins(0, 0, 0, 0);
         passwordLayout->addWidget(m_passwordField, 1);
         passwordLayout->addWidget(m_passwordVisibility);
-        m_passwordError = errorLine(QStringLiteral("administrator_password_error"));
+        m_passwordError = fieldErrorLine(QStringLiteral("administrator_password_error"));
         fields->addWidget(labelled(QStringLiteral("Senha"), passwordRow, m_passwordError));
     }
 
@@ -145,12 +135,12 @@ AdministratorAuthorizationDialog::AdministratorAuthorizationDialog(OperatorSessi
         const int frame = 2 * (m_reasonField->frameWidth() + 6);
         m_reasonField->setMinimumHeight(2 * line + frame);
         m_reasonField->setMaximumHeight(4 * line + frame);
-        m_reasonError = errorLine(QStringLiteral("cancellation_reason_error"));
+        m_reasonError = fieldErrorLine(QStringLiteral("cancellation_reason_error"));
         fields->addWidget(
             labelled(QStringLiteral("Motivo do cancelamento"), m_reasonField, m_reasonError));
     }
 
-    m_error = errorLine(QStringLiteral("administrator_authorization_error"));
+    m_error = fieldErrorLine(QStringLiteral("administrator_authorization_error"));
     fields->addWidget(m_error);
     m_progress = new QProgressBar;
     m_progress->setRange(0, 0);

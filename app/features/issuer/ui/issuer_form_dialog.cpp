@@ -15,6 +15,7 @@
 #include "core/widgets/busy_button.h"
 #include "core/widgets/dialog_outcome.h"
 #include "core/widgets/error_banner.h"
+#include "core/widgets/field_error_line.h"
 #include "core/widgets/input_formatter_validator.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
@@ -131,17 +132,6 @@ std::vector<std::unique_ptr<TextInputFormatter>> formatters(std::unique_ptr<Form
 std::unique_ptr<LengthLimitFormatter> limit(int maximum)
 {
     return std::make_unique<LengthLimitFormatter>(maximum);
-}
-
-QLabel *errorLine(const QString &name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    setTextRole(label, TextRole::bodySmall);
-    setThemeRole(label, ThemeRole::errorText);
-    label->hide();
-    return label;
 }
 
 QWidget *sideBySide(std::initializer_list<std::pair<QWidget *, int>> widgets)
@@ -312,7 +302,7 @@ QWidget *IssuerForm::buildFields()
         inner->addWidget(shown ? shown : field);
         QLabel *error = nullptr;
         if (field) {
-            error = errorLine(errorName);
+            error = fieldErrorLine(errorName);
             inner->addWidget(error);
             m_fieldParts.push_back({field, FieldParts{label, box, error}});
         }
@@ -1099,10 +1089,12 @@ IssuerFormDialog::IssuerFormDialog(ProviderTree &providers,
     layout->addWidget(m_form);
     connect(m_form, &IssuerForm::saved, this, &QDialog::accept);
     connect(m_form, &IssuerForm::cancelled, this, [this] { done(closedByItsButton); });
-    // As tall as the screen allows: the fields scroll inside.
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int available = screen ? screen->availableGeometry().height() : 768;
-    resize(720, std::min(780, available - 48));
+    // As tall as the window it opens over allows: the fields scroll inside.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int available = parent   ? parent->window()->height()
+                          : screen ? screen->availableGeometry().height()
+                                   : 768;
+    resize(720, std::clamp(available - 48, 360, 780));
 }
 
 void IssuerFormDialog::done(int result)

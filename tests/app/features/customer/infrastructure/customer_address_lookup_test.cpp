@@ -142,6 +142,11 @@ TEST(CustomerAddressLookupTest, TypedTextReachesAPathOnlyAfterItsCheck)
              co_await l.address(QStringLiteral("0131/100"));
          },
          QStringLiteral("ArgumentError: Informe 8 dígitos.")},
+        {"CEP in digits of another script",
+         [](CustomerLookupService &l) -> QCoro::Task<> {
+             co_await l.address(QStringLiteral("٠١٣١٠١٠٠"));
+         },
+         QStringLiteral("ArgumentError: Informe 8 dígitos.")},
         {"CEP with a mask",
          [](CustomerLookupService &l) -> QCoro::Task<> {
              co_await l.address(QStringLiteral("01310-100"));
