@@ -90,7 +90,7 @@ HomePage::HomePage(ProviderTree &providers,
     column->setSpacing(0);
     m_topBar = new HomeTopBar(m_locale != nullptr, this);
     m_topBar->addBadge(new UpdateIndicatorBadge(providers.find<UpdateProvider>(), m_topBar));
-    m_topBar->addBadge(new BranchSelectorBadge(providers, m_topBar));
+    m_topBar->addBadge(new BranchSelectorBadge(providers, m_topBar), 1);
     // Its tap is the shell's sync request.
     m_topBar->addBadge(new ConnectionStatusIndicator(
         providers.find<SyncProvider>(), m_operatorSession, [this] { requestSync(); }, m_topBar));

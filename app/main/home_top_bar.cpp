@@ -92,10 +92,10 @@ void HomeTopBar::setWelcome(const QString &text)
     m_welcome->setFullText(text);
 }
 
-void HomeTopBar::addBadge(QWidget *badge)
+void HomeTopBar::addBadge(QWidget *badge, int stretch)
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
-    row->insertWidget(row->indexOf(m_themeButton), badge);
+    row->insertWidget(row->indexOf(m_themeButton), badge, stretch);
 }
 
 void HomeTopBar::setDarkTheme(bool dark)

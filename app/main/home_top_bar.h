@@ -21,8 +21,9 @@ public:
     explicit HomeTopBar(bool offersLanguages, QWidget *parent = nullptr);
 
     void setWelcome(const QString &text);
-    // Adds a badge after those already there, before the theme button.
-    void addBadge(QWidget *badge);
+    // Adds a badge after those already there, before the theme button. A badge with a stretch
+    // gives up room with the welcome when the bar is narrow, instead of taking it all from it.
+    void addBadge(QWidget *badge, int stretch = 0);
     void setDarkTheme(bool dark);
     // Marks the entry of the language in use.
     void setLanguage(const QString &languageCode);

@@ -71,7 +71,7 @@ struct SyncFixture : SaleStoreFixture
                 .issuers = issuers,
                 .remote = remote,
                 .multiBranch = remote,
-                .branches = branches,
+                .branches = branchesFromBackend ? static_cast<BranchDirectory &>(remote) : branches,
                 .sales = sales,
                 .sessionStore = sessionStore,
                 .files = files,
@@ -135,6 +135,9 @@ struct SyncFixture : SaleStoreFixture
     SqliteCustomerRepository customers{service()};
     SqliteIssuerRepository issuers{service()};
     ListedBranches branches;
+    // Set before the provider is first read: the branch list comes from the fake cloud, as in
+    // the program, instead of from `branches`.
+    bool branchesFromBackend = false;
     PreferenceFiles preferenceFiles;
     PreferencesStore preferences{preferenceFiles.newPath()};
     LocalSyncSessionStore sessionStore{preferences, protector};

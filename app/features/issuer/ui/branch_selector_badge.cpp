@@ -8,9 +8,11 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/branch_selector_dialog.h"
+#include "features/issuer/ui/issuer_form_dialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -92,8 +94,15 @@ QCoro::Task<> BranchSelectorBadge::handleTap()
                      {.kind = SnackBarKind::warning, .durationMs = 4000});
         co_return;
     }
-    if (hasBranch())
+    if (hasBranch()) {
         co_await BranchSelectorDialog::show(m_providers, this);
+        co_return;
+    }
+    // No company yet: the administrator enters it.
+    IssuerFormOptions options{.isOnboarding = true};
+    if (const auto *auth = m_providers.find<AuthProvider>(); auth && auth->user())
+        options.userEmail = auth->user()->userEmail;
+    co_await IssuerFormDialog::show(m_providers, std::move(options), this);
 }
 
 void BranchSelectorBadge::refresh()

@@ -10,6 +10,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/dialog_outcome.h"
+#include "core/widgets/error_banner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/application/salesperson_list_opener.h"
@@ -17,10 +18,11 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/issuer/ui/company_dialog_banner.h"
+#include "features/issuer/ui/warning_banner.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/sync/application/sync_provider.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +63,8 @@ headerButton(const QString &name, const QString &icon, const QString &tooltip, Q
     button->setIcon(appIcon(icon, ApplicationTheme::current().textMain));
     button->setIconSize(QSize(22, 22));
     button->setAutoRaise(true);
+    // Pointer controls beside the title; Escape closes the dialog from the keyboard.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -129,7 +133,6 @@ QCoro::Task<std::optional<Issuer>> BranchSelectorDialog::show(ProviderTree &prov
 
 BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *parent)
     : QDialog(parent)
-    , m_providers(providers)
     , m_issuers(providers.find<IssuerProvider>())
     , m_sync(providers.find<SyncProvider>())
     , m_cash(providers.find<CashRegisterProvider>())
@@ -148,26 +151,26 @@ BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *par
     layout->setContentsMargins(24, 20, 24, 24);
     layout->setSpacing(14);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(12);
+    // The title row with the dialog's buttons; the line under the title takes the whole width.
+    auto *header = new QGridLayout;
+    header->setHorizontalSpacing(12);
+    header->setVerticalSpacing(2);
+    header->setColumnStretch(1, 1);
     auto *shop = new QLabel(this);
     shop->setPixmap(
         appIcon(QStringLiteral("storefront"), BrandColors::secondaryBlue).pixmap(32, 32));
-    header->addWidget(shop, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    header->addWidget(shop, 0, 0);
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("branch_dialog_title"));
     setTextRole(title, TextRole::titleLarge);
-    titles->addWidget(title);
+    header->addWidget(title, 0, 1);
     auto *subtitle = new QLabel(QStringLiteral("Exclusivo para Gerente / Administrador • As "
                                                "filiais são criadas no Pellacorda Web"),
                                 this);
     subtitle->setObjectName(QStringLiteral("branch_dialog_subtitle"));
     subtitle->setWordWrap(true);
     setTextRole(subtitle, TextRole::bodySmall);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    header->addWidget(subtitle, 1, 1, 1, 4);
 
     m_refresh = new BusyButton(QStringLiteral("Atualizar da Nuvem"), this);
     m_refresh->setObjectName(QStringLiteral("refresh_branches_button"));
@@ -176,7 +179,7 @@ BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *par
     setButtonKind(m_refresh, ButtonKind::outlined);
     connect(m_refresh, &QPushButton::clicked, this,
             [this] { runDetached(handleRefreshFromCloud()); });
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
+    header->addWidget(m_refresh, 0, 2);
 
     QToolButton *salespersons =
         headerButton(QStringLiteral("branch_dialog_salespersons_button"), QStringLiteral("badge"),
@@ -187,19 +190,17 @@ BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *par
         if (m_salespersons)
             runDetached(m_salespersons->openList(this));
     });
-    header->addWidget(salespersons, 0, Qt::AlignTop);
+    header->addWidget(salespersons, 0, 3);
     QToolButton *close = headerButton(QStringLiteral("branch_dialog_close_button"),
                                       QStringLiteral("close"), QStringLiteral("Fechar"), this);
     connect(close, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
-    header->addWidget(close, 0, Qt::AlignTop);
+    header->addWidget(close, 0, 4);
     layout->addLayout(header);
 
-    m_blockedBanner = new CompanyDialogBanner(CompanyDialogBanner::Tone::warning,
-                                              QStringLiteral("lock_clock"), this);
+    m_blockedBanner = new WarningBanner(QStringLiteral("lock_clock"), this);
     m_blockedBanner->setObjectName(QStringLiteral("branch_switch_blocked_banner"));
     layout->addWidget(m_blockedBanner);
-    m_errorBanner =
-        new CompanyDialogBanner(CompanyDialogBanner::Tone::error, QStringLiteral("error"), this);
+    m_errorBanner = new ErrorBanner(this);
     m_errorBanner->setObjectName(QStringLiteral("branch_selector_error_banner"));
     layout->addWidget(m_errorBanner);
 
@@ -359,7 +360,6 @@ QCoro::Task<> BranchSelectorDialog::handleSelectBranch(Issuer branch)
                      QStringLiteral("Filial alterada para ") + selected.displayName() +
                          QLatin1Char('.'),
                      {SnackBarKind::success});
-        m_selected = selected;
         Q_EMIT branchSelected(selected);
         accept();
     } catch (const std::exception &error) {
@@ -381,7 +381,7 @@ void BranchSelectorDialog::redraw()
     m_refresh->setBusy(m_refreshing);
     m_refresh->setEnabled(!m_refreshing && !m_selecting);
     m_blockedBanner->setMessage(now.bannerText());
-    m_errorBanner->setMessage(m_errorText.value_or(QString()));
+    m_errorBanner->showMessage(m_errorText.value_or(QString()));
 
     const bool waiting = m_refreshing && branches.isEmpty();
     m_spinner->setVisible(waiting);

@@ -18,13 +18,14 @@ namespace pellacorda {
 class BusyButton;
 class CashRegisterProvider;
 class CatalogProvider;
-class CompanyDialogBanner;
+class ErrorBanner;
 class IssuerProvider;
 class OperatorSessionProvider;
 class PdvProvider;
 class ProviderTree;
 class SalespersonListOpener;
 class SyncProvider;
+class WarningBanner;
 
 // Why the terminal may not change its branch now, read from the shared objects at this moment
 // (an absent one counts as idle): an open cash session, items in the cart, or running work.
@@ -62,8 +63,6 @@ public:
     bool isRefreshing() const { return m_refreshing; }
     bool isSelecting() const { return m_selecting; }
     const std::optional<QString> &errorText() const { return m_errorText; }
-    // The branch the dialog made active, once it has.
-    const std::optional<Issuer> &selectedBranch() const { return m_selected; }
 
     std::optional<QString> currentBranchId() const;
     QList<Issuer> branchList() const;
@@ -83,7 +82,6 @@ private:
     void rebuildCards(const QList<Issuer> &branches, const std::optional<QString> &currentId);
     QWidget *branchCard(const Issuer &branch, bool current);
 
-    ProviderTree &m_providers;
     IssuerProvider *m_issuers;
     SyncProvider *m_sync;
     CashRegisterProvider *m_cash;
@@ -94,11 +92,10 @@ private:
     bool m_selecting = false;
     bool m_opened = false;
     std::optional<QString> m_errorText;
-    std::optional<Issuer> m_selected;
 
     BusyButton *m_refresh = nullptr;
-    CompanyDialogBanner *m_blockedBanner = nullptr;
-    CompanyDialogBanner *m_errorBanner = nullptr;
+    WarningBanner *m_blockedBanner = nullptr;
+    ErrorBanner *m_errorBanner = nullptr;
     QProgressBar *m_spinner = nullptr;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_cards = nullptr;

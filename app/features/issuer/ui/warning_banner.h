@@ -6,15 +6,13 @@ class QLabel;
 
 namespace pellacorda {
 
-// A strip inside a company dialog: amber for a warning, red for an error, with an icon and a
+// An amber strip inside a dialog that tells why something cannot be done now: an icon and a
 // wrapped text. It hides while it has no text.
-class CompanyDialogBanner : public QFrame
+class WarningBanner : public QFrame
 {
     Q_OBJECT
 public:
-    enum class Tone { warning, error };
-
-    CompanyDialogBanner(Tone tone, const QString &iconName, QWidget *parent = nullptr);
+    explicit WarningBanner(const QString &iconName, QWidget *parent = nullptr);
 
     // An empty text hides the banner.
     void setMessage(const QString &text);
@@ -27,7 +25,6 @@ protected:
 private:
     void restyle();
 
-    Tone m_tone;
     QString m_iconName;
     QLabel *m_icon;
     QLabel *m_text;
