@@ -16,6 +16,7 @@
 #include "features/sync/application/sync_provider.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +50,13 @@ SyncProvider *connectedSync(ProviderTree &providers)
 QString kilobytes(qsizetype bytes)
 {
     return QString::number(double(bytes) / 1024.0, 'f', 1);
+}
+
+// Long runs without blanks (a backend's token, a file name) may break anywhere in a banner.
+QString wrappable(QString text)
+{
+    static const QRegularExpression longRun(QStringLiteral("(\\S{24})(?=\\S)"));
+    return text.replace(longRun, QStringLiteral("\\1") + QChar(0x200B));
 }
 
 TintedBox *banner(const QString &name, const QColor &colour, const QString &icon, QWidget *parent)
@@ -96,14 +105,23 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     , m_clock(std::move(clock))
     , m_loading(new QProgressBar(this))
     , m_statusCard(new TintedBox(this))
+    , m_errorBanner(banner(QStringLiteral("certificate_error_banner"),
+                           ApplicationTheme::current().colors.error,
+                           QStringLiteral("error"),
+                           this))
+    , m_successBanner(banner(QStringLiteral("certificate_success_banner"),
+                             activeGreen,
+                             QStringLiteral("check_circle"),
+                             this))
     , m_pickFile(new QPushButton(this))
     , m_password(new QLineEdit(this))
+    , m_togglePassword(new QAction(this))
+    , m_dismiss(new QToolButton(this))
     , m_openWeb(new QPushButton(QStringLiteral("Configurar no Site"), this))
     , m_close(new QPushButton(QStringLiteral("Fechar"), this))
     , m_submit(new BusyButton(QStringLiteral("Enviar Certificado"), this))
 {
     const QString title = QStringLiteral("Certificado Digital A1 (.pfx)");
-    const QColor text = palette().color(QPalette::WindowText);
     setObjectName(QStringLiteral("certificate_upload_dialog"));
     setWindowTitle(title);
     setFixedWidth(dialogWidth);
@@ -118,12 +136,10 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     auto *titleText = new QLabel(title, this);
     setTextRole(titleText, TextRole::titleLarge);
     titleRow->addWidget(titleText, 1);
-    auto *dismiss = new QToolButton(this);
-    dismiss->setObjectName(QStringLiteral("certificate_close_icon_button"));
-    dismiss->setIcon(appIcon(QStringLiteral("close"), text));
-    dismiss->setToolTip(QStringLiteral("Fechar"));
-    dismiss->setAutoRaise(true);
-    titleRow->addWidget(dismiss);
+    m_dismiss->setObjectName(QStringLiteral("certificate_close_icon_button"));
+    m_dismiss->setToolTip(QStringLiteral("Fechar"));
+    m_dismiss->setAutoRaise(true);
+    titleRow->addWidget(m_dismiss);
     layout->addLayout(titleRow);
 
     m_loading->setObjectName(QStringLiteral("certificate_loading_indicator"));
@@ -138,12 +154,7 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     m_statusCard->hide();
     layout->addWidget(m_statusCard);
 
-    const QColor error = ApplicationTheme::current().colors.error;
-    m_errorBanner =
-        banner(QStringLiteral("certificate_error_banner"), error, QStringLiteral("error"), this);
     layout->addWidget(m_errorBanner);
-    m_successBanner = banner(QStringLiteral("certificate_success_banner"), activeGreen,
-                             QStringLiteral("check_circle"), this);
     layout->addWidget(m_successBanner);
 
     m_pickFile->setObjectName(QStringLiteral("certificate_pick_file_button"));
@@ -158,16 +169,13 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     m_password->setObjectName(QStringLiteral("certificate_password_input"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    m_togglePassword = m_password->addAction(appIcon(QStringLiteral("visibility"), text),
-                                             QLineEdit::TrailingPosition);
     m_togglePassword->setObjectName(QStringLiteral("certificate_password_visibility_button"));
-    m_togglePassword->setToolTip(QStringLiteral("Mostrar senha"));
+    m_password->addAction(m_togglePassword, QLineEdit::TrailingPosition);
     layout->addWidget(m_password);
     layout->addSpacing(8);
 
     auto *buttons = new QHBoxLayout;
     m_openWeb->setObjectName(QStringLiteral("certificate_open_web_button"));
-    m_openWeb->setIcon(appIcon(QStringLiteral("open_in_new"), BrandColors::secondaryBlue));
     setButtonKind(m_openWeb, ButtonKind::outlined);
     buttons->addWidget(m_openWeb);
     buttons->addStretch(1);
@@ -180,27 +188,49 @@ CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
     setButtonKind(m_submit, ButtonKind::filled);
     buttons->addWidget(m_submit);
     layout->addLayout(buttons);
+    // Enter in the password field sends; it never opens the file dialog.
+    for (QPushButton *button : {m_pickFile, m_openWeb, m_close})
+        button->setAutoDefault(false);
+    m_submit->setDefault(true);
 
-    connect(dismiss, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
+    connect(m_dismiss, &QToolButton::clicked, this, [this] { done(closedByItsButton); });
     connect(m_close, &QPushButton::clicked, this, [this] { done(closedByItsButton); });
     connect(m_pickFile, &QPushButton::clicked, this, [this] { runDetached(pickFile()); });
     connect(m_submit, &QPushButton::clicked, this, [this] { runDetached(submit()); });
     connect(m_openWeb, &QPushButton::clicked, this,
             [this] { WebPortalLauncher::open(this, QStringLiteral("/digital-certificate")); });
-    connect(m_togglePassword, &QAction::triggered, this, [this, text] {
-        const bool hidden = m_password->echoMode() != QLineEdit::Password;
-        m_password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-        m_togglePassword->setIcon(appIcon(
-            hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), text));
-        m_togglePassword->setToolTip(hidden ? QStringLiteral("Mostrar senha")
-                                            : QStringLiteral("Ocultar senha"));
+    connect(m_togglePassword, &QAction::triggered, this, [this] {
+        m_password->setEchoMode(m_password->echoMode() == QLineEdit::Password
+                                    ? QLineEdit::Normal
+                                    : QLineEdit::Password);
+        paintIcons();
     });
+    paintIcons();
     refresh();
     // The summary is read once the dialog is on screen.
     QTimer::singleShot(0, this, [this] { runDetached(loadCurrent()); });
 }
 
 CertificateUploadDialog::~CertificateUploadDialog() = default;
+
+void CertificateUploadDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintIcons();
+}
+
+void CertificateUploadDialog::paintIcons()
+{
+    // Line icons in the text colour, drawn again when the theme changes.
+    const QColor text = palette().color(QPalette::WindowText);
+    m_dismiss->setIcon(appIcon(QStringLiteral("close"), text));
+    const bool hidden = m_password->echoMode() == QLineEdit::Password;
+    m_togglePassword->setIcon(
+        appIcon(hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"), text));
+    m_togglePassword->setToolTip(hidden ? QStringLiteral("Mostrar senha")
+                                        : QStringLiteral("Ocultar senha"));
+}
 
 void CertificateUploadDialog::done(int result)
 {
@@ -215,6 +245,7 @@ void CertificateUploadDialog::forgetSecrets()
     m_password->setText(QString());
     m_fileBytes.clear();
     m_fileName.reset();
+    refresh();
 }
 
 QCoro::Task<> CertificateUploadDialog::loadCurrent()
@@ -354,7 +385,7 @@ void CertificateUploadDialog::refresh()
                                .toString(QStringLiteral("dd/MM/yyyy")));
         m_statusCard->subtitle()->setText(details.join(u'\n'));
     }
-    m_errorBanner->title()->setText(m_errorText);
+    m_errorBanner->title()->setText(wrappable(m_errorText));
     m_errorBanner->setVisible(!m_errorText.isEmpty());
     m_successBanner->title()->setText(m_successText);
     m_successBanner->setVisible(!m_successText.isEmpty());

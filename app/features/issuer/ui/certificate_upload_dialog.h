@@ -15,6 +15,7 @@
 class QAction;
 class QLineEdit;
 class QProgressBar;
+class QToolButton;
 class QPushButton;
 
 namespace pellacorda {
@@ -33,7 +34,7 @@ class CertificateUploadDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr qint64 maxFileBytes = 25000;
-    static constexpr int dialogWidth = 500;
+    static constexpr int dialogWidth = 520;
 
     // `files` none: the system's file dialog.
     explicit CertificateUploadDialog(ProviderTree &providers,
@@ -54,9 +55,13 @@ public:
 
     void done(int result) override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QCoro::Task<> loadCurrent();
     void refresh();
+    void paintIcons();
     void forgetSecrets();
 
     ProviderTree &m_providers;
@@ -79,6 +84,7 @@ private:
     QPushButton *m_pickFile;
     QLineEdit *m_password;
     QAction *m_togglePassword;
+    QToolButton *m_dismiss;
     QPushButton *m_openWeb;
     QPushButton *m_close;
     BusyButton *m_submit;
