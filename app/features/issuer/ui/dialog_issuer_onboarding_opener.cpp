@@ -8,10 +8,10 @@ QCoro::Task<> DialogIssuerOnboardingOpener::openOnboarding(QWidget *context,
                                                            std::optional<QString> email,
                                                            std::optional<QString> phone)
 {
-    co_await IssuerFormDialog::show(
-        m_providers,
-        {.userEmail = std::move(email), .userPhone = std::move(phone), .isOnboarding = true},
-        context);
+    // A named value: GCC destroys an aggregate temporary of a co_await expression twice.
+    IssuerFormOptions options{
+        .userEmail = std::move(email), .userPhone = std::move(phone), .isOnboarding = true};
+    co_await IssuerFormDialog::show(m_providers, std::move(options), context);
 }
 
 } // namespace pellacorda

@@ -140,7 +140,9 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
     connect(m_editButton, &QPushButton::clicked, this, [this] {
         runDetached([](ProviderTree &providers, QWidget *context,
                        std::optional<Issuer> issuer) -> QCoro::Task<> {
-            co_await IssuerFormDialog::show(providers, {.issuer = std::move(issuer)}, context);
+            // A named value: GCC destroys an aggregate temporary of a co_await expression twice.
+            IssuerFormOptions options{.issuer = std::move(issuer)};
+            co_await IssuerFormDialog::show(providers, std::move(options), context);
         }(m_providers, this, m_issuers->activeIssuer()));
     });
     buttons->addWidget(m_branchButton);

@@ -3,6 +3,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/company_required_gate.h"
+#include "features/issuer/ui/issuer_form_dialog.h"
 #include "features/issuer/ui/issuer_settings_section.h"
 #include "support/fake_branch_cloud.h"
 #include "support/screenshots.h"
@@ -208,10 +209,25 @@ TEST(IssuerSettingsSectionTest, TheButtonsFollowTheBranchesAndTheKindOfIssuer)
 {
     CompanyScreens s;
     EXPECT_EQ(s.button(s.card(), "issuer_certificate_button"), nullptr) << "no issuer";
+    EXPECT_EQ(s.button(s.card(), "issuer_edit_button")->text(), QStringLiteral("Cadastrar"));
     s.store({storedIssuer(QStringLiteral("branch-7"))});
     EXPECT_EQ(s.button(s.card(), "issuer_branch_button")->text(),
               QStringLiteral("Selecionar Filial"));
     EXPECT_NE(s.button(s.card(), "issuer_certificate_button"), nullptr);
+
+    // "Editar Dados" opens the form on the active issuer.
+    QPushButton *edit = s.button(s.card(), "issuer_edit_button");
+    EXPECT_EQ(edit->text(), QStringLiteral("Editar Dados"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    IssuerFormDialog *form = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        form = s.card().window()->findChild<IssuerFormDialog *>();
+        return form && form->isVisible();
+    }));
+    EXPECT_EQ(form->form()->options().issuer, s.issuerState.activeIssuer());
+    EXPECT_FALSE(form->form()->options().isOnboarding || form->form()->options().isMandatory ||
+                 form->form()->options().isEmbedded);
+    form->reject();
 
     s.store({storedIssuer(QStringLiteral("branch-8")), storedIssuer(QStringLiteral("branch-9"))});
     EXPECT_EQ(s.button(s.card(), "issuer_branch_button")->text(),
