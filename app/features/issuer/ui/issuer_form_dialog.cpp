@@ -225,9 +225,10 @@ void IssuerForm::buildContent()
         close->setText(QStringLiteral("✕"));
         close->setToolTip(QStringLiteral("Fechar"));
         close->setAutoRaise(true);
+        // Escape closes too; the first field, not this button, takes the focus.
+        close->setFocusPolicy(Qt::NoFocus);
         connect(close, &QToolButton::clicked, this, &IssuerForm::cancelled);
         header->addWidget(close, 0, Qt::AlignTop);
-        m_closeButton = close;
     }
     layout->addLayout(header);
 

@@ -156,7 +156,6 @@ private:
 
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
-    QAbstractButton *m_closeButton = nullptr;
     ErrorBanner *m_errorBanner = nullptr;
     QScrollArea *m_scroll = nullptr;
     QComboBox *m_countryDropdown = nullptr;
