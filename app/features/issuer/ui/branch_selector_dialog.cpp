@@ -234,6 +234,9 @@ BranchSelectorDialog::BranchSelectorDialog(ProviderTree &providers, QWidget *par
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards lie on the dialog's own background.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget"
+                                         " { background: transparent; }"));
     m_cards = new QWidget(scroll);
     m_cards->setObjectName(QStringLiteral("branch_cards"));
     m_cardsLayout = new QVBoxLayout(m_cards);

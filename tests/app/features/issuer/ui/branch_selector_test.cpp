@@ -23,7 +23,6 @@
 #include "support/unused_company_lookup.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -535,6 +534,38 @@ TEST(BranchSelectorScreenshots, TheBadgeAndTheDialogInBothThemesAtTheShopsScreen
         }
     }
     ApplicationTheme::apply(AppTheme::lightTheme());
+}
+
+TEST(BranchSelectorDialog, WithoutTheCloudServiceTheIssuerStateSwitchesAndWithoutEitherNothingDoes)
+{
+    for (const bool withIssuers : {true, false}) {
+        SCOPED_TRACE(withIssuers ? "the issuer state alone" : "no branch service");
+        BranchScreens screens;
+        screens.storeThreeBranches();
+        ProviderTree local;
+        local.addValue(screens.operatorSession.session);
+        if (withIssuers)
+            local.addValue(screens.issuerState);
+        auto outcome = startDialog(BranchSelectorDialog::show(local, &screens.window));
+        BranchSelectorDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = screens.window.findChild<BranchSelectorDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+
+        awaitTask(dialog->handleSelectBranch(threeBranches[1]));
+        if (withIssuers) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }));
+            ASSERT_TRUE(outcome->answer.has_value());
+            EXPECT_EQ(outcome->answer->id, "b-2");
+            EXPECT_EQ(screens.snackBar(), "Filial alterada para Padaria Central Campinas.");
+            EXPECT_EQ(screens.issuers.getActiveIssuer()->id, "b-2");
+        } else {
+            EXPECT_EQ(BranchScreens::errorBanner(*dialog), "Serviço de filiais indisponível.");
+            EXPECT_EQ(screens.issuers.getActiveIssuer()->id, "b-1");
+            dialog->reject();
+        }
+    }
 }
 
 } // namespace
