@@ -1,14 +1,17 @@
 #include "main/auth_gate.h"
 
+#include "core/localization/locale_provider.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/log_modal_dialog.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
+#include "features/auth/ui/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/ui/company_required_gate.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_dialog.h"
@@ -53,6 +56,7 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
     , m_auth(providers.read<AuthProvider>())
     , m_operatorSession(providers.find<OperatorSessionProvider>())
     , m_updates(providers.find<UpdateProvider>())
+    , m_issuers(providers.find<IssuerProvider>())
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("auth_gate"));
@@ -68,6 +72,8 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
         });
     if (m_updates)
         connect(m_updates, &ChangeNotifier::changed, this, &AuthGate::promptMandatoryUpdate);
+    if (m_issuers)
+        connect(m_issuers, &ChangeNotifier::changed, this, &AuthGate::rebuild);
     // F12 opens the diagnostics over whichever view is shown; the dialog keeps itself single.
     auto *diagnostics = new QShortcut(QKeySequence(Qt::Key_F12), this);
     diagnostics->setContext(Qt::WindowShortcut);
@@ -76,10 +82,9 @@ AuthGate::AuthGate(ProviderTree &providers, ScreensFactory screens, QWidget *par
             SupportContext context;
             if (const std::optional<User> &user = m_auth.user())
                 context.userEmail = user->userEmail;
-            const IssuerProvider *issuers = m_providers.find<IssuerProvider>();
-            if (issuers && issuers->activeIssuer()) {
-                context.branchId = issuers->activeIssuer()->id;
-                context.branchName = issuers->activeIssuer()->displayName();
+            if (m_issuers && m_issuers->activeIssuer()) {
+                context.branchId = m_issuers->activeIssuer()->id;
+                context.branchName = m_issuers->activeIssuer()->displayName();
             } else if (const SyncProvider *sync = m_providers.find<SyncProvider>()) {
                 context.branchId = sync->config().branchOwnerId();
             }
@@ -106,7 +111,12 @@ AuthGate::View AuthGate::chooseView() const
     if (m_operatorSession &&
         (!m_operatorSession->isInitialized() || m_operatorSession->boundUserId() != user->userId))
         return View::loading;
-    return View::home;
+    if (!m_issuers || m_issuers->activeIssuer())
+        return View::home;
+    // Once the company gate is up, a reload of the issuers keeps it, and the form's typing with it.
+    if (m_issuers->isLoading() && m_view != View::company)
+        return View::loading;
+    return View::company;
 }
 
 void AuthGate::rebuild()
@@ -134,6 +144,9 @@ void AuthGate::rebuild()
         m_current = login;
         break;
     }
+    case View::company:
+        m_current = buildCompanyGate();
+        break;
     case View::home:
         m_current =
             new HomePage(m_providers, m_screens ? m_screens() : std::vector<HomeTabScreen>{});
@@ -141,6 +154,21 @@ void AuthGate::rebuild()
     }
     m_layout->addWidget(m_current);
     m_current->setFocus();
+}
+
+QWidget *AuthGate::buildCompanyGate()
+{
+    const std::optional<User> &user = m_auth.user();
+    const auto *locale = m_providers.find<LocaleProvider>();
+    CompanyGateOptions options{
+        .isSalesperson = user && user->isSalesperson(),
+        .userEmail = m_auth.registeredEmail()
+                         ? m_auth.registeredEmail()
+                         : (user ? std::optional<QString>(user->userEmail) : std::nullopt),
+        .userPhone = m_auth.registeredPhone(),
+        .countryCode = locale ? std::optional<QString>(locale->countryCode()) : std::nullopt,
+        .onLogout = [this] { runDetached(confirmCompanyLogout(this, m_providers)); }};
+    return new CompanyRequiredGate(m_providers, std::move(options));
 }
 
 void AuthGate::promptMandatoryUpdate()

@@ -8,6 +8,7 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/confirmation_dialog.h"
 #include "core/widgets/snack_bar.h"
+#include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/auth/ui/confirm_logout.h"
@@ -16,6 +17,7 @@
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/open_cash_dialog.h"
 #include "features/dashboard/application/dashboard_provider.h"
+#include "features/issuer/application/issuer_onboarding_opener.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/branch_selector_badge.h"
 #include "features/pdv/application/pdv_provider.h"
@@ -29,6 +31,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pellacorda {
@@ -67,6 +70,7 @@ HomePage::HomePage(ProviderTree &providers,
                    QWidget *parent)
     : QWidget(parent)
     , m_providers(providers)
+    , m_auth(providers.find<AuthProvider>())
     , m_operatorSession(providers.find<OperatorSessionProvider>())
     , m_theme(providers.find<ThemeProvider>())
     , m_locale(providers.find<LocaleProvider>())
@@ -116,6 +120,8 @@ HomePage::HomePage(ProviderTree &providers,
 
     if (m_operatorSession)
         providers.watch<OperatorSessionProvider>(this, [this] { rebuild(); });
+    if (m_auth)
+        connect(m_auth, &ChangeNotifier::changed, this, &HomePage::checkOnboarding);
     if (m_theme) {
         providers.watch<ThemeProvider>(
             this, [this] { m_topBar->setDarkTheme(ApplicationTheme::current().dark); });
@@ -290,8 +296,38 @@ void HomePage::toggleTheme()
         m_theme->toggleTheme();
 }
 
+void HomePage::checkOnboarding()
+{
+    if (m_onboardingOpen || !m_auth || !m_auth->pendingIssuerOnboarding() || !administers())
+        return;
+    const IssuerProvider *issuers = m_providers.find<IssuerProvider>();
+    if (!issuers || !m_providers.find<IssuerOnboardingOpener>())
+        return;
+    if (issuers->activeIssuer()) {
+        QTimer::singleShot(0, this, [this] { m_auth->consumePendingIssuerOnboarding(); });
+        return;
+    }
+    m_onboardingOpen = true;
+    QTimer::singleShot(0, this, [this] { runDetached(openOnboardingForm()); });
+}
+
+QCoro::Task<> HomePage::openOnboardingForm()
+{
+    const std::optional<User> &user = m_auth->user();
+    std::optional<QString> email = m_auth->registeredEmail();
+    if (!email && user)
+        email = user->userEmail;
+    const std::optional<QString> phone = m_auth->registeredPhone();
+    m_auth->consumePendingIssuerOnboarding();
+    const QPointer<HomePage> self(this);
+    co_await m_providers.read<IssuerOnboardingOpener>().openOnboarding(this, email, phone);
+    if (self)
+        m_onboardingOpen = false;
+}
+
 void HomePage::rebuild()
 {
+    checkOnboarding();
     QList<HomeTab> entries;
     for (int tab = 0; tab < homeTabCount; ++tab) {
         if (offersTab(HomeTab(tab)))

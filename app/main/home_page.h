@@ -12,6 +12,7 @@
 
 namespace pellacorda {
 
+class AuthProvider;
 class CashRegisterProvider;
 class HomeSidebar;
 class HomeTopBar;
@@ -66,6 +67,9 @@ private:
     QCoro::Task<> offerCashOpening();
     QCoro::Task<> openSyncPanel();
     void rebuild();
+    // After a registration, the company form once over the shell, for an administrator.
+    void checkOnboarding();
+    QCoro::Task<> openOnboardingForm();
     void chooseSettings();
     void toggleTheme();
     void retranslate();
@@ -73,6 +77,7 @@ private:
     QString welcomeText() const;
 
     ProviderTree &m_providers;
+    AuthProvider *m_auth;
     OperatorSessionProvider *m_operatorSession;
     ThemeProvider *m_theme;
     LocaleProvider *m_locale;
@@ -83,6 +88,7 @@ private:
     std::optional<HomeTab> m_shownTab;
     bool m_cashOpen = false;
     bool m_pdvWarningOpen = false;
+    bool m_onboardingOpen = false;
     QString m_language; // of the texts the shown screen was built with
     HomeSidebar *m_sidebar = nullptr;
     HomeTopBar *m_topBar = nullptr;

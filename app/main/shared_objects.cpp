@@ -17,6 +17,7 @@
 #include "features/dashboard/ui/dashboard_screen.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/infrastructure/api_company_lookup.h"
+#include "features/issuer/ui/dialog_issuer_onboarding_opener.h"
 #include "features/printer/ui/receipt_output_dialog.h"
 #include "features/reports/application/report_provider.h"
 #include "features/reports/ui/reports_screen.h"
@@ -57,6 +58,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     });
     tree->addCreated<SalespersonListOpener>([](ProviderTree &providers) {
         return std::make_unique<DialogSalespersonListOpener>(providers);
+    });
+    tree->addCreated<IssuerOnboardingOpener>([](ProviderTree &providers) {
+        return std::make_unique<DialogIssuerOnboardingOpener>(providers);
     });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);

@@ -3,6 +3,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/ui/issuer_settings_section.h"
 #include "features/nfce/ui/nfce_settings_section.h"
 #include "features/printer/ui/printer_screen.h"
 #include "features/settings/ui/settings_screen.h"
@@ -17,7 +18,10 @@ HomeTabScreen settingsTab(ProviderTree &providers, AppServices &services)
                 // A feature's card takes its place here in one line.
                 return new SettingsScreen(
                     providers,
-                    {.nfce = [&providers]() -> QWidget * {
+                    {.issuer = [&providers]() -> QWidget * {
+                         return new IssuerSettingsSection(providers);
+                     },
+                     .nfce = [&providers]() -> QWidget * {
                          return new NfceSettingsSection(NfceSettingsServices::fromTree(providers));
                      },
                      .operators = [&providers]() -> QWidget * {

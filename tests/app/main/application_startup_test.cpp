@@ -7,8 +7,6 @@
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_provider.h"
 #include "core/utils/provider_tree.h"
-#include "engine/engine_host.h"
-#include "engine/local_binary_messenger.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/cash_register/application/cash_register_provider.h"
@@ -20,6 +18,7 @@
 #include "main/my_app.h"
 #include "support/await_task.h"
 #include "support/failure_of.h"
+#include "support/recording_engine_host.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,22 +33,7 @@
 namespace pellacorda {
 namespace {
 
-// The host's side as the application sees it, recording what start-up asks of it.
-class RecordingHost : public engine::EngineHost
-{
-public:
-    engine::BinaryMessenger &messenger() override { return m_messenger; }
-    const std::vector<std::string> &entrypointArguments() const override { return m_arguments; }
-    void setRootView(QWidget *view) override { rootView.reset(view); }
-    void failStartup(const std::string &reason) override { failures.push_back(reason); }
-
-    std::unique_ptr<QWidget> rootView;
-    std::vector<std::string> failures;
-
-private:
-    engine::LocalBinaryMessenger m_messenger;
-    std::vector<std::string> m_arguments;
-};
+using RecordingHost = fixtures::RecordingEngineHost;
 
 TEST(ApplicationStartupTest, OpensTheDatabaseThenShowsTheRootViewWithTheSharedObjects)
 {

@@ -5,6 +5,9 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/log_modal_dialog.h"
+#include "features/issuer/application/issuer_provider.h"
+#include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/issuer/ui/company_required_gate.h"
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_dialog.h"
 #include "main/home_page.h"
@@ -14,6 +17,7 @@
 #include "support/operator_session_fixture.h"
 #include "support/screenshots.h"
 #include "support/sign_in_fixture.h"
+#include "support/unused_company_lookup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,14 +31,20 @@ namespace {
 // The gate over a signed-out account store and an operator session of its own.
 struct Gate : fixtures::SignInFixture
 {
-    // `updates`, when given, is published before the gate reads the tree.
-    explicit Gate(UpdateProvider *updates = nullptr)
+    // `updates`, when given, is published before the gate reads the tree; so is an issuer state
+    // on the same database, with `withIssuers`.
+    explicit Gate(UpdateProvider *updates = nullptr, bool withIssuers = false)
     {
         storeLocalAccount(account.email, account.password);
         tree.addValue(auth);
         tree.addValue(operators.session);
         if (updates)
             tree.addValue(*updates);
+        if (withIssuers) {
+            issuers.emplace(operators.session, std::make_unique<fixtures::UnusedCompanyLookup>(),
+                            issuerStore);
+            tree.addValue(*issuers);
+        }
         gate = std::make_unique<AuthGate>(tree, AuthGate::ScreensFactory{});
         gate->resize(1024, 700);
         gate->show();
@@ -47,9 +57,35 @@ struct Gate : fixtures::SignInFixture
     }
 
     fixtures::OperatorSessionFixture operators;
+    SqliteIssuerRepository issuerStore{database.service()};
+    std::optional<IssuerProvider> issuers;
     ProviderTree tree;
     std::unique_ptr<AuthGate> gate;
 };
+
+TEST(AuthGateTest, WithoutAnActiveIssuerTheCompanyGateStaysUntilOneIsPublished)
+{
+    Gate g(nullptr, true);
+    g.signIn();
+    ASSERT_EQ(g.gate->currentView(), AuthGate::View::company);
+    auto *company = qobject_cast<CompanyRequiredGate *>(g.gate->currentWidget());
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->currentView(), CompanyRequiredGate::View::companyForm);
+
+    // A reload of the issuers keeps the gate (and what was typed on it) on screen.
+    fixtures::awaitTask(g.issuers->load());
+    QTest::qWait(10);
+    EXPECT_EQ(g.gate->currentWidget(), company);
+
+    Issuer issuer;
+    issuer.id = QStringLiteral("local-1");
+    issuer.name = QStringLiteral("Loja da Ana Ltda");
+    issuer.document = QStringLiteral("11222333000181");
+    issuer.stateRegistry = QStringLiteral("ISENTO");
+    ASSERT_TRUE(fixtures::awaitTask(g.issuers->saveOrUpdateIssuer(issuer)));
+    QTest::qWait(10);
+    EXPECT_EQ(g.gate->currentView(), AuthGate::View::home);
+}
 
 TEST(AuthGateTest, TheHomeShowsForTheBoundOperatorAndASignOutLeadsBackToTheLogin)
 {

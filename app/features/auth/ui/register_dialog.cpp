@@ -17,6 +17,8 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/account_preparation.h"
 #include "features/auth/ui/cloud_sign_in.h"
+#include "features/issuer/application/issuer_onboarding_opener.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
 
 #include <QCheckBox>
@@ -270,6 +272,8 @@ QCoro::Task<> RegisterDialog::handleRegister()
     showError(QString());
 
     QPointer<RegisterDialog> self(this);
+    // The company form opens over the window, which outlives the login screen under the dialog.
+    const QPointer<QWidget> window = parentWidget() ? parentWidget()->window() : nullptr;
     ProviderTree &providers = m_providers;
     AuthProvider &auth = providers.read<AuthProvider>();
     const QString email = m_email->text().trimmed();
@@ -310,9 +314,23 @@ QCoro::Task<> RegisterDialog::handleRegister()
     m_submit->setBusy(false);
     if (ok) {
         accept();
+        openCompanyFormIfMissing(window, email, phone);
         co_return;
     }
     showError(auth.error().value_or(QStringLiteral("Erro ao criar conta")));
+}
+
+void RegisterDialog::openCompanyFormIfMissing(QWidget *window,
+                                              const QString &email,
+                                              const QString &phone)
+{
+    // The shell's company gate asks for the company itself while the registration's flag is up.
+    const IssuerProvider *issuers = m_providers.find<IssuerProvider>();
+    auto *opener = m_providers.find<IssuerOnboardingOpener>();
+    if (!window || !issuers || !opener || issuers->activeIssuer() ||
+        m_providers.read<AuthProvider>().pendingIssuerOnboarding())
+        return;
+    runDetached(opener->openOnboarding(window, email, phone));
 }
 
 void RegisterDialog::openTermsOfUse()
