@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,14 +62,85 @@ QString codeOrderOf(const QString &code)
     return order;
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// White space as QString::trimmed() sees it, among the ASCII characters.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+QByteArrayView asciiTrimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isAsciiSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isAsciiSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it. Plain ASCII, the
+// common case, is converted once and lowered only when it has capitals.
+struct StoredText
+{
+    QString trimmed;
+    QString folded;
+};
+
+StoredText storedTextOf(QByteArrayView utf8)
+{
+    if (isAscii(utf8)) {
+        const QByteArrayView bytes = asciiTrimmed(utf8);
+        const QString trimmed = QString::fromLatin1(bytes);
+        const bool hasCapitals =
+            std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return {trimmed, hasCapitals ? trimmed.toLower() : trimmed};
+    }
+    const QString text = QString::fromUtf8(utf8);
+    return {text.trimmed(), normalizeProductSearch(text)};
+}
+
+// A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name that is not
+// plain ASCII goes through QString, as built products read it, so malformed bytes order alike.
+QByteArray nameKeyOf(QByteArrayView utf8)
+{
+    return asciiLowered(isAscii(utf8) ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
+}
+
 // The text's UTF-8 written straight after the bytes, with no copy in between.
 void appendUtf8(QByteArray &bytes, QStringView text)
 {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text)
+            bytes += char(c.unicode());
+        return;
+    }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype start = bytes.size();
     bytes.resize(start + encoder.requiredSpace(text.size()));
     const char *end = encoder.appendToBuffer(bytes.data() + start, text);
     bytes.truncate(end - bytes.constData());
+}
+
+// The stored text (UTF-8) written after the bytes as normalizeProductSearch folds it; plain ASCII
+// is only trimmed and lowered, with no conversion to QString and back.
+void appendFolded(QByteArray &bytes, QByteArrayView utf8)
+{
+    if (!isAscii(utf8)) {
+        appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
+        return;
+    }
+    const QByteArrayView trimmed = asciiTrimmed(utf8);
+    const qsizetype start = bytes.size();
+    bytes.append(trimmed);
+    for (char *c = bytes.data() + start, *end = bytes.data() + bytes.size(); c != end; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
+    }
 }
 
 // The UTF-16 units of the text as big-endian bytes, which sort bytewise as the units do.
@@ -103,6 +175,16 @@ int compareInUtf16Order(QByteArrayView a, QByteArrayView b)
             return int(inUtf16Order(a.at(i))) - int(inUtf16Order(b.at(i)));
     }
     return int(a.size() - b.size());
+}
+
+// QString's order, its UTF-16 units compared inline: products of the same name compare many ids.
+bool utf16Before(const QString &a, const QString &b)
+{
+    const auto units = [](const QString &text) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(text.constData()),
+                                   size_t(text.size()));
+    };
+    return units(a) < units(b);
 }
 
 // SQLite's plain text order, which is the order of the texts' UTF-8 bytes and so of their code
@@ -289,12 +371,12 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     m_activeFlags[size_t(slot)] = qint8(row.activeFlag);
     m_groupOfSlot[size_t(slot)] = groupOf(row);
     Entry &entry = m_entries[size_t(slot)];
-    entry.nameKey = asciiLowered(row.name.toUtf8());
-    entry.trimmedBarcode = row.barcode.trimmed();
-    entry.foldedBarcode = normalizeProductSearch(row.barcode);
-    if (entry.foldedBarcode == entry.trimmedBarcode)
-        entry.foldedBarcode = entry.trimmedBarcode; // one copy of a barcode of digits
-    entry.trimmedCode = row.code.trimmed();
+    entry.nameKey = nameKeyOf(row.name);
+    const StoredText barcode = storedTextOf(row.barcode);
+    entry.trimmedBarcode = barcode.trimmed;
+    // One copy of a barcode of digits.
+    entry.foldedBarcode = barcode.folded == barcode.trimmed ? barcode.trimmed : barcode.folded;
+    entry.trimmedCode = storedTextOf(row.code).trimmed;
     entry.rowId = row.rowId;
     entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
@@ -308,23 +390,20 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     link(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)
         link(m_slotsOfFoldedBarcode, slot);
-    appendSearchText(slot, normalizeProductSearch(row.name), normalizeProductSearch(row.code));
+    appendSearchText(slot, row);
     markChanged(slot);
 }
 
-void ProductSearchIndex::appendSearchText(int slot,
-                                          const QString &foldedName,
-                                          const QString &foldedCode)
+void ProductSearchIndex::appendSearchText(int slot, const ProductSearchRow &row)
 {
-    const Entry &entry = m_entries[size_t(slot)];
     const qsizetype start = m_searchText.size();
-    appendUtf8(m_searchText, foldedName);
+    appendFolded(m_searchText, row.name);
     const qsizetype nameEnd = m_searchText.size();
     m_searchText += '\0';
-    for (const QString *text : {&entry.foldedBarcode, &foldedCode}) {
-        appendUtf8(m_searchText, *text);
-        m_searchText += '\0';
-    }
+    appendUtf8(m_searchText, m_entries[size_t(slot)].foldedBarcode);
+    m_searchText += '\0';
+    appendFolded(m_searchText, row.code);
+    m_searchText += '\0';
     m_regionOf[size_t(slot)] = m_regions.size();
     m_regions.push_back({start, nameEnd, m_searchText.size(), slot});
 }
@@ -421,14 +500,14 @@ bool ProductSearchIndex::byFoldedNameBefore(int a, int b) const
 {
     if (const int byName = compareInUtf16Order(foldedNameOf(a), foldedNameOf(b)))
         return byName < 0;
-    return m_ids.at(a) < m_ids.at(b);
+    return utf16Before(m_ids.at(a), m_ids.at(b));
 }
 
 bool ProductSearchIndex::byCodeBefore(int a, int b) const
 {
     const int byCode = codeOrderOf(m_entries[size_t(a)].trimmedCode)
                            .compare(codeOrderOf(m_entries[size_t(b)].trimmedCode));
-    return byCode != 0 ? byCode < 0 : m_ids.at(a) < m_ids.at(b);
+    return byCode != 0 ? byCode < 0 : utf16Before(m_ids.at(a), m_ids.at(b));
 }
 
 bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
@@ -446,7 +525,7 @@ bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
 
 void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) const
 {
-    const auto idBefore = [this](int a, int b) { return m_ids.at(a) < m_ids.at(b); };
+    const auto idBefore = [this](int a, int b) { return utf16Before(m_ids.at(a), m_ids.at(b)); };
     switch (kind) {
     case OrderKind::name:
         sortByKey<asByte>(

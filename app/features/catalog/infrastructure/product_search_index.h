@@ -14,16 +14,17 @@
 
 namespace pellacorda {
 
-// What the search index keeps of one stored product, as its `product` row holds it. The brand and
-// fiscal codes are the row's UTF-8 text, read only while the row is added: most products share
-// them, so they are converted once per distinct value.
+// What the search index keeps of one stored product, as its `product` row holds it. The texts
+// are the row's UTF-8, read only while the row is added: most names and codes are plain ASCII and
+// are folded straight from these bytes, and most products share their brand and fiscal codes,
+// which are converted once per distinct value.
 struct ProductSearchRow
 {
     qint64 rowId = 0; // SQLite's own row number, which orders products of the same name
     QString id;
-    QString name;
-    QString barcode;
-    QString code;                          // empty when the row has none
+    QByteArrayView name;
+    QByteArrayView barcode;
+    QByteArrayView code;                   // empty when the row has none
     std::optional<QByteArrayView> brand{}; // none when the row has none
     QByteArrayView cfop;                   // empty when the row has none
     QByteArrayView ncm;
@@ -156,7 +157,7 @@ private:
     std::vector<int> slotsOfFoldedBarcode(const QString &text) const;
     int slotOfId(const QString &id) const;
 
-    void appendSearchText(int slot, const QString &foldedName, const QString &foldedCode);
+    void appendSearchText(int slot, const ProductSearchRow &row);
     QByteArrayView foldedNameOf(int slot) const;
     void compactSearchText();
 
