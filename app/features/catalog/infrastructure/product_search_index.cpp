@@ -104,6 +104,18 @@ StoredText storedTextOf(QByteArrayView utf8)
     return {text.trimmed(), normalizeProductSearch(text)};
 }
 
+// Whether SQL's TRIM, which takes spaces only, and QString::trimmed() leave the same text.
+bool trimsAsSqlDoes(QByteArrayView utf8)
+{
+    if (!isAscii(utf8))
+        return false;
+    while (!utf8.isEmpty() && utf8.front() == ' ')
+        utf8 = utf8.sliced(1);
+    while (!utf8.isEmpty() && utf8.back() == ' ')
+        utf8.chop(1);
+    return utf8.isEmpty() || (!isAsciiSpace(utf8.front()) && !isAsciiSpace(utf8.back()));
+}
+
 // A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name that is not
 // plain ASCII goes through QString, as built products read it, so malformed bytes order alike.
 QByteArray nameKeyOf(QByteArrayView utf8)
@@ -377,6 +389,9 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     // One copy of a barcode of digits.
     entry.foldedBarcode = barcode.folded == barcode.trimmed ? barcode.trimmed : barcode.folded;
     entry.trimmedCode = storedTextOf(row.code).trimmed;
+    entry.barcodeTrimsAsSqlDoes = trimsAsSqlDoes(row.barcode);
+    if (!entry.barcodeTrimsAsSqlDoes)
+        ++m_barcodesTrimmedOtherwise;
     entry.rowId = row.rowId;
     entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
@@ -446,6 +461,8 @@ void ProductSearchIndex::release(int slot)
     unlink(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)
         unlink(m_slotsOfFoldedBarcode, slot);
+    if (!entry.barcodeTrimsAsSqlDoes)
+        --m_barcodesTrimmedOtherwise;
     Region &region = m_regions[m_regionOf[size_t(slot)]];
     region.slot = -1;
     m_deadText += region.end - region.start;
@@ -881,6 +898,25 @@ QStringList ProductSearchIndex::activeWithBarcode(const QString &barcode) const
 QStringList ProductSearchIndex::activeWithCode(const QString &code) const
 {
     return activeIdsOf(m_slotsOfCode, code);
+}
+
+std::optional<QStringList> ProductSearchIndex::sharedBarcodes() const
+{
+    if (m_barcodesTrimmedOtherwise > 0)
+        return std::nullopt;
+    // Each shared barcode once: from the product its lookup starts at, the last one stored.
+    const auto textOf = [this](int other) -> const QString & {
+        return m_entries[size_t(other)].trimmedBarcode;
+    };
+    QStringList shared;
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        const Entry &entry = m_entries[slot];
+        if (entry.isLive && entry.previousOfBarcode >= 0 &&
+            m_slotsOfBarcode.lastSlot.find(entry.trimmedBarcode, textOf) == int(slot))
+            shared.append(entry.trimmedBarcode);
+    }
+    std::sort(shared.begin(), shared.end(), sqlTextBefore);
+    return shared;
 }
 
 const QStringList &ProductSearchIndex::categoriesInUse()

@@ -64,6 +64,10 @@ public:
     // Active products whose trimmed barcode, or trimmed code, is exactly the text.
     QStringList activeWithBarcode(const QString &barcode) const;
     QStringList activeWithCode(const QString &code) const;
+    // The barcodes that two or more products share, active or not, as SQL's TRIM leaves them
+    // (spaces only), each once, in SQL's text order. None when a barcode ends in other white
+    // space or is not plain ASCII: there SQL and this index may trim or compare apart.
+    std::optional<QStringList> sharedBarcodes() const;
     // Every category in use as SQL writes it (the brand without its outer spaces, or Geral), each
     // spelling once, in the order of the first product stored with it.
     const QStringList &categoriesInUse();
@@ -83,6 +87,7 @@ private:
         int previousOfCode = -1;
         int previousOfFoldedBarcode = -1;
         bool isLive = false;
+        bool barcodeTrimsAsSqlDoes = true;
     };
     // Products that share a brand and fiscal codes, as stored.
     struct GroupKey
@@ -173,6 +178,7 @@ private:
     std::vector<Region> m_regions; // by start
     qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
+    qsizetype m_barcodesTrimmedOtherwise = 0; // live products whose barcode trims apart from SQL
     SlotTable m_slotOfId;
     TextLookup m_slotsOfBarcode{{}, &Entry::trimmedBarcode, &Entry::previousOfBarcode};
     TextLookup m_slotsOfCode{{}, &Entry::trimmedCode, &Entry::previousOfCode};
