@@ -23,25 +23,6 @@ QString utcIsoTimestamp(TimePoint time);
 // Reads ISO-8601 date and time to the microsecond: "Z" or an offset gives that zone, no zone is
 // local time. Finer digits are dropped. None when the text is not such a time.
 std::optional<TimePoint> parseIsoTimestamp(const QString &text);
-
-// Reads many timestamps as parseIsoTimestamp does, for one read of stored rows: the local times
-// this program writes ("2026-12-21T19:05:21.120") are read digit by digit, and each local hour
-// is converted to UTC once, as the local offset holds through an hour no transition crosses.
-// Made anew for each read, so a change of time zone in between is seen.
-class IsoTimestampParser
-{
-public:
-    std::optional<TimePoint> parse(const QString &text);
-
-private:
-    struct LocalHour
-    {
-        QDate date;
-        int hour = -1;
-        qint64 offsetSeconds = 0; // local time less UTC
-    };
-    std::optional<LocalHour> m_hour;
-};
 // Local date and time to the millisecond (QDateTime keeps no finer unit).
 QDateTime toLocalDateTime(TimePoint time);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "core/utils/iso_timestamp_parser.h"
 
 #include <QByteArrayView>
 #include <QString>

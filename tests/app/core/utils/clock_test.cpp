@@ -1,4 +1,5 @@
 #include "core/utils/clock.h"
+#include "core/utils/iso_timestamp_parser.h"
 #include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
