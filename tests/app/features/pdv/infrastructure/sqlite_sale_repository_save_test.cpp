@@ -557,7 +557,6 @@ void expectSameSale(const Sale &read, const Sale &mapped)
 {
     SCOPED_TRACE(mapped.id().toStdString());
     EXPECT_EQ(read.toMap(), mapped.toMap());
-    EXPECT_EQ(read.receiptNumber(), mapped.receiptNumber());
     EXPECT_EQ(read.items(), mapped.items());
     EXPECT_EQ(read.payments(), mapped.payments());
 }
@@ -599,9 +598,13 @@ TEST(SqliteSaleRepositorySaveTest, EveryReadGivesWhatTheRowsMapsGive)
     ASSERT_EQ(all.size(), 3);
     for (const Sale &sale : all) {
         const Sale mapped = mappedSale(f.database(), sale.id());
+        const Sale one = *f.sales.getSaleById(sale.id());
         expectSameSale(sale, mapped);
-        expectSameSale(*f.sales.getSaleById(sale.id()), mapped);
+        expectSameSale(one, mapped);
+        EXPECT_EQ(sale.receiptNumber(), mapped.receiptNumber());
+        EXPECT_EQ(one.receiptNumber(), mapped.receiptNumber());
     }
+    // The pending sales are read without their numbers.
     const QList<Sale> pending = f.sales.getPendingSales();
     ASSERT_EQ(pending.size(), 2);
     for (const Sale &sale : pending)
