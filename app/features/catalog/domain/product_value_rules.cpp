@@ -221,6 +221,13 @@ int compareProductCodes(const Product &a, const Product &b)
     return sign(a.id().compare(b.id()));
 }
 
+std::optional<char16_t> foldedSearchUnit(char16_t unit)
+{
+    if (unit >= foldLimit || lowerFoldLookup()[unit] == needsFullPath)
+        return std::nullopt;
+    return lowerFoldLookup()[unit];
+}
+
 QString normalizeProductSearch(const QString &text)
 {
     // Barcodes, codes and many names are plain ASCII, which folds to itself: no copy to make.

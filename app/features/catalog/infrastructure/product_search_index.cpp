@@ -3,6 +3,7 @@
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
@@ -116,11 +117,65 @@ bool trimsAsSqlDoes(QByteArrayView utf8)
     return utf8.isEmpty() || (!isAsciiSpace(utf8.front()) && !isAsciiSpace(utf8.back()));
 }
 
-// A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name that is not
-// plain ASCII goes through QString, as built products read it, so malformed bytes order alike.
+// The UTF-16 units of a text whose characters all lie below U+0800, two bytes at most each in
+// UTF-8 (Latin text): none when it has others or malformed bytes.
+using LatinUnits = QVarLengthArray<char16_t, 128>;
+
+std::optional<LatinUnits> latinUnitsOf(QByteArrayView utf8)
+{
+    LatinUnits units;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            units.push_back(lead);
+            continue;
+        }
+        if (lead < 0xC2 || lead > 0xDF || i + 1 == utf8.size())
+            return std::nullopt;
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        units.push_back(char16_t((lead & 0x1F) << 6 | (next & 0x3F)));
+    }
+    return units;
+}
+
+// A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name of other
+// than well-formed Latin text goes through QString, as built products read it, so malformed
+// bytes order alike.
 QByteArray nameKeyOf(QByteArrayView utf8)
 {
-    return asciiLowered(isAscii(utf8) ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
+    const bool readsBack = isAscii(utf8) || latinUnitsOf(utf8);
+    return asciiLowered(readsBack ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
+}
+
+// Latin text folded unit by unit and trimmed, written in UTF-8; false, writing nothing, when a
+// unit needs the whole text.
+bool appendFoldedLatin(QByteArray &bytes, const LatinUnits &units)
+{
+    LatinUnits folded;
+    for (char16_t unit : units) {
+        const std::optional<char16_t> fold = foldedSearchUnit(unit);
+        if (!fold)
+            return false;
+        folded.push_back(*fold);
+    }
+    auto begin = folded.begin();
+    auto end = folded.end();
+    while (begin != end && QChar::isSpace(*begin))
+        ++begin;
+    while (end != begin && QChar::isSpace(*(end - 1)))
+        --end;
+    for (; begin != end; ++begin) {
+        const char16_t unit = *begin;
+        if (unit < 0x80) {
+            bytes += char(unit);
+        } else {
+            bytes += char(0xC0 | unit >> 6);
+            bytes += char(0x80 | (unit & 0x3F));
+        }
+    }
+    return true;
 }
 
 // The text's UTF-8 written straight after the bytes, with no copy in between.
@@ -143,7 +198,9 @@ void appendUtf8(QByteArray &bytes, QStringView text)
 void appendFolded(QByteArray &bytes, QByteArrayView utf8)
 {
     if (!isAscii(utf8)) {
-        appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
+        const std::optional<LatinUnits> latin = latinUnitsOf(utf8);
+        if (!latin || !appendFoldedLatin(bytes, *latin))
+            appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
         return;
     }
     const QByteArrayView trimmed = asciiTrimmed(utf8);
