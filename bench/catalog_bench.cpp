@@ -1,8 +1,9 @@
 // The catalog repository on a catalog of 100,000 products: the scanner's lookup, the searches the
-// sale screen runs on every keystroke, building the in-memory search at its first use and an
-// import of 10,000 products, each beside its floor measured in the same run: an indexed bare
-// SELECT for the barcode, a bare scan of the folded names held in memory for the searches, the
-// rows read bare for the build, the import's statements run bare.
+// sale screen runs on every keystroke, building the in-memory search at its first use, the sale
+// panel's duplicate-barcode check and an import of 10,000 products, each beside its floor
+// measured in the same run: an indexed bare SELECT for the barcode, a bare scan of the folded
+// names held in memory for the searches, the rows read bare for the build and the barcodes read
+// bare for the check, the import's statements run bare.
 #include "bench/bench_catalog.h"
 #include "bench/ratio_reporter.h"
 #include "features/catalog/application/catalog_provider.h"
@@ -182,6 +183,27 @@ void firstSearchFloor(benchmark::State &state)
     }
 }
 
+// The sale panel's check for inherited duplicate barcodes, on an index already built.
+void duplicateBarcodes(benchmark::State &state)
+{
+    SqliteCatalogRepository &repository = Catalog::instance().repository();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(repository.getDuplicateBarcodes().size());
+}
+
+// The barcodes read bare.
+void duplicateBarcodesFloor(benchmark::State &state)
+{
+    SQLite::Statement rows(Catalog::instance().database(), "SELECT sellable_barcode FROM product");
+    for (auto _ : state) {
+        qsizetype bytes = 0;
+        while (rows.executeStep())
+            bytes += rows.getColumn(0).getBytes();
+        rows.reset();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 // Half of the products update stored ones, half are new.
 QList<Product> importRound()
 {
@@ -295,6 +317,7 @@ const char *const prefixName = "searchProducts prefix \"arr\", ids only";
 const char *const middleWordName = "searchProducts middle word \"integral\", ids only";
 const char *const firstSearchName = "building the search index at the first search";
 const char *const saveName = "saveProducts 10,000 imported";
+const char *const duplicatesName = "duplicate-barcode check";
 
 void registerBenchmarks()
 {
@@ -310,6 +333,8 @@ void registerBenchmarks()
     }
     add(std::string(firstSearchName) + floorSuffix, firstSearchFloor)->Iterations(3);
     add(firstSearchName, firstSearch)->Iterations(3);
+    add(std::string(duplicatesName) + floorSuffix, duplicateBarcodesFloor);
+    add(duplicatesName, duplicateBarcodes);
     add(std::string(saveName) + floorSuffix, saveProductsFloor)->Iterations(3)->Repetitions(1);
     add(saveName, saveProducts)->Iterations(3)->Repetitions(1);
 }

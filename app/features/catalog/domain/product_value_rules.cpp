@@ -64,6 +64,25 @@ const std::array<char16_t, foldLimit> &foldLookup()
     return lookup;
 }
 
+// Lowering and folding in one lookup for the units below the fold limit, each of which lowers to
+// one unit but U+0130 (İ lowers to i and a combining dot): that one takes the full path.
+constexpr char16_t needsFullPath = 0xFFFF;
+
+const std::array<char16_t, foldLimit> &lowerFoldLookup()
+{
+    static const std::array<char16_t, foldLimit> lookup = [] {
+        const std::array<char16_t, foldLimit> &fold = foldLookup();
+        std::array<char16_t, foldLimit> built{};
+        for (char16_t unit = 0; unit < foldLimit; ++unit) {
+            const QString lowered = QString(QChar(unit)).toLower();
+            const char16_t lower = lowered.size() == 1 ? lowered.at(0).unicode() : needsFullPath;
+            built[unit] = lower < foldLimit && fold[lower] ? fold[lower] : lower;
+        }
+        return built;
+    }();
+    return lookup;
+}
+
 bool isCombiningMark(char16_t c)
 {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
@@ -202,11 +221,28 @@ int compareProductCodes(const Product &a, const Product &b)
     return sign(a.id().compare(b.id()));
 }
 
+std::optional<char16_t> foldedSearchUnit(char16_t unit)
+{
+    if (unit >= foldLimit || lowerFoldLookup()[unit] == needsFullPath)
+        return std::nullopt;
+    return lowerFoldLookup()[unit];
+}
+
 QString normalizeProductSearch(const QString &text)
 {
     // Barcodes, codes and many names are plain ASCII, which folds to itself: no copy to make.
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
         return text.toLower().trimmed();
+    // Latin text, the rest of what a shop types, lowers and folds unit by unit.
+    const std::array<char16_t, foldLimit> &lowerFold = lowerFoldLookup();
+    if (std::all_of(text.begin(), text.end(), [&](QChar c) {
+            return c.unicode() < foldLimit && lowerFold[c.unicode()] != needsFullPath;
+        })) {
+        QString key(text.size(), Qt::Uninitialized);
+        std::transform(text.begin(), text.end(), key.begin(),
+                       [&](QChar c) { return QChar(lowerFold[c.unicode()]); });
+        return std::move(key).trimmed();
+    }
     const std::array<char16_t, foldLimit> &fold = foldLookup();
     // Folded in place: no character grows.
     QString key = text.toLower();

@@ -45,6 +45,9 @@ int compareProductCodes(const Product &a, const Product &b);
 // The key searches compare: lower case, Latin accents folded to their base letter, combining
 // marks removed, trimmed ("  Pão de AÇÚCAR " gives "pao de acucar").
 QString normalizeProductSearch(const QString &text);
+// What normalizeProductSearch makes of a unit below U+0180 in a text of such units, unit by unit:
+// the unit lowered and folded, or none when the unit needs the whole text (İ).
+std::optional<char16_t> foldedSearchUnit(char16_t unit);
 
 // Raises FormatError when a given IBS/CBS CST is not in the table, a given classification is not
 // 6 digits, or the classification does not begin with the CST. Absent values are not checked.

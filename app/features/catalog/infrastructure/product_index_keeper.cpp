@@ -95,9 +95,9 @@ ProductSearchRow rowOf(SQLite::Statement &statement)
     ProductSearchRow row{
         .rowId = statement.getColumn(0).getInt64(),
         .id = textAt(statement, 1),
-        .name = textAt(statement, 2),
-        .barcode = textAt(statement, 3),
-        .code = textAt(statement, 4),
+        .name = bytesAt(statement, 2),
+        .barcode = bytesAt(statement, 3),
+        .code = bytesAt(statement, 4),
         .cfop = bytesAt(statement, 6),
         .ncm = bytesAt(statement, 7),
         .activeFlag = statement.getColumn(8).getInt(),

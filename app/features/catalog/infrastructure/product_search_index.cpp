@@ -3,10 +3,12 @@
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,14 +63,153 @@ QString codeOrderOf(const QString &code)
     return order;
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// White space as QString::trimmed() sees it, among the ASCII characters.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+QByteArrayView asciiTrimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isAsciiSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isAsciiSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it. Plain ASCII, the
+// common case, is converted once and lowered only when it has capitals.
+struct StoredText
+{
+    QString trimmed;
+    QString folded;
+};
+
+StoredText storedTextOf(QByteArrayView utf8)
+{
+    if (isAscii(utf8)) {
+        const QByteArrayView bytes = asciiTrimmed(utf8);
+        const QString trimmed = QString::fromLatin1(bytes);
+        const bool hasCapitals =
+            std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        return {trimmed, hasCapitals ? trimmed.toLower() : trimmed};
+    }
+    const QString text = QString::fromUtf8(utf8);
+    return {text.trimmed(), normalizeProductSearch(text)};
+}
+
+// Whether SQL's TRIM, which takes spaces only, and QString::trimmed() leave the same text.
+bool trimsAsSqlDoes(QByteArrayView utf8)
+{
+    if (!isAscii(utf8))
+        return false;
+    while (!utf8.isEmpty() && utf8.front() == ' ')
+        utf8 = utf8.sliced(1);
+    while (!utf8.isEmpty() && utf8.back() == ' ')
+        utf8.chop(1);
+    return utf8.isEmpty() || (!isAsciiSpace(utf8.front()) && !isAsciiSpace(utf8.back()));
+}
+
+// The UTF-16 units of a text whose characters all lie below U+0800, two bytes at most each in
+// UTF-8 (Latin text): none when it has others or malformed bytes.
+using LatinUnits = QVarLengthArray<char16_t, 128>;
+
+std::optional<LatinUnits> latinUnitsOf(QByteArrayView utf8)
+{
+    LatinUnits units;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            units.push_back(lead);
+            continue;
+        }
+        if (lead < 0xC2 || lead > 0xDF || i + 1 == utf8.size())
+            return std::nullopt;
+        const auto next = static_cast<unsigned char>(utf8[++i]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        units.push_back(char16_t((lead & 0x1F) << 6 | (next & 0x3F)));
+    }
+    return units;
+}
+
+// A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name of other
+// than well-formed Latin text goes through QString, as built products read it, so malformed
+// bytes order alike.
+QByteArray nameKeyOf(QByteArrayView utf8)
+{
+    const bool readsBack = isAscii(utf8) || latinUnitsOf(utf8);
+    return asciiLowered(readsBack ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
+}
+
+// Latin text folded unit by unit and trimmed, written in UTF-8; false, writing nothing, when a
+// unit needs the whole text.
+bool appendFoldedLatin(QByteArray &bytes, const LatinUnits &units)
+{
+    LatinUnits folded;
+    for (char16_t unit : units) {
+        const std::optional<char16_t> fold = foldedSearchUnit(unit);
+        if (!fold)
+            return false;
+        folded.push_back(*fold);
+    }
+    auto begin = folded.begin();
+    auto end = folded.end();
+    while (begin != end && QChar::isSpace(*begin))
+        ++begin;
+    while (end != begin && QChar::isSpace(*(end - 1)))
+        --end;
+    for (; begin != end; ++begin) {
+        const char16_t unit = *begin;
+        if (unit < 0x80) {
+            bytes += char(unit);
+        } else {
+            bytes += char(0xC0 | unit >> 6);
+            bytes += char(0x80 | (unit & 0x3F));
+        }
+    }
+    return true;
+}
+
 // The text's UTF-8 written straight after the bytes, with no copy in between.
 void appendUtf8(QByteArray &bytes, QStringView text)
 {
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : text)
+            bytes += char(c.unicode());
+        return;
+    }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype start = bytes.size();
     bytes.resize(start + encoder.requiredSpace(text.size()));
     const char *end = encoder.appendToBuffer(bytes.data() + start, text);
     bytes.truncate(end - bytes.constData());
+}
+
+// The stored text (UTF-8) written after the bytes as normalizeProductSearch folds it; plain ASCII
+// is only trimmed and lowered, with no conversion to QString and back.
+void appendFolded(QByteArray &bytes, QByteArrayView utf8)
+{
+    if (!isAscii(utf8)) {
+        const std::optional<LatinUnits> latin = latinUnitsOf(utf8);
+        if (!latin || !appendFoldedLatin(bytes, *latin))
+            appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
+        return;
+    }
+    const QByteArrayView trimmed = asciiTrimmed(utf8);
+    const qsizetype start = bytes.size();
+    bytes.append(trimmed);
+    for (char *c = bytes.data() + start, *end = bytes.data() + bytes.size(); c != end; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
+    }
 }
 
 // The UTF-16 units of the text as big-endian bytes, which sort bytewise as the units do.
@@ -103,6 +244,16 @@ int compareInUtf16Order(QByteArrayView a, QByteArrayView b)
             return int(inUtf16Order(a.at(i))) - int(inUtf16Order(b.at(i)));
     }
     return int(a.size() - b.size());
+}
+
+// QString's order, its UTF-16 units compared inline: products of the same name compare many ids.
+bool utf16Before(const QString &a, const QString &b)
+{
+    const auto units = [](const QString &text) {
+        return std::u16string_view(reinterpret_cast<const char16_t *>(text.constData()),
+                                   size_t(text.size()));
+    };
+    return units(a) < units(b);
 }
 
 // SQLite's plain text order, which is the order of the texts' UTF-8 bytes and so of their code
@@ -289,12 +440,15 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     m_activeFlags[size_t(slot)] = qint8(row.activeFlag);
     m_groupOfSlot[size_t(slot)] = groupOf(row);
     Entry &entry = m_entries[size_t(slot)];
-    entry.nameKey = asciiLowered(row.name.toUtf8());
-    entry.trimmedBarcode = row.barcode.trimmed();
-    entry.foldedBarcode = normalizeProductSearch(row.barcode);
-    if (entry.foldedBarcode == entry.trimmedBarcode)
-        entry.foldedBarcode = entry.trimmedBarcode; // one copy of a barcode of digits
-    entry.trimmedCode = row.code.trimmed();
+    entry.nameKey = nameKeyOf(row.name);
+    const StoredText barcode = storedTextOf(row.barcode);
+    entry.trimmedBarcode = barcode.trimmed;
+    // One copy of a barcode of digits.
+    entry.foldedBarcode = barcode.folded == barcode.trimmed ? barcode.trimmed : barcode.folded;
+    entry.trimmedCode = storedTextOf(row.code).trimmed;
+    entry.barcodeTrimsAsSqlDoes = trimsAsSqlDoes(row.barcode);
+    if (!entry.barcodeTrimsAsSqlDoes)
+        ++m_barcodesTrimmedOtherwise;
     entry.rowId = row.rowId;
     entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
@@ -308,23 +462,20 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     link(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)
         link(m_slotsOfFoldedBarcode, slot);
-    appendSearchText(slot, normalizeProductSearch(row.name), normalizeProductSearch(row.code));
+    appendSearchText(slot, row);
     markChanged(slot);
 }
 
-void ProductSearchIndex::appendSearchText(int slot,
-                                          const QString &foldedName,
-                                          const QString &foldedCode)
+void ProductSearchIndex::appendSearchText(int slot, const ProductSearchRow &row)
 {
-    const Entry &entry = m_entries[size_t(slot)];
     const qsizetype start = m_searchText.size();
-    appendUtf8(m_searchText, foldedName);
+    appendFolded(m_searchText, row.name);
     const qsizetype nameEnd = m_searchText.size();
     m_searchText += '\0';
-    for (const QString *text : {&entry.foldedBarcode, &foldedCode}) {
-        appendUtf8(m_searchText, *text);
-        m_searchText += '\0';
-    }
+    appendUtf8(m_searchText, m_entries[size_t(slot)].foldedBarcode);
+    m_searchText += '\0';
+    appendFolded(m_searchText, row.code);
+    m_searchText += '\0';
     m_regionOf[size_t(slot)] = m_regions.size();
     m_regions.push_back({start, nameEnd, m_searchText.size(), slot});
 }
@@ -367,6 +518,8 @@ void ProductSearchIndex::release(int slot)
     unlink(m_slotsOfCode, slot);
     if (entry.foldedBarcode != entry.trimmedBarcode)
         unlink(m_slotsOfFoldedBarcode, slot);
+    if (!entry.barcodeTrimsAsSqlDoes)
+        --m_barcodesTrimmedOtherwise;
     Region &region = m_regions[m_regionOf[size_t(slot)]];
     region.slot = -1;
     m_deadText += region.end - region.start;
@@ -421,14 +574,14 @@ bool ProductSearchIndex::byFoldedNameBefore(int a, int b) const
 {
     if (const int byName = compareInUtf16Order(foldedNameOf(a), foldedNameOf(b)))
         return byName < 0;
-    return m_ids.at(a) < m_ids.at(b);
+    return utf16Before(m_ids.at(a), m_ids.at(b));
 }
 
 bool ProductSearchIndex::byCodeBefore(int a, int b) const
 {
     const int byCode = codeOrderOf(m_entries[size_t(a)].trimmedCode)
                            .compare(codeOrderOf(m_entries[size_t(b)].trimmedCode));
-    return byCode != 0 ? byCode < 0 : m_ids.at(a) < m_ids.at(b);
+    return byCode != 0 ? byCode < 0 : utf16Before(m_ids.at(a), m_ids.at(b));
 }
 
 bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
@@ -446,7 +599,7 @@ bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
 
 void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) const
 {
-    const auto idBefore = [this](int a, int b) { return m_ids.at(a) < m_ids.at(b); };
+    const auto idBefore = [this](int a, int b) { return utf16Before(m_ids.at(a), m_ids.at(b)); };
     switch (kind) {
     case OrderKind::name:
         sortByKey<asByte>(
@@ -802,6 +955,25 @@ QStringList ProductSearchIndex::activeWithBarcode(const QString &barcode) const
 QStringList ProductSearchIndex::activeWithCode(const QString &code) const
 {
     return activeIdsOf(m_slotsOfCode, code);
+}
+
+std::optional<QStringList> ProductSearchIndex::sharedBarcodes() const
+{
+    if (m_barcodesTrimmedOtherwise > 0)
+        return std::nullopt;
+    // Each shared barcode once: from the product its lookup starts at, the last one stored.
+    const auto textOf = [this](int other) -> const QString & {
+        return m_entries[size_t(other)].trimmedBarcode;
+    };
+    QStringList shared;
+    for (size_t slot = 0; slot < m_entries.size(); ++slot) {
+        const Entry &entry = m_entries[slot];
+        if (entry.isLive && entry.previousOfBarcode >= 0 &&
+            m_slotsOfBarcode.lastSlot.find(entry.trimmedBarcode, textOf) == int(slot))
+            shared.append(entry.trimmedBarcode);
+    }
+    std::sort(shared.begin(), shared.end(), sqlTextBefore);
+    return shared;
 }
 
 const QStringList &ProductSearchIndex::categoriesInUse()

@@ -14,16 +14,17 @@
 
 namespace pellacorda {
 
-// What the search index keeps of one stored product, as its `product` row holds it. The brand and
-// fiscal codes are the row's UTF-8 text, read only while the row is added: most products share
-// them, so they are converted once per distinct value.
+// What the search index keeps of one stored product, as its `product` row holds it. The texts
+// are the row's UTF-8, read only while the row is added: most names and codes are plain ASCII and
+// are folded straight from these bytes, and most products share their brand and fiscal codes,
+// which are converted once per distinct value.
 struct ProductSearchRow
 {
     qint64 rowId = 0; // SQLite's own row number, which orders products of the same name
     QString id;
-    QString name;
-    QString barcode;
-    QString code;                          // empty when the row has none
+    QByteArrayView name;
+    QByteArrayView barcode;
+    QByteArrayView code;                   // empty when the row has none
     std::optional<QByteArrayView> brand{}; // none when the row has none
     QByteArrayView cfop;                   // empty when the row has none
     QByteArrayView ncm;
@@ -63,6 +64,10 @@ public:
     // Active products whose trimmed barcode, or trimmed code, is exactly the text.
     QStringList activeWithBarcode(const QString &barcode) const;
     QStringList activeWithCode(const QString &code) const;
+    // The barcodes that two or more products share, active or not, as SQL's TRIM leaves them
+    // (spaces only), each once, in SQL's text order. None when a barcode ends in other white
+    // space or is not plain ASCII: there SQL and this index may trim or compare apart.
+    std::optional<QStringList> sharedBarcodes() const;
     // Every category in use as SQL writes it (the brand without its outer spaces, or Geral), each
     // spelling once, in the order of the first product stored with it.
     const QStringList &categoriesInUse();
@@ -82,6 +87,7 @@ private:
         int previousOfCode = -1;
         int previousOfFoldedBarcode = -1;
         bool isLive = false;
+        bool barcodeTrimsAsSqlDoes = true;
     };
     // Products that share a brand and fiscal codes, as stored.
     struct GroupKey
@@ -156,7 +162,7 @@ private:
     std::vector<int> slotsOfFoldedBarcode(const QString &text) const;
     int slotOfId(const QString &id) const;
 
-    void appendSearchText(int slot, const QString &foldedName, const QString &foldedCode);
+    void appendSearchText(int slot, const ProductSearchRow &row);
     QByteArrayView foldedNameOf(int slot) const;
     void compactSearchText();
 
@@ -172,6 +178,7 @@ private:
     std::vector<Region> m_regions; // by start
     qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
+    qsizetype m_barcodesTrimmedOtherwise = 0; // live products whose barcode trims apart from SQL
     SlotTable m_slotOfId;
     TextLookup m_slotsOfBarcode{{}, &Entry::trimmedBarcode, &Entry::previousOfBarcode};
     TextLookup m_slotsOfCode{{}, &Entry::trimmedCode, &Entry::previousOfCode};

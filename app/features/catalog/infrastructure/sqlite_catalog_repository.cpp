@@ -733,6 +733,8 @@ SqliteCatalogRepository::findBarcodeConflict(const QString &barcode,
 
 QStringList SqliteCatalogRepository::getDuplicateBarcodes()
 {
+    if (std::optional<QStringList> shared = searchIndex().sharedBarcodes())
+        return *shared;
     SQLite::Statement query(connection(), R"sql(
         SELECT TRIM(sellable_barcode) AS barcode FROM product
         WHERE TRIM(sellable_barcode) <> ''

@@ -31,6 +31,11 @@ std::optional<ProductionOrder> ProductionOrderService::getBySaleId(const QString
     return m_orders.getBySaleId(saleId);
 }
 
+QList<ProductionOrder> ProductionOrderService::getBySaleIds(const QStringList &saleIds)
+{
+    return m_orders.getBySaleIds(saleIds);
+}
+
 QCoro::Task<std::optional<ProductionPrintResult>> ProductionOrderService::send(QString saleId,
                                                                                bool reprint)
 {

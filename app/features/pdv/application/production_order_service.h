@@ -30,6 +30,7 @@ public:
     // already.
     QCoro::Task<std::optional<ProductionPrintResult>> send(QString saleId, bool reprint = false);
     std::optional<ProductionOrder> getBySaleId(const QString &saleId);
+    QList<ProductionOrder> getBySaleIds(const QStringList &saleIds);
 
 private:
     QCoro::Task<std::optional<ProductionPrintResult>> sendClaimed(QString saleId, bool reprint);

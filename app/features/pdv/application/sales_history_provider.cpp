@@ -70,12 +70,13 @@ QCoro::Task<> SalesHistoryProvider::loadSales()
         m_tickets.clear();
         m_nfceRecords.clear();
         try {
+            QStringList saleIds;
+            saleIds.reserve(m_sales.size());
+            for (const Sale &sale : std::as_const(m_sales))
+                saleIds.append(sale.id());
             QHash<QString, ProductionOrder> tickets;
-            for (const Sale &sale : std::as_const(m_sales)) {
-                if (std::optional<ProductionOrder> ticket =
-                        m_with.productionOrders.getBySaleId(sale.id()))
-                    tickets.insert(ticket->saleId(), std::move(*ticket));
-            }
+            for (ProductionOrder &ticket : m_with.productionOrders.getBySaleIds(saleIds))
+                tickets.insert(ticket.saleId(), std::move(ticket));
             m_tickets = std::move(tickets);
         } catch (const std::exception &) {
             // The sales show without their ticket actions.

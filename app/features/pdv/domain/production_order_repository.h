@@ -2,7 +2,9 @@
 
 #include "features/pdv/domain/production_order.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +18,9 @@ public:
     virtual ~ProductionOrderRepository() = default;
 
     virtual std::optional<ProductionOrder> getBySaleId(const QString &saleId) = 0;
+    // The tickets of those sales that have one, in the order of the sales: what getBySaleId
+    // reads for each, in one read.
+    virtual QList<ProductionOrder> getBySaleIds(const QStringList &saleIds) = 0;
     // Starts an attempt: the ticket in state "printing" with its attempt count raised, or none
     // when no attempt may start now (a first copy only from pending with no attempt, a second
     // copy unless an attempt started less than five minutes ago, never for a cancelled sale).

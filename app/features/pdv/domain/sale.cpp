@@ -113,18 +113,23 @@ Sale Sale::fromMap(const nlohmann::ordered_json &row,
                    QList<SaleItem> items,
                    QList<SalePayment> payments)
 {
-    const JsonRow::Reader read(row, QStringLiteral("da venda"));
+    return fromRow(JsonRow::MapRow(row), std::move(items), std::move(payments));
+}
+
+Sale Sale::fromRow(const StoredRow &row, QList<SaleItem> items, QList<SalePayment> payments)
+{
+    const StoredRowReader read(row, QStringLiteral("da venda"));
     const QString id = read.requiredText({"id"});
     const double paidAmount = read.requiredNumber({"paid_value", "paid_amount"});
 
     // Rows of earlier versions kept the sync state in "status", which now holds 2 or 3.
-    const nlohmann::ordered_json *state = read.value("status");
-    const bool stateIsSyncText = state && state->is_string();
+    const std::optional<StoredValue> state = row.valueOf("status");
+    const bool stateIsSyncText = state && state->type == StoredValue::Type::text;
     QString syncText = QStringLiteral("pending_sync");
     if (const auto stored = read.text({"sync_status"}))
         syncText = *stored;
     else if (stateIsSyncText)
-        syncText = QString::fromStdString(state->get<std::string>());
+        syncText = QString::fromUtf8(state->text);
     const qint64 saleStatus = stateIsSyncText
                                   ? SaleState::confirmed
                                   : read.integer({"status"}).value_or(SaleState::confirmed);

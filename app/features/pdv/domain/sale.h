@@ -120,6 +120,8 @@ public:
     // a sale without payment rows gets one payment "pay-" + id of the paid amount in the method
     // of "payment_method". A missing or mistyped column raises FormatError naming it; the row then
     // passes through the constructor.
+    static Sale fromRow(const StoredRow &row, QList<SaleItem> items, QList<SalePayment> payments);
+    // The same row as its map.
     static Sale
     fromMap(const nlohmann::ordered_json &row, QList<SaleItem> items, QList<SalePayment> payments);
     // The 42 keys of a sale, repeated ones included, in their fixed order; absent values null.

@@ -28,7 +28,12 @@ SaleItem::SaleItem(SaleItemFields fields) : m_fields(std::move(fields))
 
 SaleItem SaleItem::fromMap(const nlohmann::ordered_json &row)
 {
-    const JsonRow::Reader read(row, QStringLiteral("do item da venda"));
+    return fromRow(JsonRow::MapRow(row));
+}
+
+SaleItem SaleItem::fromRow(const StoredRow &row)
+{
+    const StoredRowReader read(row, QStringLiteral("do item da venda"));
     return SaleItem({
         .id = read.requiredText({"id"}),
         .saleId = read.requiredText({"sale_id"}),

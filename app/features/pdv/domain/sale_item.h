@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/stored_row.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,8 @@ public:
     // "product_name", else "name", else "Produto"; unit price from "item_sale_price", else
     // "unit_price", else 0; total from "total_price", else 0; "quantity" required. A missing or
     // mistyped column raises FormatError naming it.
+    static SaleItem fromRow(const StoredRow &row);
+    // The same row as its map.
     static SaleItem fromMap(const nlohmann::ordered_json &row);
     // "id", "sale_id", "sellable_id", "product_id", "product_name", "item_sale_price",
     // "unit_price", "quantity", "total_price".

@@ -24,7 +24,12 @@ SalePayment::SalePayment(SalePaymentFields fields) : m_fields(std::move(fields))
 
 SalePayment SalePayment::fromMap(const nlohmann::ordered_json &row)
 {
-    const JsonRow::Reader read(row, QStringLiteral("do pagamento"));
+    return fromRow(JsonRow::MapRow(row));
+}
+
+SalePayment SalePayment::fromRow(const StoredRow &row)
+{
+    const StoredRowReader read(row, QStringLiteral("do pagamento"));
     const QString methodText =
         read.text({"payment_method_id", "payment_method"}).value_or(QStringLiteral("cash"));
     return SalePayment({

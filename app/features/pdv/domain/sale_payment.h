@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
+#include "core/utils/stored_row.h"
 #include "features/pdv/domain/payment_method.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ public:
     // A `payment` row. The method text is "payment_method_id", else "payment_method", else
     // "cash" (ArgumentError "ERROR_INVALID_PAYMENT_METHOD" when unknown); the value "value", else
     // "paid_value"; instalments 1 when null. A missing or mistyped column raises FormatError.
+    static SalePayment fromRow(const StoredRow &row);
+    // The same row as its map.
     static SalePayment fromMap(const nlohmann::ordered_json &row);
     // "id", "sale_id", "payment_method_id" (the stored text as read, else the method's),
     // "machine_name" (only when there is one), "value", "paid_value", "installments", "status"

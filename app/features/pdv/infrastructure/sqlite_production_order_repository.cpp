@@ -46,27 +46,33 @@ nlohmann::ordered_json parsePayload(const std::string &text)
     return payload;
 }
 
+const std::string ticketColumns =
+    "payload, status, attempt_count, printing_started_at, last_printed_at, last_error, pdf_path";
+
+// The ticket's columns, from `first` on in the statement's row.
+TicketRow ticketRowOf(SQLite::Statement &query, int first)
+{
+    TicketRow row;
+    row.payload = parsePayload(query.getColumn(first).getString());
+    row.status = QString::fromStdString(query.getColumn(first + 1).getString());
+    row.attemptCount = query.getColumn(first + 2).getInt();
+    row.state = {{"status", row.status.toStdString()},
+                 {"attempt_count", row.attemptCount},
+                 {"printing_started_at", textOrNull(query.getColumn(first + 3))},
+                 {"last_printed_at", textOrNull(query.getColumn(first + 4))},
+                 {"last_error", textOrNull(query.getColumn(first + 5))},
+                 {"pdf_path", textOrNull(query.getColumn(first + 6))}};
+    return row;
+}
+
 std::optional<TicketRow> readTicketRow(DatabaseService &database, const QString &saleId)
 {
-    StatementLease query = database.statement(R"sql(
-        SELECT payload, status, attempt_count, printing_started_at, last_printed_at, last_error,
-               pdf_path
-        FROM production_order WHERE sale_id = ?
-    )sql");
+    StatementLease query =
+        database.statement("SELECT " + ticketColumns + " FROM production_order WHERE sale_id = ?");
     query->bind(1, saleId.toStdString());
     if (!query->executeStep())
         return std::nullopt;
-    TicketRow row;
-    row.payload = parsePayload(query->getColumn(0).getString());
-    row.status = QString::fromStdString(query->getColumn(1).getString());
-    row.attemptCount = query->getColumn(2).getInt();
-    row.state = {{"status", row.status.toStdString()},
-                 {"attempt_count", row.attemptCount},
-                 {"printing_started_at", textOrNull(query->getColumn(3))},
-                 {"last_printed_at", textOrNull(query->getColumn(4))},
-                 {"last_error", textOrNull(query->getColumn(5))},
-                 {"pdf_path", textOrNull(query->getColumn(6))}};
-    return row;
+    return ticketRowOf(*query, 0);
 }
 
 // Tickets stored before the payload carried the customer get the sale's, once, and keep it.
@@ -129,6 +135,37 @@ std::optional<ProductionOrder> SqliteProductionOrderRepository::getBySaleId(cons
     ProductionOrder order = decode(*row);
     transaction.commit();
     return order;
+}
+
+QList<ProductionOrder> SqliteProductionOrderRepository::getBySaleIds(const QStringList &saleIds)
+{
+    DatabaseService &database = m_database;
+    TransactionGuard transaction(database.database());
+    // Each sale's ticket is found by its id's UTF-8, as getBySaleId binds it; the tickets of
+    // other sales are left unread.
+    QHash<QByteArray, std::optional<TicketRow>> rows;
+    for (const QString &saleId : saleIds)
+        rows.insert(saleId.toUtf8(), std::nullopt);
+    StatementLease query =
+        database.statement("SELECT sale_id, " + ticketColumns +
+                           " FROM production_order WHERE typeof(sale_id) = 'text'");
+    while (query->executeStep()) {
+        const SQLite::Column saleId = query->getColumn(0);
+        const auto found = rows.find(QByteArray::fromRawData(saleId.getText(), saleId.getBytes()));
+        if (found != rows.end())
+            *found = ticketRowOf(*query, 1);
+    }
+    QList<ProductionOrder> orders;
+    for (const QString &saleId : saleIds) {
+        std::optional<TicketRow> &row = rows[saleId.toUtf8()];
+        if (!row)
+            continue;
+        freezeCustomer(database, saleId, *row);
+        orders.append(decode(*row));
+        row.reset(); // a sale listed twice has its ticket once, as the caller keys them
+    }
+    transaction.commit();
+    return orders;
 }
 
 std::optional<ProductionOrder> SqliteProductionOrderRepository::claim(const QString &saleId,

@@ -16,6 +16,7 @@ public:
                                              Clock clock = systemClock());
 
     std::optional<ProductionOrder> getBySaleId(const QString &saleId) override;
+    QList<ProductionOrder> getBySaleIds(const QStringList &saleIds) override;
     std::optional<ProductionOrder> claim(const QString &saleId, bool reprint) override;
     void finish(const QString &saleId,
                 int attemptCount,

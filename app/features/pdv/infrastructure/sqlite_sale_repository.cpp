@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
+#include "core/storage/statement_row.h"
 #include "core/storage/transaction_guard.h"
 #include "core/utils/json_row.h"
 #include "core/utils/money.h"
@@ -18,6 +19,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace pellacorda {
 
@@ -268,17 +271,102 @@ QString companyNameFor(DatabaseService &database, const Sale &sale)
     return QStringLiteral("PELLACORDA PDV");
 }
 
+// A stored sale that names a customer but kept none of the customer's values: it is read with
+// them filled in from the customer table.
+bool lacksCustomerValues(const StoredRow &row)
+{
+    if (row.valueOf("client_name"))
+        return false;
+    const std::optional<StoredValue> clientId = row.valueOf("client_id");
+    return clientId && clientId->type == StoredValue::Type::text &&
+           !QString::fromUtf8(clientId->text).trimmed().isEmpty();
+}
+
+const char *const itemsOfSale = "SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid";
+const char *const paymentsOfSale = "SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid";
+// The same rows for every sale at once: those whose sale id a sale's text id can equal.
+const char *const itemsOfSales =
+    "SELECT * FROM sale_item WHERE typeof(sale_id) = 'text' ORDER BY rowid";
+const char *const paymentsOfSales =
+    "SELECT * FROM payment WHERE typeof(sale_id) = 'text' ORDER BY rowid";
+
 // A sale's lines or payments, in storage order.
 template <class Record>
 QList<Record> recordsOf(DatabaseService &database, const char *sql, const std::string &saleId)
 {
     StatementLease query = database.statement(sql);
     query->bind(1, saleId);
+    const StatementRow row(*query);
     QList<Record> records;
     while (query->executeStep())
-        records.append(Record::fromMap(rowOf(*query)));
+        records.append(Record::fromRow(row));
     return records;
 }
+
+// Every stored sale's lines and payments, read in one pass each: what `recordsOf` reads for each
+// sale. The sales are numbered by their ids as stored (what their lines are looked up by); rows
+// of no stored sale are left unread.
+class LinesOfEverySale
+{
+public:
+    explicit LinesOfEverySale(DatabaseService &database)
+    {
+        StatementLease ids = database.statement("SELECT id FROM sale");
+        const StatementRow id(*ids);
+        while (ids->executeStep()) {
+            if (const std::optional<StoredValue> value = id.valueOf("id");
+                value && value->type == StoredValue::Type::text)
+                m_numberOf.emplace(std::string(value->text.data(), size_t(value->text.size())),
+                                   int(m_numberOf.size()));
+        }
+        m_items = read<SaleItem>(database, itemsOfSales);
+        m_payments = read<SalePayment>(database, paymentsOfSales);
+    }
+
+    qsizetype size() const { return qsizetype(m_numberOf.size()); }
+    // The lines and payments of the sale with this stored id.
+    std::pair<QList<SaleItem>, QList<SalePayment>> of(const std::string &saleId) const
+    {
+        const auto found = m_numberOf.find(saleId);
+        if (found == m_numberOf.end())
+            return {};
+        return {m_items[size_t(found->second)], m_payments[size_t(found->second)]};
+    }
+
+private:
+    template <class Record>
+    std::vector<QList<Record>> read(DatabaseService &database, const char *sql) const
+    {
+        std::vector<QList<Record>> records(size_t(m_numberOf.size()));
+        StatementLease query = database.statement(sql);
+        const StatementRow row(*query);
+        // A sale's rows are mostly written one after the other: the last one found comes first.
+        auto last = m_numberOf.end();
+        while (query->executeStep()) {
+            const QByteArrayView bytes = row.valueOf("sale_id")->text;
+            const std::string_view saleId(bytes.data(), size_t(bytes.size()));
+            const auto found =
+                last != m_numberOf.end() && last->first == saleId ? last : m_numberOf.find(saleId);
+            if (found != m_numberOf.end())
+                records[size_t(found->second)].append(Record::fromRow(row));
+            last = found;
+        }
+        return records;
+    }
+
+    // Looked up by the bytes of a row, without a copy.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> m_numberOf;
+    std::vector<QList<SaleItem>> m_items;
+    std::vector<QList<SalePayment>> m_payments;
+};
 
 } // namespace
 
@@ -468,22 +556,38 @@ void SqliteSaleRepository::insertProductionOrder(const Sale &sale,
               {{"sale_id", text(sale.id())}, {"payload", order.toSnapshotMap().dump()}});
 }
 
-QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id)
+QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id, SaleReach reach)
 {
     DatabaseService &database = m_database;
+    // Every sale's lines and payments are read in one pass each rather than sale by sale.
+    std::optional<LinesOfEverySale> everyLine;
+    QList<Sale> sales;
+    if (reach == SaleReach::every) {
+        everyLine.emplace(database);
+        sales.reserve(everyLine->size());
+    }
     StatementLease query = database.statement(sql);
     if (!id.isNull())
         query->bind(1, text(id));
-    QList<Sale> sales;
+    const StatementRow row(*query);
     while (query->executeStep()) {
-        const nlohmann::ordered_json row = withCustomer(database, rowOf(*query), false);
-        const std::string saleId = row["id"].get<std::string>();
-        sales.append(Sale::fromMap(
-            row,
-            recordsOf<SaleItem>(database,
-                                "SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid", saleId),
-            recordsOf<SalePayment>(
-                database, "SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid", saleId)));
+        // A row without a text id has no lines or payments; reading it reports the id.
+        const std::optional<StoredValue> idValue = row.valueOf("id");
+        const std::string saleId =
+            idValue && idValue->type == StoredValue::Type::text
+                ? std::string(idValue->text.data(), size_t(idValue->text.size()))
+                : std::string();
+        auto [items, payments] =
+            everyLine        ? everyLine->of(saleId)
+            : saleId.empty() ? std::pair<QList<SaleItem>, QList<SalePayment>>()
+                             : std::pair(recordsOf<SaleItem>(database, itemsOfSale, saleId),
+                                         recordsOf<SalePayment>(database, paymentsOfSale, saleId));
+        if (lacksCustomerValues(row)) {
+            sales.append(Sale::fromMap(withCustomer(database, rowOf(*query), false),
+                                       std::move(items), std::move(payments)));
+        } else {
+            sales.append(Sale::fromRow(row, std::move(items), std::move(payments)));
+        }
     }
     return sales;
 }
@@ -495,7 +599,7 @@ std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         WHERE s.id = ?
     )sql",
-                                  id);
+                                  id, SaleReach::some);
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());
@@ -508,7 +612,7 @@ QList<Sale> SqliteSaleRepository::getAllSales()
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         ORDER BY s.created_date DESC
     )sql",
-                     QString());
+                     QString(), SaleReach::every);
 }
 
 QList<Sale> SqliteSaleRepository::getPendingSales()
@@ -516,7 +620,7 @@ QList<Sale> SqliteSaleRepository::getPendingSales()
     return readSales(R"sql(
         SELECT * FROM sale WHERE sync_status = 'pending_sync' ORDER BY created_date ASC
     )sql",
-                     QString());
+                     QString(), SaleReach::some);
 }
 
 void SqliteSaleRepository::markSalesAsSynced(const QStringList &ids)

@@ -44,7 +44,9 @@ private:
     void checkAudit(const Sale &sale);
     void writeSale(const Sale &sale, const SalePlan &plan);
     void insertProductionOrder(const Sale &sale, const SalePlan &plan, qint64 receiptNumber);
-    QList<Sale> readSales(const char *sql, const QString &id);
+    // Whether a read of sales reads every stored sale, or only some of them.
+    enum class SaleReach { every, some };
+    QList<Sale> readSales(const char *sql, const QString &id, SaleReach reach);
 
     // The cancellation's checks; none when the sale is cancelled already.
     std::optional<std::vector<SaleMovement>> checkCancellation(const QString &saleId,

@@ -1,4 +1,6 @@
 #include "core/utils/clock.h"
+#include "core/utils/iso_timestamp_parser.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,62 @@ TEST(ClockTest, IsoTextReadsBackToTheMicrosecond)
         EXPECT_EQ(parseIsoTimestamp(QString::fromLatin1(row.text)), row.time);
     }
     EXPECT_EQ(parseIsoTimestamp(localIsoTimestamp(instant)), instant);
+}
+
+// The parser of many stored times reads every text as the plain reading does, one parser for a
+// whole list, in zones whose clocks jump by an hour at midnight, by half an hour, or never.
+TEST(ClockTest, ManyTimestampsReadAsEachOnItsOwn)
+{
+    const char *const texts[] = {
+        // Sao Paulo: 2018-11-04 00:00 jumped to 01:00, 2019-02-17 00:00 went back to 23:00.
+        "2018-11-03T23:59:59.999999",
+        "2018-11-04T00:00:00",
+        "2018-11-04T00:30:00.5",
+        "2018-11-04T01:00:00",
+        "2018-11-04T01:00:01",
+        "2019-02-16T22:59:59",
+        "2019-02-16T23:00:00",
+        "2019-02-16T23:30:00",
+        "2019-02-16T23:59:59",
+        "2019-02-17T00:00:00",
+        // Lord Howe: 2024-10-06 02:00 jumped to 02:30, 2024-04-07 02:00 went back to 01:30.
+        "2024-10-06T01:59:59",
+        "2024-10-06T02:10:00",
+        "2024-10-06T02:30:00",
+        "2024-10-06T02:45:00",
+        "2024-04-07T01:15:00",
+        "2024-04-07T01:45:00",
+        "2024-04-07T02:15:00",
+        // The same hour again after another, fractions of every length, and other shapes.
+        "2026-12-21T19:05:21.1",
+        "2026-12-21T19:05:22,123",
+        "2026-12-21T19:59:59.1234569",
+        "2026-12-21T19:00:00.000000001",
+        "2018-11-04T00:45:00",
+        "2026-12-21 19:05:21",
+        "2026-12-21T19:05",
+        "2026-12-21T19:05:21Z",
+        "2026-12-21T19:05:21.5-03:00",
+        " 2026-12-21T19:05:21 ",
+        "2026-12-21T19:05:21.",
+        "2026-12-21T19:05:21x",
+        "2026-02-30T19:05:21",
+        "2026-12-21T24:00:00",
+        "2026-12-21T19:05:21.12a",
+        "2026-12-21T19:05:٢١",
+        "",
+        "2026-12-21T19:05:21.",
+    };
+    for (const char *zone : {"America/Sao_Paulo", "Australia/Lord_Howe", "UTC"}) {
+        SCOPED_TRACE(zone);
+        const fixtures::ScopedTimeZone timeZone(zone);
+        IsoTimestampParser parser;
+        for (const char *text : texts) {
+            SCOPED_TRACE(text);
+            const QString timestamp = QString::fromUtf8(text);
+            EXPECT_EQ(parser.parse(timestamp), parseIsoTimestamp(timestamp));
+        }
+    }
 }
 
 } // namespace

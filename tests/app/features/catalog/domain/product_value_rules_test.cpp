@@ -208,6 +208,8 @@ TEST(ProductValueRulesTest, SearchKeyFoldsAccentsCaseAndOuterBlanks)
         {"capital i with dot loses the dot", "İ", "i"},
         {"inner blanks, digits and punctuation stay", "Leite  1,5L (Cx.)", "leite  1,5l (cx.)"},
         {"letters outside the table stay", "ǅ Ʃ", "ǆ ʃ"},
+        {"capitals lower before they fold", "ŸŒĲĀ", "yœĳa"},
+        {"latin beside letters outside the table", " Ação Ǆ", "acao ǆ"},
         {"empty", "", ""},
     };
     for (const Row &row : rows) {

@@ -315,6 +315,22 @@ TEST(SqliteCatalogRepositoryReadingTest, BarcodeChecksSeeInactiveProductsAndInhe
     }
     EXPECT_EQ(catalog.repository().getDuplicateBarcodes(),
               QStringList({QStringLiteral("55"), QStringLiteral("789")}));
+
+    // The list follows the writes; a barcode ending in a tab, which SQL's TRIM keeps, is not
+    // taken for the same barcode without it.
+    catalog.database().exec(R"sql(
+        DROP TRIGGER product_barcode_insert_guard;
+        DELETE FROM product WHERE id = 'd';
+        INSERT INTO product (id, sellable_id, sellable_name, sellable_barcode, sellable_price,
+                             created_date)
+        VALUES ('g', 'g', 'Fita', '55' || char(9), 1, 't'), ('h', 'h', 'Tesoura', '10', 1, 't'),
+               ('i', 'i', 'Caneta', ' 10', 1, 't');
+    )sql");
+    EXPECT_EQ(catalog.repository().getDuplicateBarcodes(),
+              QStringList({QStringLiteral("10"), QStringLiteral("789")}));
+    catalog.database().exec("DELETE FROM product WHERE id = 'g'");
+    EXPECT_EQ(catalog.repository().getDuplicateBarcodes(),
+              QStringList({QStringLiteral("10"), QStringLiteral("789")}));
 }
 
 TEST(SqliteCatalogRepositoryReadingTest, PendingProductsAndTheSyncBlock)

@@ -205,6 +205,11 @@ const QStringList names = {
     "Ｆｅｉｊãｏ",
     "Maçã 🍎",
     "€uro arroz",
+    // Latin text with blanks QString trims and SQL does not, capitals that lower to two units.
+    "\u00A0Arroz\u00A0",
+    "\tArroz\n",
+    "İSTANBUL",
+    "Œuf ÿ",
 };
 const QStringList brands = {"",      " ",     "Bebidas",    "bebidas",    " Bebidas ",
                             "Geral", "GERAL", "Laticínios", "LATICÍNIOS", "Mercearia"};
@@ -278,7 +283,7 @@ QStringList queries(SQLite::Database &database)
 {
     QStringList texts = {"",    "  ",       "a",  "A",   "ar",  "arr",  "arroz", "ARROZ ", "pao",
                          "pão", "integral", "de", "%",   "_",   "'",    "\"",    "100%",   "ção",
-                         "ã",   "1",        "01", "a-1", "789", "7891", "zz"};
+                         "ã",   "1",        "01", "a-1", "789", "7891", "zz",    "ist",    "œuf y"};
     // A stored barcode and code, found exactly.
     SQLite::Statement some(database,
                            "SELECT sellable_barcode, sellable_code FROM product "

@@ -40,6 +40,30 @@ TEST(SqliteProductionOrderRepositoryTest, ReadingFreezesAMissingCustomerOnce)
               QStringLiteral("FormatError: Formato de comanda não reconhecido."));
 }
 
+// Many sales' tickets at once, as one by one: in the order asked, the missing customer frozen,
+// sales without a ticket left out, and a broken ticket of a sale not asked for never read.
+TEST(SqliteProductionOrderRepositoryTest, ReadsManySalesTicketsAsOneByOne)
+{
+    ProductionOrderFixture f;
+    nlohmann::ordered_json payload =
+        fixtures::sampleProductionOrder(QStringLiteral("old")).toSnapshotMap();
+    payload.erase("customer_name");
+    f.insertTicket(QStringLiteral("old"), payload.dump(), 2, "Carla");
+    f.insertTicket(QStringLiteral("new"));
+    f.insertTicket(QStringLiteral("broken"), "not a ticket");
+
+    const QList<ProductionOrder> tickets = f.repository.getBySaleIds(
+        {QStringLiteral("new"), QStringLiteral("none"), QStringLiteral("old")});
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_EQ(tickets[0].toSnapshotMap(),
+              f.repository.getBySaleId(QStringLiteral("new"))->toSnapshotMap());
+    EXPECT_EQ(tickets[1].customerName(), QStringLiteral("Carla"));
+    EXPECT_EQ(tickets[1].toSnapshotMap(),
+              f.repository.getBySaleId(QStringLiteral("old"))->toSnapshotMap());
+    EXPECT_EQ(failureOf([&] { f.repository.getBySaleIds({QStringLiteral("broken")}); }),
+              QStringLiteral("FormatError: Formato de comanda não reconhecido."));
+}
+
 TEST(SqliteProductionOrderRepositoryTest, OnlyOneAttemptPrintsAtATime)
 {
     ProductionOrderFixture f;

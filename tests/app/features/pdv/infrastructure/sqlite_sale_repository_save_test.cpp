@@ -1,4 +1,5 @@
 #include "core/domain/errors.h"
+#include "core/storage/row_maps.h"
 #include "support/failure_of.h"
 #include "support/sale_store_fixture.h"
 
@@ -526,6 +527,105 @@ TEST(SqliteSaleRepositorySaveTest, ReadsGiveTheStoredSales)
 
     f.database().exec("UPDATE sale SET total_amount = 'dez' WHERE id = 'third'");
     EXPECT_TRUE(failureOf([&] { f.sales.getAllSales(); }).startsWith(QStringLiteral("Format")));
+}
+
+// The plain reading the store's own must match: each row as its map, each sale's lines and
+// payments by their own query.
+Sale mappedSale(SQLite::Database &database, const QString &id)
+{
+    const auto recordsOf = [&](const char *sql, auto fromMap) {
+        SQLite::Statement query(database, sql);
+        query.bind(1, id.toStdString());
+        QList<decltype(fromMap(nlohmann::ordered_json()))> records;
+        while (query.executeStep())
+            records.append(fromMap(rowOf(query)));
+        return records;
+    };
+    SQLite::Statement sale(database, R"sql(
+        SELECT s.*, r.number AS receipt_number
+        FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id WHERE s.id = ?
+    )sql");
+    sale.bind(1, id.toStdString());
+    EXPECT_TRUE(sale.executeStep());
+    return Sale::fromMap(
+        rowOf(sale),
+        recordsOf("SELECT * FROM sale_item WHERE sale_id = ? ORDER BY rowid", SaleItem::fromMap),
+        recordsOf("SELECT * FROM payment WHERE sale_id = ? ORDER BY rowid", SalePayment::fromMap));
+}
+
+void expectSameSale(const Sale &read, const Sale &mapped)
+{
+    SCOPED_TRACE(mapped.id().toStdString());
+    EXPECT_EQ(read.toMap(), mapped.toMap());
+    EXPECT_EQ(read.items(), mapped.items());
+    EXPECT_EQ(read.payments(), mapped.payments());
+}
+
+// Rows of every shape earlier versions left, read whole or one by one, as their maps read; the
+// lines of other sales, even broken ones, take no part.
+TEST(SqliteSaleRepositorySaveTest, EveryReadGivesWhatTheRowsMapsGive)
+{
+    SaleStoreFixture f;
+    f.openSession();
+    f.addProduct(QStringLiteral("agua"), QStringLiteral("L"), 5);
+    SaleFields saved = fixtures::counterSale(QStringLiteral("saved"));
+    saved.items.append(saleLine(QStringLiteral("saved"), QStringLiteral("a-0"),
+                                QStringLiteral("agua"), QStringLiteral("Água"), 0.125, 4));
+    saved.totalAmount += 0.5;
+    saved.paidAmount += 0.5;
+    saved.payments = {salePaymentOf(QStringLiteral("p"), PaymentMethod::cash, saved.paidAmount)};
+    f.save(saved);
+    f.database().exec(R"sql(
+        INSERT INTO sale (id, user_id, created_date, status, total_amount, paid_value,
+                          payment_method, sync_status, cancel_date, client_name)
+        VALUES ('legacy', 'u-9', '2026-03-05 08:00:00', 'synced', 30, 30, 'pix', 'pending_sync',
+                '2026-03-06T10:00:00.5-03:00', 'Zé'),
+               ('utc', 'u-9', '2026-03-05T11:00:00Z', 3, 12.5, 12.5, 'debitCard', 'synced',
+                '2026-03-05T12:00:00.123456', NULL);
+        INSERT INTO sale_item (id, sale_id, sellable_id, product_id, product_name, quantity,
+                               item_sale_price, total_price)
+        VALUES ('l-2', 'legacy', 'p-2', 'p-2', 'Feijão', 2, 10, 20),
+               ('l-1', 'legacy', 'p-1', 'p-1', 'Arroz', 1, 10, 10),
+               ('u-1', 'utc', 'p-1', 'p-1', 'Arroz', 1.25, 10, 12.5),
+               ('x-1', 'gone', 'p-1', 'p-1', 'Arroz', 'muito', 1, 1),
+               ('b-1', CAST('utc' AS BLOB), 'p-1', 'p-1', 'Arroz', 'muito', 1, 1);
+        INSERT INTO payment (id, sale_id, payment_method_id, value, paid_value, installments,
+                             created_date)
+        VALUES ('u-p', 'utc', 'debitCard', 12.5, 12.5, 1, '2026-03-05T11:00:00Z');
+    )sql");
+
+    const QList<Sale> all = f.sales.getAllSales();
+    ASSERT_EQ(all.size(), 3);
+    for (const Sale &sale : all) {
+        const Sale mapped = mappedSale(f.database(), sale.id());
+        const Sale one = *f.sales.getSaleById(sale.id());
+        expectSameSale(sale, mapped);
+        expectSameSale(one, mapped);
+        EXPECT_EQ(sale.receiptNumber(), mapped.receiptNumber());
+        EXPECT_EQ(one.receiptNumber(), mapped.receiptNumber());
+    }
+    // The pending sales are read without their numbers.
+    const QList<Sale> pending = f.sales.getPendingSales();
+    ASSERT_EQ(pending.size(), 2);
+    for (const Sale &sale : pending)
+        expectSameSale(sale, mappedSale(f.database(), sale.id()));
+
+    // A mistyped column is named alike.
+    for (const char *change :
+         {"UPDATE sale SET total_amount = 'dez' WHERE id = 'utc'",
+          "UPDATE sale SET total_amount = 12.5, created_date = 5 WHERE id = 'utc'",
+          "UPDATE sale SET created_date = '2026-03-05T11:00:00Z', "
+          "cancel_date = '05/03/2026' WHERE id = 'utc'",
+          "UPDATE sale SET cancel_date = NULL WHERE id = 'utc'; "
+          "UPDATE sale_item SET quantity = X'31' WHERE id = 'u-1'"}) {
+        SCOPED_TRACE(change);
+        f.database().exec(change);
+        const QString failure = failureOf([&] { mappedSale(f.database(), QStringLiteral("utc")); });
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("FormatError: Campo ")))
+            << failure.toStdString();
+        EXPECT_EQ(failureOf([&] { f.sales.getAllSales(); }), failure);
+        EXPECT_EQ(failureOf([&] { f.sales.getSaleById(QStringLiteral("utc")); }), failure);
+    }
 }
 
 } // namespace
