@@ -3,7 +3,6 @@
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <QStringEncoder>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
@@ -117,27 +116,25 @@ bool trimsAsSqlDoes(QByteArrayView utf8)
     return utf8.isEmpty() || (!isAsciiSpace(utf8.front()) && !isAsciiSpace(utf8.back()));
 }
 
-// The UTF-16 units of a text whose characters all lie below U+0800, two bytes at most each in
-// UTF-8 (Latin text): none when it has others or malformed bytes.
-using LatinUnits = QVarLengthArray<char16_t, 128>;
-
-std::optional<LatinUnits> latinUnitsOf(QByteArrayView utf8)
+// Reads the text as UTF-16 units, calling `unit` with each, while its characters all lie below
+// U+0800, two bytes at most each in UTF-8 (Latin text) and `unit` returns true: false when the
+// text has other characters or malformed bytes, or `unit` refused one.
+template <typename Unit> bool forEachLatinUnit(QByteArrayView utf8, const Unit &unit)
 {
-    LatinUnits units;
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            units.push_back(lead);
+            if (!unit(char16_t(lead)))
+                return false;
             continue;
         }
         if (lead < 0xC2 || lead > 0xDF || i + 1 == utf8.size())
-            return std::nullopt;
+            return false;
         const auto next = static_cast<unsigned char>(utf8[++i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        units.push_back(char16_t((lead & 0x1F) << 6 | (next & 0x3F)));
+        if ((next & 0xC0) != 0x80 || !unit(char16_t((lead & 0x1F) << 6 | (next & 0x3F))))
+            return false;
     }
-    return units;
+    return true;
 }
 
 // A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name of other
@@ -145,36 +142,65 @@ std::optional<LatinUnits> latinUnitsOf(QByteArrayView utf8)
 // bytes order alike.
 QByteArray nameKeyOf(QByteArrayView utf8)
 {
-    const bool readsBack = isAscii(utf8) || latinUnitsOf(utf8);
+    const bool readsBack = isAscii(utf8) || forEachLatinUnit(utf8, [](char16_t) { return true; });
     return asciiLowered(readsBack ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
 }
 
-// Latin text folded unit by unit and trimmed, written in UTF-8; false, writing nothing, when a
-// unit needs the whole text.
-bool appendFoldedLatin(QByteArray &bytes, const LatinUnits &units)
+// The UTF-16 unit that the Latin text's UTF-8 ends with, or begins with.
+char16_t lastLatinUnit(QByteArrayView utf8)
 {
-    LatinUnits folded;
-    for (char16_t unit : units) {
+    const auto last = static_cast<unsigned char>(utf8.back());
+    if (last < 0x80)
+        return last;
+    return char16_t((static_cast<unsigned char>(utf8[utf8.size() - 2]) & 0x1F) << 6 |
+                    (last & 0x3F));
+}
+
+char16_t firstLatinUnit(QByteArrayView utf8)
+{
+    const auto first = static_cast<unsigned char>(utf8.front());
+    if (first < 0x80)
+        return first;
+    return char16_t((first & 0x1F) << 6 | (static_cast<unsigned char>(utf8[1]) & 0x3F));
+}
+
+qsizetype latinUnitLength(char16_t unit)
+{
+    return unit < 0x80 ? 1 : 2;
+}
+
+// Latin text folded unit by unit and trimmed, written in UTF-8 straight after the bytes; false,
+// leaving the bytes as they were, when the text is not well-formed Latin text or a unit needs
+// the whole text. No unit folds to a longer one, so the text's own size is room enough.
+bool appendFoldedLatin(QByteArray &bytes, QByteArrayView utf8)
+{
+    const qsizetype start = bytes.size();
+    bytes.resize(start + utf8.size());
+    char *out = bytes.data() + start;
+    const bool folds = forEachLatinUnit(utf8, [&out](char16_t unit) {
         const std::optional<char16_t> fold = foldedSearchUnit(unit);
-        if (!fold)
+        if (!fold || latinUnitLength(*fold) > latinUnitLength(unit))
             return false;
-        folded.push_back(*fold);
-    }
-    auto begin = folded.begin();
-    auto end = folded.end();
-    while (begin != end && QChar::isSpace(*begin))
-        ++begin;
-    while (end != begin && QChar::isSpace(*(end - 1)))
-        --end;
-    for (; begin != end; ++begin) {
-        const char16_t unit = *begin;
-        if (unit < 0x80) {
-            bytes += char(unit);
+        if (*fold < 0x80) {
+            *out++ = char(*fold);
         } else {
-            bytes += char(0xC0 | unit >> 6);
-            bytes += char(0x80 | (unit & 0x3F));
+            *out++ = char(0xC0 | *fold >> 6);
+            *out++ = char(0x80 | (*fold & 0x3F));
         }
+        return true;
+    });
+    if (!folds) {
+        bytes.truncate(start);
+        return false;
     }
+    QByteArrayView folded(bytes.constData() + start, out - (bytes.constData() + start));
+    while (!folded.isEmpty() && QChar::isSpace(lastLatinUnit(folded)))
+        folded.chop(latinUnitLength(lastLatinUnit(folded)));
+    qsizetype leading = 0;
+    while (leading < folded.size() && QChar::isSpace(firstLatinUnit(folded.sliced(leading))))
+        leading += latinUnitLength(firstLatinUnit(folded.sliced(leading)));
+    bytes.truncate(start + folded.size());
+    bytes.remove(start, leading);
     return true;
 }
 
@@ -198,8 +224,7 @@ void appendUtf8(QByteArray &bytes, QStringView text)
 void appendFolded(QByteArray &bytes, QByteArrayView utf8)
 {
     if (!isAscii(utf8)) {
-        const std::optional<LatinUnits> latin = latinUnitsOf(utf8);
-        if (!latin || !appendFoldedLatin(bytes, *latin))
+        if (!appendFoldedLatin(bytes, utf8))
             appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
         return;
     }

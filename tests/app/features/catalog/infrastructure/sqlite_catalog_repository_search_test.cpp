@@ -208,6 +208,7 @@ const QStringList names = {
     // Latin text with blanks QString trims and SQL does not, capitals that lower to two units.
     "\u00A0Arroz\u00A0",
     "\tArroz\n",
+    "\u0085 Pão Ú\u00A0\u0085",
     "İSTANBUL",
     "Œuf ÿ",
 };
