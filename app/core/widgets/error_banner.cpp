@@ -16,6 +16,9 @@ ErrorBanner::ErrorBanner(QWidget *parent)
     , m_opening(new QPropertyAnimation(this, "maximumHeight", this))
 {
     setAttribute(Qt::WA_StyledBackground);
+    // A style sheet's type selector does not name a class of a namespace: a property names the
+    // banner.
+    setProperty("errorBanner", true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
@@ -64,8 +67,9 @@ void ErrorBanner::restyle()
     QColor tint = error;
     tint.setAlphaF(0.12);
     const QString sheet =
-        QStringLiteral("ErrorBanner { background: rgba(%1,%2,%3,%4); border: 1px solid %5;"
-                       " border-radius: 8px; } QLabel { color: %5; background: transparent; }")
+        QStringLiteral(
+            "QFrame[errorBanner=\"true\"] { background: rgba(%1,%2,%3,%4); border: 1px solid %5;"
+            " border-radius: 8px; } QLabel { color: %5; background: transparent; }")
             .arg(tint.red())
             .arg(tint.green())
             .arg(tint.blue())
