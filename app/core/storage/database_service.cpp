@@ -191,8 +191,10 @@ StatementLease DatabaseService::statement(std::string_view sql)
 std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &path)
 {
     try {
+        // The connection is only ever used from the program's main thread: SQLite need not lock
+        // it on every call.
         auto database = std::make_unique<SQLite::Database>(
-            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+            path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
             busyTimeoutMilliseconds);
         // Before anything writes: switching the journal mode alone would already change the file.
         refuseUnknownVersion(userVersion(*database));

@@ -162,15 +162,15 @@ void ProductIndexKeeper::rebuild(DatabaseService &database)
 {
     database.database().exec(numbered("DELETE FROM temp.search_changed_product{n}; "
                                       "DELETE FROM temp.search_changed_sales{n}"));
-    m_index.clear();
     {
         const StatementLease count = database.statement("SELECT COUNT(*) FROM product");
         count->executeStep();
-        m_index.reserve(qsizetype(count->getColumn(0).getInt64()));
+        m_index.startRebuild(qsizetype(count->getColumn(0).getInt64()));
     }
     const StatementLease rows = database.statement(searchColumns);
     while (rows->executeStep())
         m_index.upsert(rowOf(*rows));
+    m_index.finishRebuild();
     m_isBuilt = true;
     m_soldAreCurrent = false;
 }

@@ -3,6 +3,7 @@
 #include "features/catalog/domain/product_value_rules.h"
 
 #include <QStringEncoder>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
@@ -83,8 +84,16 @@ QByteArrayView asciiTrimmed(QByteArrayView text)
     return text;
 }
 
-// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it. Plain ASCII, the
-// common case, is converted once and lowered only when it has capitals.
+// A stored text (UTF-8) as QString::trimmed() leaves it; plain ASCII, the common case, is
+// trimmed before it is converted.
+QString trimmedTextOf(QByteArrayView utf8)
+{
+    return isAscii(utf8) ? QString::fromLatin1(asciiTrimmed(utf8))
+                         : QString::fromUtf8(utf8).trimmed();
+}
+
+// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it. Plain ASCII is
+// lowered only when it has capitals.
 struct StoredText
 {
     QString trimmed;
@@ -93,15 +102,12 @@ struct StoredText
 
 StoredText storedTextOf(QByteArrayView utf8)
 {
-    if (isAscii(utf8)) {
-        const QByteArrayView bytes = asciiTrimmed(utf8);
-        const QString trimmed = QString::fromLatin1(bytes);
-        const bool hasCapitals =
-            std::any_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-        return {trimmed, hasCapitals ? trimmed.toLower() : trimmed};
-    }
-    const QString text = QString::fromUtf8(utf8);
-    return {text.trimmed(), normalizeProductSearch(text)};
+    const QString trimmed = trimmedTextOf(utf8);
+    if (!isAscii(utf8))
+        return {trimmed, normalizeProductSearch(QString::fromUtf8(utf8))};
+    const bool hasCapitals =
+        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return {trimmed, hasCapitals ? trimmed.toLower() : trimmed};
 }
 
 // Whether SQL's TRIM, which takes spaces only, and QString::trimmed() leave the same text.
@@ -178,6 +184,10 @@ bool appendFoldedLatin(QByteArray &bytes, QByteArrayView utf8)
     bytes.resize(start + utf8.size());
     char *out = bytes.data() + start;
     const bool folds = forEachLatinUnit(utf8, [&out](char16_t unit) {
+        if (unit < 0x80) { // ASCII folds to its lower case
+            *out++ = unit >= 'A' && unit <= 'Z' ? char(unit + ('a' - 'A')) : char(unit);
+            return true;
+        }
         const std::optional<char16_t> fold = foldedSearchUnit(unit);
         if (!fold || latinUnitLength(*fold) > latinUnitLength(unit))
             return false;
@@ -207,11 +217,6 @@ bool appendFoldedLatin(QByteArray &bytes, QByteArrayView utf8)
 // The text's UTF-8 written straight after the bytes, with no copy in between.
 void appendUtf8(QByteArray &bytes, QStringView text)
 {
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        for (const QChar c : text)
-            bytes += char(c.unicode());
-        return;
-    }
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const qsizetype start = bytes.size();
     bytes.resize(start + encoder.requiredSpace(text.size()));
@@ -335,26 +340,41 @@ const char *findBytes(const char *from, const char *end, QByteArrayView key)
     return static_cast<const char *>(memmem(from, size_t(end - from), key.data(), length));
 }
 
-// A product to sort: its key, and eight of its bytes from the depth being sorted as one number.
+// A product to sort: its key, eight of its bytes from the depth being sorted as one number, and
+// the start of what orders products of the same key as another number.
 struct Keyed
 {
     quint64 chunk;
+    quint64 tie;
     QByteArrayView key;
     int slot;
 };
 
+// Eight bytes of the key from the depth as one number, in the order `symbol` ranks them, zeros
+// past its end. Both ranks leave ASCII bytes as they are, so plain text is read eight at once.
+template <unsigned (*symbol)(char)> quint64 chunkAt(QByteArrayView key, qsizetype depth)
+{
+    if (key.size() >= depth + 8) {
+        quint64 bytes;
+        std::memcpy(&bytes, key.data() + depth, sizeof bytes);
+        if ((bytes & 0x8080808080808080u) == 0)
+            return qFromBigEndian(bytes);
+    }
+    quint64 chunk = 0;
+    for (qsizetype i = depth; i < depth + 8; ++i)
+        chunk = chunk << 8 | (i < key.size() ? symbol(key[i]) : 0u);
+    return chunk;
+}
+
 // Sorts by the keys' bytes (as `symbol` ranks them), a key that begins another first, then by
-// `tieBefore`. Eight bytes at a time, each run of equal bytes on its own: most comparisons are
-// of two numbers held in the array being sorted, whatever the keys share at their start.
+// the ties' numbers and, where those are equal, by `tieBefore`. Eight bytes at a time, each run
+// of equal bytes on its own: most comparisons are of two numbers held in the array being sorted,
+// whatever the keys share at their start.
 template <unsigned (*symbol)(char), typename TieBefore>
 void sortKeyed(Keyed *begin, Keyed *end, qsizetype depth, const TieBefore &tieBefore)
 {
-    for (Keyed *keyed = begin; keyed != end; ++keyed) {
-        quint64 chunk = 0;
-        for (qsizetype i = depth; i < depth + 8; ++i)
-            chunk = chunk << 8 | (i < keyed->key.size() ? symbol(keyed->key[i]) : 0u);
-        keyed->chunk = chunk;
-    }
+    for (Keyed *keyed = begin; keyed != end; ++keyed)
+        keyed->chunk = chunkAt<symbol>(keyed->key, depth);
     std::sort(begin, end, [](const Keyed &a, const Keyed &b) { return a.chunk < b.chunk; });
     for (Keyed *run = begin; run != end;) {
         Keyed *runEnd = run;
@@ -366,24 +386,38 @@ void sortKeyed(Keyed *begin, Keyed *end, qsizetype depth, const TieBefore &tieBe
         } else if (runEnd - run > 1) {
             // The keys end here and differ only in zero bytes at their ends: shorter first.
             std::sort(run, runEnd, [&](const Keyed &a, const Keyed &b) {
-                return a.key.size() != b.key.size() ? a.key.size() < b.key.size()
-                                                    : tieBefore(a.slot, b.slot);
+                if (a.key.size() != b.key.size())
+                    return a.key.size() < b.key.size();
+                return a.tie != b.tie ? a.tie < b.tie : tieBefore(a.slot, b.slot);
             });
         }
         run = runEnd;
     }
 }
 
-template <unsigned (*symbol)(char), typename KeyOf, typename TieBefore>
-void sortByKey(std::vector<int> &ordered, const KeyOf &keyOf, const TieBefore &tieBefore)
+// `tieOf` gives each product a number that orders as `tieBefore` does, or is equal.
+template <unsigned (*symbol)(char), typename KeyOf, typename TieOf, typename TieBefore>
+void sortByKey(std::vector<int> &ordered,
+               const KeyOf &keyOf,
+               const TieOf &tieOf,
+               const TieBefore &tieBefore)
 {
     std::vector<Keyed> keyed;
     keyed.reserve(ordered.size());
     for (int slot : ordered)
-        keyed.push_back({0, keyOf(slot), slot});
+        keyed.push_back({0, tieOf(slot), keyOf(slot), slot});
     sortKeyed<symbol>(keyed.data(), keyed.data() + keyed.size(), 0, tieBefore);
     for (size_t i = 0; i < keyed.size(); ++i)
         ordered[i] = keyed[i].slot;
+}
+
+// The text's first four UTF-16 units as one number, which orders as the texts do, or is equal.
+quint64 leadingUnits(const QString &text)
+{
+    quint64 units = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        units = units << 16 | (i < text.size() ? text.at(i).unicode() : 0u);
+    return units;
 }
 
 } // namespace
@@ -393,13 +427,10 @@ size_t qHash(const ProductSearchIndex::GroupKey &key, size_t seed)
     return qHashMulti(seed, key.brand, key.cfop, key.ncm, key.hasBrand);
 }
 
-void ProductSearchIndex::clear()
+void ProductSearchIndex::startRebuild(qsizetype products)
 {
     *this = ProductSearchIndex();
-}
-
-void ProductSearchIndex::reserve(qsizetype products)
-{
+    m_isRebuilding = true;
     m_ids.reserve(products);
     m_activeFlags.reserve(size_t(products));
     m_groupOfSlot.reserve(size_t(products));
@@ -410,6 +441,27 @@ void ProductSearchIndex::reserve(qsizetype products)
     m_slotsOfBarcode.lastSlot.reserve(products);
     m_slotsOfCode.lastSlot.reserve(products);
     m_searchText.reserve(products * 64);
+}
+
+// The lookups are larger than the cache: entered one product after the other, each would wait
+// for its buckets, so the buckets of products a little further on are fetched meanwhile.
+void ProductSearchIndex::finishRebuild()
+{
+    m_isRebuilding = false;
+    std::vector<LookupHashes> hashes;
+    hashes.reserve(m_entries.size());
+    for (int slot = 0; slot < int(m_entries.size()); ++slot)
+        hashes.push_back(lookupHashesOf(slot));
+    constexpr size_t ahead = 16;
+    for (size_t slot = 0; slot < hashes.size(); ++slot) {
+        if (slot + ahead < hashes.size()) {
+            const LookupHashes &later = hashes[slot + ahead];
+            m_slotOfId.prefetch(later.id);
+            m_slotsOfBarcode.lastSlot.prefetch(later.barcode);
+            m_slotsOfCode.lastSlot.prefetch(later.code);
+        }
+        addToLookups(int(slot), hashes[slot]);
+    }
 }
 
 int ProductSearchIndex::groupOf(const ProductSearchRow &row)
@@ -470,7 +522,7 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     entry.trimmedBarcode = barcode.trimmed;
     // One copy of a barcode of digits.
     entry.foldedBarcode = barcode.folded == barcode.trimmed ? barcode.trimmed : barcode.folded;
-    entry.trimmedCode = storedTextOf(row.code).trimmed;
+    entry.trimmedCode = trimmedTextOf(row.code);
     entry.barcodeTrimsAsSqlDoes = trimsAsSqlDoes(row.barcode);
     if (!entry.barcodeTrimsAsSqlDoes)
         ++m_barcodesTrimmedOtherwise;
@@ -478,17 +530,36 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     entry.sold = m_sold.isEmpty() ? 0 : m_sold.value(row.id);
     entry.isLive = true;
 
-    // The product stored before under the same id, if any, goes once its successor is in.
-    const int replaced = m_slotOfId.assign(
-        row.id, slot, [this](int other) -> const QString & { return m_ids.at(other); });
-    if (replaced >= 0)
-        release(replaced);
-    link(m_slotsOfBarcode, slot);
-    link(m_slotsOfCode, slot);
-    if (entry.foldedBarcode != entry.trimmedBarcode)
-        link(m_slotsOfFoldedBarcode, slot);
+    if (!m_isRebuilding)
+        addToLookups(slot, lookupHashesOf(slot));
     appendSearchText(slot, row);
     markChanged(slot);
+}
+
+ProductSearchIndex::LookupHashes ProductSearchIndex::lookupHashesOf(int slot) const
+{
+    const Entry &entry = m_entries[size_t(slot)];
+    const auto hashOf = [](const QString &text) {
+        return text.isEmpty() ? 0 : SlotTable::hashOf(text);
+    };
+    return {.id = SlotTable::hashOf(m_ids.at(slot)),
+            .barcode = hashOf(entry.trimmedBarcode),
+            .code = hashOf(entry.trimmedCode)};
+}
+
+void ProductSearchIndex::addToLookups(int slot, const LookupHashes &hashes)
+{
+    // The product stored before under the same id, if any, goes once its successor is in.
+    const QString &id = m_ids.at(slot);
+    const int replaced = m_slotOfId.assign(
+        hashes.id, id, slot, [this](int other) -> const QString & { return m_ids.at(other); });
+    if (replaced >= 0)
+        release(replaced);
+    link(m_slotsOfBarcode, slot, hashes.barcode);
+    link(m_slotsOfCode, slot, hashes.code);
+    const Entry &entry = m_entries[size_t(slot)];
+    if (entry.foldedBarcode != entry.trimmedBarcode)
+        link(m_slotsOfFoldedBarcode, slot, SlotTable::hashOf(entry.foldedBarcode));
 }
 
 void ProductSearchIndex::appendSearchText(int slot, const ProductSearchRow &row)
@@ -497,7 +568,7 @@ void ProductSearchIndex::appendSearchText(int slot, const ProductSearchRow &row)
     appendFolded(m_searchText, row.name);
     const qsizetype nameEnd = m_searchText.size();
     m_searchText += '\0';
-    appendUtf8(m_searchText, m_entries[size_t(slot)].foldedBarcode);
+    appendFolded(m_searchText, row.barcode);
     m_searchText += '\0';
     appendFolded(m_searchText, row.code);
     m_searchText += '\0';
@@ -625,17 +696,18 @@ bool ProductSearchIndex::before(OrderKind kind, int a, int b) const
 void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) const
 {
     const auto idBefore = [this](int a, int b) { return utf16Before(m_ids.at(a), m_ids.at(b)); };
+    const auto idTie = [this](int slot) { return leadingUnits(m_ids.at(slot)); };
     switch (kind) {
     case OrderKind::name:
+        // Row numbers as unsigned numbers in their signed order.
         sortByKey<asByte>(
             ordered, [this](int slot) { return QByteArrayView(m_entries[size_t(slot)].nameKey); },
-            [this](int a, int b) {
-                return m_entries[size_t(a)].rowId < m_entries[size_t(b)].rowId;
-            });
+            [this](int slot) { return quint64(m_entries[size_t(slot)].rowId) ^ (1ull << 63); },
+            [](int, int) { return false; }); // row numbers are unique: they decide
         return;
     case OrderKind::foldedName:
         sortByKey<inUtf16Order>(
-            ordered, [this](int slot) { return foldedNameOf(slot); }, idBefore);
+            ordered, [this](int slot) { return foldedNameOf(slot); }, idTie, idBefore);
         return;
     case OrderKind::code:
         break;
@@ -655,7 +727,7 @@ void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) co
             const auto [start, length] = spans[size_t(slot)];
             return QByteArrayView(keys).sliced(start, length);
         },
-        idBefore);
+        idTie, idBefore);
 }
 
 ProductSearchIndex::Order &ProductSearchIndex::orderOf(OrderKind kind)
@@ -900,13 +972,13 @@ ProductIds ProductSearchIndex::management(const ManagementProductQuery &query)
 }
 
 // Empty texts are not looked up, so products without a barcode or code are left out.
-void ProductSearchIndex::link(TextLookup &lookup, int slot)
+void ProductSearchIndex::link(TextLookup &lookup, int slot, quint32 hash)
 {
     Entry &entry = m_entries[size_t(slot)];
     if ((entry.*lookup.text).isEmpty())
         return;
     entry.*lookup.previousSlot =
-        lookup.lastSlot.assign(entry.*lookup.text, slot, [&](int other) -> const QString & {
+        lookup.lastSlot.assign(hash, entry.*lookup.text, slot, [&](int other) -> const QString & {
             return m_entries[size_t(other)].*lookup.text;
         });
 }

@@ -38,9 +38,10 @@ struct ProductSearchRow
 class ProductSearchIndex
 {
 public:
-    void clear();
-    // Room for this many products, before a rebuild adds them.
-    void reserve(qsizetype products);
+    // Empties the index, with room for this many products, for the stored products to be added
+    // with upsert in their stored order; they are found once finishRebuild is called.
+    void startRebuild(qsizetype products);
+    void finishRebuild();
     // Adds the product or replaces the one with the same id.
     void upsert(const ProductSearchRow &row);
     void remove(const QString &id);
@@ -154,13 +155,23 @@ private:
         QString Entry::*text;
         int Entry::*previousSlot;
     };
-    void link(TextLookup &lookup, int slot);
+    void link(TextLookup &lookup, int slot, quint32 hash);
     void unlink(TextLookup &lookup, int slot);
     std::vector<int> slotsOf(const TextLookup &lookup, const QString &text) const;
     QStringList activeIdsOf(const TextLookup &lookup, const QString &text) const;
     // Slots whose folded barcode is the text.
     std::vector<int> slotsOfFoldedBarcode(const QString &text) const;
     int slotOfId(const QString &id) const;
+    // The hashes of a product's id, barcode and code in their lookups.
+    struct LookupHashes
+    {
+        quint32 id = 0;
+        quint32 barcode = 0;
+        quint32 code = 0;
+    };
+    LookupHashes lookupHashesOf(int slot) const;
+    // Enters the product in the lookups; the product stored before under its id goes.
+    void addToLookups(int slot, const LookupHashes &hashes);
 
     void appendSearchText(int slot, const ProductSearchRow &row);
     QByteArrayView foldedNameOf(int slot) const;
@@ -194,6 +205,7 @@ private:
     Order m_byCode;
     std::vector<int> m_bestSelling;
     bool m_bestSellingIsCurrent = false;
+    bool m_isRebuilding = false; // products added are entered in the lookups at its end
 };
 
 } // namespace pellacorda

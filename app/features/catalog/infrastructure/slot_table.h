@@ -31,12 +31,31 @@ public:
         return index == notFound ? -1 : m_buckets[index].slot;
     }
 
+    static quint32 hashOf(QStringView text)
+    {
+        return quint32(qHash(text, QHashSeed::globalSeed()));
+    }
+
+    // Brings the bucket a text of this hash starts at into the cache, ahead of its assign: a
+    // table of 100,000 texts is larger than the cache, and each assign would wait for memory.
+    void prefetch(quint32 hash) const
+    {
+        if (!m_buckets.empty())
+            __builtin_prefetch(&m_buckets[hash & mask()], 1);
+    }
+
     // Points the text at the slot; the slot it pointed at before, or -1 for a new text.
     template <typename TextOf> int assign(QStringView text, int slot, const TextOf &textOf)
     {
+        return assign(hashOf(text), text, slot, textOf);
+    }
+
+    // The same, for a text whose hashOf is known.
+    template <typename TextOf>
+    int assign(quint32 hash, QStringView text, int slot, const TextOf &textOf)
+    {
         if ((m_used + 1) * 4 > m_buckets.size() * 3)
             rehash(qMax<size_t>(16, m_buckets.size() * 2));
-        const quint32 hash = hashOf(text);
         for (size_t index = hash & mask();; index = (index + 1) & mask()) {
             Bucket &bucket = m_buckets[index];
             if (bucket.slot < 0) {
@@ -80,10 +99,6 @@ private:
     };
     static constexpr size_t notFound = size_t(-1);
 
-    static quint32 hashOf(QStringView text)
-    {
-        return quint32(qHash(text, QHashSeed::globalSeed()));
-    }
     size_t mask() const { return m_buckets.size() - 1; }
 
     template <typename TextOf> size_t indexOf(QStringView text, const TextOf &textOf) const
