@@ -63,10 +63,20 @@ QString codeOrderOf(const QString &code)
     return order;
 }
 
+// Eight bytes at a time: the index asks this of several texts of every product it enters.
 bool isAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const char *at = bytes.data();
+    const char *end = at + bytes.size();
+    quint64 highBits = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        highBits |= word;
+    }
+    for (; at != end; ++at)
+        highBits |= static_cast<unsigned char>(*at);
+    return (highBits & 0x8080808080808080u) == 0;
 }
 
 // White space as QString::trimmed() sees it, among the ASCII characters.
@@ -92,22 +102,27 @@ QString trimmedTextOf(QByteArrayView utf8)
                          : QString::fromUtf8(utf8).trimmed();
 }
 
-// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it. Plain ASCII is
-// lowered only when it has capitals.
+// A stored text (UTF-8) trimmed, and folded as normalizeProductSearch folds it where that differs.
+// Plain ASCII is lowered only when it has capitals.
 struct StoredText
 {
     QString trimmed;
-    QString folded;
+    std::optional<QString> otherFolded;
 };
 
 StoredText storedTextOf(QByteArrayView utf8)
 {
-    const QString trimmed = trimmedTextOf(utf8);
-    if (!isAscii(utf8))
-        return {trimmed, normalizeProductSearch(QString::fromUtf8(utf8))};
-    const bool hasCapitals =
-        std::any_of(utf8.begin(), utf8.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    return {trimmed, hasCapitals ? trimmed.toLower() : trimmed};
+    QString trimmed = trimmedTextOf(utf8);
+    if (!isAscii(utf8)) {
+        QString folded = normalizeProductSearch(QString::fromUtf8(utf8));
+        if (folded == trimmed)
+            return {std::move(trimmed), std::nullopt};
+        return {std::move(trimmed), std::move(folded)};
+    }
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return {std::move(trimmed), std::nullopt};
+    QString folded = trimmed.toLower();
+    return {std::move(trimmed), std::move(folded)};
 }
 
 // Whether SQL's TRIM, which takes spaces only, and QString::trimmed() leave the same text.
@@ -518,10 +533,12 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     m_groupOfSlot[size_t(slot)] = groupOf(row);
     Entry &entry = m_entries[size_t(slot)];
     entry.nameKey = nameKeyOf(row.name);
-    const StoredText barcode = storedTextOf(row.barcode);
-    entry.trimmedBarcode = barcode.trimmed;
+    StoredText barcode = storedTextOf(row.barcode);
+    entry.trimmedBarcode = std::move(barcode.trimmed);
     // One copy of a barcode of digits.
-    entry.foldedBarcode = barcode.folded == barcode.trimmed ? barcode.trimmed : barcode.folded;
+    entry.hasOtherFoldedBarcode = barcode.otherFolded.has_value();
+    entry.foldedBarcode =
+        barcode.otherFolded ? std::move(*barcode.otherFolded) : entry.trimmedBarcode;
     entry.trimmedCode = trimmedTextOf(row.code);
     entry.barcodeTrimsAsSqlDoes = trimsAsSqlDoes(row.barcode);
     if (!entry.barcodeTrimsAsSqlDoes)
@@ -558,7 +575,7 @@ void ProductSearchIndex::addToLookups(int slot, const LookupHashes &hashes)
     link(m_slotsOfBarcode, slot, hashes.barcode);
     link(m_slotsOfCode, slot, hashes.code);
     const Entry &entry = m_entries[size_t(slot)];
-    if (entry.foldedBarcode != entry.trimmedBarcode)
+    if (entry.hasOtherFoldedBarcode)
         link(m_slotsOfFoldedBarcode, slot, SlotTable::hashOf(entry.foldedBarcode));
 }
 
@@ -612,7 +629,7 @@ void ProductSearchIndex::release(int slot)
     Entry &entry = m_entries[size_t(slot)];
     unlink(m_slotsOfBarcode, slot);
     unlink(m_slotsOfCode, slot);
-    if (entry.foldedBarcode != entry.trimmedBarcode)
+    if (entry.hasOtherFoldedBarcode)
         unlink(m_slotsOfFoldedBarcode, slot);
     if (!entry.barcodeTrimsAsSqlDoes)
         --m_barcodesTrimmedOtherwise;

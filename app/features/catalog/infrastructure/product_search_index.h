@@ -89,6 +89,7 @@ private:
         int previousOfFoldedBarcode = -1;
         bool isLive = false;
         bool barcodeTrimsAsSqlDoes = true;
+        bool hasOtherFoldedBarcode = false; // the folded barcode differs from the trimmed one
     };
     // Products that share a brand and fiscal codes, as stored.
     struct GroupKey
