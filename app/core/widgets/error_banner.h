@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QFrame>
+#include "core/widgets/tinted_banner.h"
 
-class QLabel;
 class QPropertyAnimation;
 
 namespace pellacorda {
 
-// An error icon and a message on a tinted strip above a form; it opens smoothly when it gets a
-// message and hides without one.
-class ErrorBanner : public QFrame
+// An error icon and a message on a strip tinted by the theme's error colour above a form; it
+// opens smoothly when it gets a message and hides without one.
+class ErrorBanner : public TintedBanner
 {
     Q_OBJECT
 public:
@@ -17,17 +16,11 @@ public:
 
     // An empty text hides the banner.
     void showMessage(const QString &text);
-    QString message() const;
-    QLabel *textLabel() const { return m_text; }
 
 protected:
-    void changeEvent(QEvent *event) override;
+    QColor tone() const override;
 
 private:
-    void restyle();
-
-    QLabel *m_icon;
-    QLabel *m_text;
     QPropertyAnimation *m_opening;
 };
 
