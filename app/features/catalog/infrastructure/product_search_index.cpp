@@ -33,13 +33,15 @@ int compareNoCase(const QByteArray &a, const QByteArray &b)
     return int(a.size() - b.size());
 }
 
-QByteArray asciiLowered(QByteArray bytes)
+// Appends the text with its ASCII letters lowered.
+void appendAsciiLowered(QByteArray &bytes, QByteArrayView text)
 {
-    for (char &c : bytes) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
+    const qsizetype start = bytes.size();
+    bytes.append(text);
+    for (char *c = bytes.data() + start, *end = bytes.data() + bytes.size(); c != end; ++c) {
+        if (*c >= 'A' && *c <= 'Z')
+            *c = char(*c + ('a' - 'A'));
     }
-    return bytes;
 }
 
 // A text whose plain order is the order of product codes: codes before no code, all-digit codes
@@ -158,13 +160,15 @@ template <typename Unit> bool forEachLatinUnit(QByteArrayView utf8, const Unit &
     return true;
 }
 
-// A stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name of other
-// than well-formed Latin text goes through QString, as built products read it, so malformed
-// bytes order alike.
-QByteArray nameKeyOf(QByteArrayView utf8)
+// Appends a stored name (UTF-8) with its ASCII letters lowered: SQLite's NOCASE order. A name of
+// other than well-formed Latin text goes through QString, as built products read it, so
+// malformed bytes order alike.
+void appendNameKey(QByteArray &bytes, QByteArrayView utf8)
 {
-    const bool readsBack = isAscii(utf8) || forEachLatinUnit(utf8, [](char16_t) { return true; });
-    return asciiLowered(readsBack ? utf8.toByteArray() : QString::fromUtf8(utf8).toUtf8());
+    if (isAscii(utf8) || forEachLatinUnit(utf8, [](char16_t) { return true; }))
+        appendAsciiLowered(bytes, utf8);
+    else
+        appendAsciiLowered(bytes, QString::fromUtf8(utf8).toUtf8());
 }
 
 // The UTF-16 unit that the Latin text's UTF-8 ends with, or begins with.
@@ -248,13 +252,7 @@ void appendFolded(QByteArray &bytes, QByteArrayView utf8)
             appendUtf8(bytes, normalizeProductSearch(QString::fromUtf8(utf8)));
         return;
     }
-    const QByteArrayView trimmed = asciiTrimmed(utf8);
-    const qsizetype start = bytes.size();
-    bytes.append(trimmed);
-    for (char *c = bytes.data() + start, *end = bytes.data() + bytes.size(); c != end; ++c) {
-        if (*c >= 'A' && *c <= 'Z')
-            *c = char(*c + ('a' - 'A'));
-    }
+    appendAsciiLowered(bytes, asciiTrimmed(utf8));
 }
 
 // The UTF-16 units of the text as big-endian bytes, which sort bytewise as the units do.
@@ -456,6 +454,7 @@ void ProductSearchIndex::startRebuild(qsizetype products)
     m_slotsOfBarcode.lastSlot.reserve(products);
     m_slotsOfCode.lastSlot.reserve(products);
     m_searchText.reserve(products * 64);
+    m_nameKeys.reserve(products * 32);
 }
 
 // The lookups are larger than the cache: entered one product after the other, each would wait
@@ -532,7 +531,10 @@ void ProductSearchIndex::upsert(const ProductSearchRow &row)
     m_activeFlags[size_t(slot)] = qint8(row.activeFlag);
     m_groupOfSlot[size_t(slot)] = groupOf(row);
     Entry &entry = m_entries[size_t(slot)];
-    entry.nameKey = nameKeyOf(row.name);
+    compactNameKeys();
+    entry.nameKeyStart = m_nameKeys.size();
+    appendNameKey(m_nameKeys, row.name);
+    entry.nameKeyLength = m_nameKeys.size() - entry.nameKeyStart;
     StoredText barcode = storedTextOf(row.barcode);
     entry.trimmedBarcode = std::move(barcode.trimmed);
     // One copy of a barcode of digits.
@@ -615,6 +617,31 @@ void ProductSearchIndex::compactSearchText()
     m_deadText = 0;
 }
 
+// The keys of changed products are appended; once half of them are outdated, they are written
+// afresh. Only ever between two sorts, which hold views of the keys.
+void ProductSearchIndex::compactNameKeys()
+{
+    if (m_deadNameKeys * 2 <= m_nameKeys.size())
+        return;
+    QByteArray keys;
+    keys.reserve(m_nameKeys.size() - m_deadNameKeys);
+    for (Entry &entry : m_entries) {
+        if (!entry.isLive)
+            continue;
+        const qsizetype start = keys.size();
+        keys += QByteArrayView(m_nameKeys).sliced(entry.nameKeyStart, entry.nameKeyLength);
+        entry.nameKeyStart = start;
+    }
+    m_nameKeys = std::move(keys);
+    m_deadNameKeys = 0;
+}
+
+QByteArrayView ProductSearchIndex::nameKeyOf(int slot) const
+{
+    const Entry &entry = m_entries[size_t(slot)];
+    return QByteArrayView(m_nameKeys).sliced(entry.nameKeyStart, entry.nameKeyLength);
+}
+
 void ProductSearchIndex::remove(const QString &id)
 {
     const int slot = slotOfId(id);
@@ -636,6 +663,7 @@ void ProductSearchIndex::release(int slot)
     Region &region = m_regions[m_regionOf[size_t(slot)]];
     region.slot = -1;
     m_deadText += region.end - region.start;
+    m_deadNameKeys += entry.nameKeyLength;
     entry = Entry();
     m_activeFlags[size_t(slot)] = -2;
     m_freeSlots.push_back(slot);
@@ -672,7 +700,7 @@ bool ProductSearchIndex::byNameBefore(int a, int b) const
 {
     const Entry &first = m_entries[size_t(a)];
     const Entry &second = m_entries[size_t(b)];
-    if (const int byName = first.nameKey.compare(second.nameKey))
+    if (const int byName = nameKeyOf(a).compare(nameKeyOf(b)))
         return byName < 0;
     return first.rowId < second.rowId;
 }
@@ -718,7 +746,7 @@ void ProductSearchIndex::sortSlots(OrderKind kind, std::vector<int> &ordered) co
     case OrderKind::name:
         // Row numbers as unsigned numbers in their signed order.
         sortByKey<asByte>(
-            ordered, [this](int slot) { return QByteArrayView(m_entries[size_t(slot)].nameKey); },
+            ordered, [this](int slot) { return nameKeyOf(slot); },
             [this](int slot) { return quint64(m_entries[size_t(slot)].rowId) ^ (1ull << 63); },
             [](int, int) { return false; }); // row numbers are unique: they decide
         return;
@@ -822,7 +850,7 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
         const Entry &second = m_entries[size_t(b)];
         if (first.sold != second.sold)
             return first.sold > second.sold;
-        if (const int byName = first.nameKey.compare(second.nameKey))
+        if (const int byName = nameKeyOf(a).compare(nameKeyOf(b)))
             return byName < 0;
         return idBefore(a, b);
     };
@@ -835,9 +863,9 @@ const std::vector<int> &ProductSearchIndex::bestSellingOrder()
         (quantity > 0 ? sold : quantity < 0 ? returned : unsold).push_back(slot);
     }
     for (auto run = unsold.begin(); run != unsold.end();) {
-        const QByteArray &name = m_entries[size_t(*run)].nameKey;
-        const auto end = std::find_if(
-            run, unsold.end(), [&](int slot) { return m_entries[size_t(slot)].nameKey != name; });
+        const QByteArrayView name = nameKeyOf(*run);
+        const auto end =
+            std::find_if(run, unsold.end(), [&](int slot) { return nameKeyOf(slot) != name; });
         if (end - run > 1)
             std::sort(run, end, idBefore);
         run = end;

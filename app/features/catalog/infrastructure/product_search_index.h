@@ -77,8 +77,10 @@ private:
     // What the lists read of a product only when they sort or rank it.
     struct Entry
     {
-        QByteArray
-            nameKey; // the name's UTF-8 with its ASCII letters lowered: SQLite's NOCASE order
+        // Where the name's UTF-8 with its ASCII letters lowered (SQLite's NOCASE order) lies
+        // among the name keys.
+        qsizetype nameKeyStart = 0;
+        qsizetype nameKeyLength = 0;
         QString foldedBarcode;
         QString trimmedBarcode;
         QString trimmedCode;
@@ -177,6 +179,8 @@ private:
     void appendSearchText(int slot, const ProductSearchRow &row);
     QByteArrayView foldedNameOf(int slot) const;
     void compactSearchText();
+    QByteArrayView nameKeyOf(int slot) const;
+    void compactNameKeys();
 
     // By slot. The ids are shared with the lists answered, which keep them as they were.
     QStringList m_ids;
@@ -188,6 +192,9 @@ private:
     // product after the other: a keystroke scans one block of memory, not a string per product.
     QByteArray m_searchText;
     std::vector<Region> m_regions; // by start
+    // Every product's name key, one after the other: entering a product allocates nothing.
+    QByteArray m_nameKeys;
+    qsizetype m_deadNameKeys = 0;
     qsizetype m_deadText = 0;
     std::vector<int> m_freeSlots;
     qsizetype m_barcodesTrimmedOtherwise = 0; // live products whose barcode trims apart from SQL

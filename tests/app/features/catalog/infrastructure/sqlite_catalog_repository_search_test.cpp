@@ -396,6 +396,14 @@ TEST(SqliteCatalogRepositorySearchTest, FollowsEveryWriteAfterTheFirstSearch)
              random.storeSales(catalog, 3);
              catalog.database().exec("UPDATE sale SET status = 3 WHERE rowid = 1");
          }},
+        {"names edited again and again",
+         [](CatalogFixture &catalog, RandomCatalog &) {
+             for (int round = 0; round < 3; ++round) {
+                 catalog.database().exec("UPDATE product SET sellable_name = 'B' || sellable_name "
+                                         "WHERE rowid % 2 = 0");
+                 catalog.repository().searchProductIds("a"); // takes each round in
+             }
+         }},
         {"rows written by another store",
          [](CatalogFixture &catalog, RandomCatalog &random) {
              random.storeProducts(catalog, 20);
