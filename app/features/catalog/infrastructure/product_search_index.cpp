@@ -33,14 +33,17 @@ int compareNoCase(const QByteArray &a, const QByteArray &b)
     return int(a.size() - b.size());
 }
 
-// Appends the text with its ASCII letters lowered.
+// Appends the text with its ASCII letters lowered, in one pass without branches that the
+// compiler turns into vector instructions: it runs over every name the index enters.
 void appendAsciiLowered(QByteArray &bytes, QByteArrayView text)
 {
     const qsizetype start = bytes.size();
-    bytes.append(text);
-    for (char *c = bytes.data() + start, *end = bytes.data() + bytes.size(); c != end; ++c) {
-        if (*c >= 'A' && *c <= 'Z')
-            *c = char(*c + ('a' - 'A'));
+    bytes.resize(start + text.size());
+    char *out = bytes.data() + start;
+    const char *in = text.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        out[i] = char(byte + (unsigned(byte - 'A') < 26u ? 'a' - 'A' : 0));
     }
 }
 
