@@ -451,6 +451,20 @@ QString Issuer::nfceEnvironmentLabel() const
     return QStringLiteral("Não informado");
 }
 
+QString Issuer::regimeLabel() const
+{
+    switch (crt) {
+    case 2:
+        return QStringLiteral("Simples Nacional - excesso de sublimite");
+    case 3:
+        return QStringLiteral("Regime Normal");
+    case 4:
+        return QStringLiteral("MEI - Microempreendedor Individual");
+    default:
+        return QStringLiteral("Simples Nacional");
+    }
+}
+
 QString Issuer::truncate(const QString &text, qsizetype max)
 {
     const QString trimmed = text.trimmed();

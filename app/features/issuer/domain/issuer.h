@@ -83,6 +83,8 @@ struct Issuer
     bool hasValidCertificate(const Clock &clock = systemClock()) const;
     // "Produção", "Homologação" or "Não informado".
     QString nfceEnvironmentLabel() const;
+    // The tax regime of `crt` as the screens name it; "Simples Nacional" for an unknown code.
+    QString regimeLabel() const;
 
     // The text trimmed and cut to at most `max` characters, trimmed again.
     static QString truncate(const QString &text, qsizetype max);

@@ -27,20 +27,6 @@
 namespace pellacorda {
 namespace {
 
-QString regimeLabel(int crt)
-{
-    switch (crt) {
-    case 2:
-        return QStringLiteral("Simples Nacional - excesso de sublimite");
-    case 3:
-        return QStringLiteral("Regime Normal");
-    case 4:
-        return QStringLiteral("MEI - Microempreendedor Individual");
-    default:
-        return QStringLiteral("Simples Nacional");
-    }
-}
-
 QWidget *labelledValue(const QString &label, const QString &value, const QString &key)
 {
     auto *item = new QWidget;
@@ -235,7 +221,7 @@ QWidget *IssuerSettingsSection::buildIssuerDetails()
     if (issuer.stateRegistry && !issuer.stateRegistry->isEmpty())
         items << labelledValue(QStringLiteral("Inscrição Estadual"), *issuer.stateRegistry,
                                QStringLiteral("issuer_settings_state_registry"));
-    items << labelledValue(QStringLiteral("Regime Tributário"), regimeLabel(issuer.crt),
+    items << labelledValue(QStringLiteral("Regime Tributário"), issuer.regimeLabel(),
                            QStringLiteral("issuer_settings_regime"));
     if (issuer.phoneNumber && !issuer.phoneNumber->isEmpty())
         items << labelledValue(QStringLiteral("Telefone"), *issuer.phoneNumber,

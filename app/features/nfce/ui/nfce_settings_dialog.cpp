@@ -25,18 +25,6 @@ const QColor failureColour(0xDC, 0x35, 0x45);
 
 const QString separator = QStringLiteral("   •   ");
 
-QString regimeLabel(int crt)
-{
-    switch (crt) {
-    case 2:
-        return QStringLiteral("Simples Nacional - excesso de sublimite");
-    case 3:
-        return QStringLiteral("Regime Normal");
-    default:
-        return QStringLiteral("Simples Nacional");
-    }
-}
-
 // The text, or `absent` when it is missing or blank.
 QString textOr(const std::optional<QString> &text, const QString &absent)
 {
@@ -283,7 +271,7 @@ void NfceSettingsDialog::redraw()
         m_fiscal->setState(false, QStringLiteral("MEI não emite NFC-e pelo Pellacorda."));
     else
         m_fiscal->setState(issuer->isFiscal && issuer->hasValidStateRegistry(),
-                           regimeLabel(issuer->crt) + QStringLiteral(" • IE: ") +
+                           issuer->regimeLabel() + QStringLiteral(" • IE: ") +
                                textOr(issuer->stateRegistry, QStringLiteral("Não informada")));
 
     if (!issuer || !issuer->hasCertificate)
