@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/file_picker.h"
 #include "core/widgets/snack_bar.h"
+#include "core/widgets/status_pill.h"
 #include "core/widgets/web_portal_launcher.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/issuer/application/issuer_provider.h"
@@ -48,18 +49,12 @@ QWidget *labelledValue(const QString &label, const QString &value, const QString
 
 QLabel *statusBadge(bool synced)
 {
-    // Readable on both themes: the text colour over a faint wash of itself.
-    const QColor color = synced ? QColor(0x2E, 0x7D, 0x32) : QColor(0xB2, 0x6A, 0x00);
-    auto *badge = new QLabel(synced ? QStringLiteral("Sincronizado com a Nuvem")
-                                    : QStringLiteral("Emitente Local"));
+    auto *badge = new QLabel;
     badge->setObjectName(QStringLiteral("issuer_sync_badge"));
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 38);"
-                                        " border: 1px solid %1; border-radius: 10px;"
-                                        " padding: 3px 10px; font-weight: 600; }")
-                             .arg(color.name())
-                             .arg(color.red())
-                             .arg(color.green())
-                             .arg(color.blue()));
+    showStatusPill(badge,
+                   synced ? QStringLiteral("Sincronizado com a Nuvem")
+                          : QStringLiteral("Emitente Local"),
+                   synced ? QColor(0x2E, 0x7D, 0x32) : QColor(0xB2, 0x6A, 0x00));
     return badge;
 }
 

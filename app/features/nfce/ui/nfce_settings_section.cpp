@@ -5,6 +5,7 @@
 #include "core/utils/detached_task.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/status_pill.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/nfce/ui/nfce_settings_dialog.h"
 #include "features/sync/application/sync_provider.h"
@@ -21,15 +22,9 @@ namespace {
 // "Pronta" on green when the branch may issue NFC-e, "Pendente na Nuvem" on amber otherwise.
 void showReadiness(QLabel *badge, bool ready)
 {
-    const QColor colour = ready ? QColor(0x28, 0xA7, 0x45) : QColor(0xD9, 0x77, 0x06);
-    QColor background = colour;
-    background.setAlphaF(0.14f);
-    badge->setText(ready ? QStringLiteral("Pronta") : QStringLiteral("Pendente na Nuvem"));
     badge->setProperty("ready", ready);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %1;"
-                                        " border-radius: 10px; padding: 2px 10px;"
-                                        " font-weight: 600; }")
-                             .arg(colour.name(), background.name(QColor::HexArgb)));
+    showStatusPill(badge, ready ? QStringLiteral("Pronta") : QStringLiteral("Pendente na Nuvem"),
+                   ready ? QColor(0x28, 0xA7, 0x45) : QColor(0xD9, 0x77, 0x06));
 }
 
 } // namespace
