@@ -5,6 +5,7 @@
 #include "support/notification_log.h"
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,43 @@ TEST(UpdateProviderTest, AFailedStartKeepsTheInstallerReadyWithTheReason)
     u.provider.executeInstallerAndExit();
     EXPECT_EQ(u.launcher.starts.size(), 1u) << "the retry";
     EXPECT_EQ(u.exits, std::vector<int>{0});
+}
+
+// Fails the running test on any message Qt warns with, such as a freed QObject's guard.
+class WarningsFailTheTest
+{
+public:
+    WarningsFailTheTest() { m_previous = qInstallMessageHandler(&failOnWarning); }
+    ~WarningsFailTheTest() { qInstallMessageHandler(m_previous); }
+
+private:
+    static void failOnWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            ADD_FAILURE() << "Qt warned: " << message.toStdString();
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST(UpdateProviderTest, DownloadsInARowAndTheProviderGoneAfterOneLeaveNoWarning)
+{
+    WarningsFailTheTest warnings;
+    {
+        Updater u;
+        u.source.reportedFraction = 0.5;
+        u.source.delivers = false;
+        fixtures::awaitTask(u.provider.startDownloadAndInstall());
+        ASSERT_EQ(u.provider.status(), UpdateStatus::error);
+
+        u.source.delivers = true; // "Sim" again, now with a good download.
+        fixtures::awaitTask(u.provider.startDownloadAndInstall());
+        EXPECT_EQ(u.provider.status(), UpdateStatus::readyToInstall);
+    }
+    Updater again;
+    again.source.reportedFraction = 0.25;
+    fixtures::awaitTask(again.provider.startDownloadAndInstall());
+    EXPECT_EQ(again.provider.status(), UpdateStatus::readyToInstall);
 }
 
 TEST(UpdateProviderTest, DismissingKeepsTheUpdateAvailable)
