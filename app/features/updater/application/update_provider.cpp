@@ -70,14 +70,15 @@ QCoro::Task<> UpdateProvider::startDownloadAndInstall()
     const AppUpdateInfo info = *m_updateInfo;
     std::optional<DownloadedInstaller> file;
     try {
+        QString fileName = installerFileName(info.latestVersion);
+        auto onProgress = [self](double fraction, qint64, qint64) {
+            if (!self)
+                return;
+            self->m_downloadProgress = fraction;
+            self->notifyListeners();
+        };
         file = co_await m_source.downloadUpdateFile(info.downloadUrl, info.sha256,
-                                                    installerFileName(info.latestVersion),
-                                                    [self](double fraction, qint64, qint64) {
-                                                        if (!self)
-                                                            return;
-                                                        self->m_downloadProgress = fraction;
-                                                        self->notifyListeners();
-                                                    });
+                                                    std::move(fileName), std::move(onProgress));
         if (!self)
             co_return;
         if (file && file->exists() && m_launcher)
