@@ -50,7 +50,8 @@ QCoro::Task<> runApplicationStartup(engine::EngineHost &host)
 {
     std::unique_ptr<AppServices> services;
     try {
-        services = co_await prepareServices(host.messenger());
+        engine::BinaryMessenger &messenger = host.messenger();
+        services = co_await prepareServices(messenger);
     } catch (const std::exception &error) {
         const QString reason = displayTextOf(error);
         engine::reportUncaughtAsyncError({reason.toStdString(), {}, {}});

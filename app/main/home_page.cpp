@@ -186,7 +186,8 @@ bool HomePage::canLeavePdv()
     if (!m_pdvWarningOpen) {
         m_pdvWarningOpen = true;
         runDetached([](QPointer<HomePage> home) -> QCoro::Task<> {
-            co_await askConfirmation(home, pdvNavigationWarning());
+            Confirmation warning = pdvNavigationWarning();
+            co_await askConfirmation(home, std::move(warning));
             if (home)
                 home->m_pdvWarningOpen = false;
         }(this));
@@ -252,7 +253,8 @@ QCoro::Task<> HomePage::selectTab(int index)
 QCoro::Task<> HomePage::offerCashOpening()
 {
     const QPointer<HomePage> self(this);
-    const bool open = co_await askConfirmation(this, cashClosedQuestion());
+    Confirmation question = cashClosedQuestion();
+    const bool open = co_await askConfirmation(this, std::move(question));
     if (!open || !self)
         co_return;
     m_selectedTab = int(HomeTab::cashRegister);

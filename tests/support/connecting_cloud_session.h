@@ -24,8 +24,9 @@ class HeldSessionStore : public SyncSessionStore
 public:
     QCoro::Task<std::optional<SyncSessionSnapshot>> read() override
     {
+        constexpr std::chrono::milliseconds pause(5);
         while (!released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await QCoro::sleepFor(pause);
         co_return std::nullopt;
     }
     QCoro::Task<> write(SyncSessionSnapshot) override { co_return; }
@@ -71,7 +72,8 @@ struct ConnectingCloudSession
     void startConnecting()
     {
         runDetached([](SyncProvider &sync) -> QCoro::Task<> {
-            co_await sync.tryRestoreSession(QStringLiteral("ana@example.com"));
+            QString email = QStringLiteral("ana@example.com");
+            co_await sync.tryRestoreSession(std::move(email));
         }(provider));
     }
     void release() { sessionStore.released = true; }

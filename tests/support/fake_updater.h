@@ -46,8 +46,9 @@ public:
         if (reportedFraction)
             progress(*reportedFraction, 1, 1);
         // A held download goes on once the test sets `holdDownload` back to false.
+        constexpr std::chrono::milliseconds pause(5);
         while (holdDownload)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await QCoro::sleepFor(pause);
         if (!delivers)
             co_return std::nullopt;
         auto folder = std::make_shared<QTemporaryDir>();

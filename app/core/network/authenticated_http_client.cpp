@@ -139,26 +139,28 @@ void AuthenticatedHttpClient::debugLog(const QString &message)
 
 QCoro::Task<HttpResponse> AuthenticatedHttpClient::get(QUrl url, HttpHeaders headers)
 {
-    co_return co_await send(plainRequest("GET", std::move(url), std::move(headers)));
+    HttpRequest request = plainRequest("GET", std::move(url), std::move(headers));
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<HttpResponse>
 AuthenticatedHttpClient::post(QUrl url, QByteArray body, HttpHeaders headers)
 {
-    co_return co_await send(
-        plainRequest("POST", std::move(url), std::move(headers), std::move(body)));
+    HttpRequest request = plainRequest("POST", std::move(url), std::move(headers), std::move(body));
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<HttpResponse>
 AuthenticatedHttpClient::put(QUrl url, QByteArray body, HttpHeaders headers)
 {
-    co_return co_await send(
-        plainRequest("PUT", std::move(url), std::move(headers), std::move(body)));
+    HttpRequest request = plainRequest("PUT", std::move(url), std::move(headers), std::move(body));
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<HttpResponse> AuthenticatedHttpClient::deleteResource(QUrl url, HttpHeaders headers)
 {
-    co_return co_await send(plainRequest("DELETE", std::move(url), std::move(headers)));
+    HttpRequest request = plainRequest("DELETE", std::move(url), std::move(headers));
+    co_return co_await send(std::move(request));
 }
 
 QCoro::Task<HttpResponse> AuthenticatedHttpClient::send(HttpRequest request)

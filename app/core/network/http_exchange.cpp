@@ -174,8 +174,9 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRe
             }
         });
     timer.start(request.timeout);
+    QNetworkReply *const pending = reply.get();
     if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+        co_await qCoro(pending).waitForFinished();
     timer.stop();
 
     if (timedOut) {

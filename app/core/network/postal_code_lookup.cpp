@@ -27,9 +27,9 @@ QCoro::Task<nlohmann::ordered_json> PostalCodeLookup::lookup(QString digits)
 {
     if (!isEightAsciiDigits(digits))
         throw ArgumentError(QStringLiteral("Informe 8 dígitos."));
-    nlohmann::ordered_json answer = co_await PublicServiceRequest::getJson(
-        m_network, PublicServiceRequest::url(m_base, QStringLiteral("/ws/%1/json/"), digits),
-        m_timeLimit);
+    QUrl url = PublicServiceRequest::url(m_base, QStringLiteral("/ws/%1/json/"), digits);
+    nlohmann::ordered_json answer =
+        co_await PublicServiceRequest::getJson(m_network, std::move(url), m_timeLimit);
     if (!answer.is_object())
         throw FormatError(QStringLiteral("Resposta ilegível do serviço de CEP."));
     co_return answer;

@@ -41,7 +41,8 @@ QCoro::Task<std::optional<QString>> askWithFileDialog(QWidget *parent, QString s
                         QStringLiteral("Arquivo de log (*.log)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
     dialog->deleteLater();
@@ -208,7 +209,8 @@ QCoro::Task<> LogModalDialog::saveExportFile()
         std::optional<QString> path;
         bool asked = true;
         try {
-            path = co_await choose(this, QDir(AppPaths::documentsFolder()).filePath(fileName));
+            QString suggestedPath = QDir(AppPaths::documentsFolder()).filePath(fileName);
+            path = co_await choose(this, std::move(suggestedPath));
         } catch (const std::exception &) {
             asked = false;
         }

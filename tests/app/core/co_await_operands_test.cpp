@@ -102,9 +102,10 @@ qsizetype pastTemplateArguments(const QString &code, qsizetype i)
         } else if (c == QLatin1Char('>')) {
             if (--depth == 0) {
                 const qsizetype after = skipSpaces(code, j + 1);
-                const bool named = after < code.size() && (code[after] == QLatin1Char('(') ||
-                                                           code[after] == QLatin1Char('{') ||
-                                                           code.mid(after, 2) == QLatin1String("::"));
+                const bool named =
+                    after < code.size() &&
+                    (code[after] == QLatin1Char('(') || code[after] == QLatin1Char('{') ||
+                     code.mid(after, 2) == QLatin1String("::"));
                 return named ? j + 1 : i;
             }
         } else if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
@@ -174,9 +175,9 @@ bool buildsNothing(const QString &argument)
 {
     static const QString name =
         QStringLiteral(R"((?:[*&]\s*)*(?:::\s*)?[A-Za-z_]\w*(?:\s*(?:::|\.|->)\s*[A-Za-z_]\w*)*)");
-    static const QRegularExpression plain(QStringLiteral(
-        R"(^(?:%1|std\s*::\s*move\s*\(\s*%1\s*\)|-?\s*\d[\w'.]*|-?\s*\.\d[\w']*)$)")
-                                              .arg(name));
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^(?:%1|std\s*::\s*move\s*\(\s*%1\s*\)|-?\s*\d[\w'.]*|-?\s*\.\d[\w']*)$)")
+            .arg(name));
     return plain.match(argument.trimmed()).hasMatch();
 }
 
@@ -326,16 +327,8 @@ TEST(CoAwaitOperandsTest, TheMessageNamesTheFileTheLineAndTheObject)
 // Counts how often it is built (by any constructor) and destroyed.
 struct Counted
 {
-    Counted(int &built, int &destroyed)
-        : built(built)
-        , destroyed(destroyed)
-    {
-        ++built;
-    }
-    Counted(const Counted &other)
-        : Counted(other.built, other.destroyed)
-    {
-    }
+    Counted(int &built, int &destroyed) : built(built), destroyed(destroyed) { ++built; }
+    Counted(const Counted &other) : Counted(other.built, other.destroyed) {}
     ~Counted() { ++destroyed; }
 
     int &built;

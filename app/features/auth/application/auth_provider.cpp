@@ -339,7 +339,8 @@ QCoro::Task<> AuthProvider::rememberAfterSignIn(bool remember)
             m_accounts.getLocalAccountByEmail(m_user->userEmail);
         if (!account || account->id != m_user->userId)
             throw StateError(QStringLiteral("Conta local não recuperável."));
-        co_await m_store.write(RememberedAccess::issue(*account, m_clock()));
+        RememberedAccess record = RememberedAccess::issue(*account, m_clock());
+        co_await m_store.write(std::move(record));
     } catch (...) {
         m_notice = QString::fromUtf8(notRemembered);
     }

@@ -168,8 +168,9 @@ OperatorSessionProvider::authorizeAdministrator(AuthorizationAction action,
 {
     requirePermission(OperatorPermission::operate);
     const int generationAtStart = m_generation;
+    QString login = email.trimmed();
     const std::optional<OperatorIdentity> administrator =
-        co_await m_verifyAdministrator(email.trimmed(), password);
+        co_await m_verifyAdministrator(std::move(login), password);
     if (m_generation != generationAtStart || !administrator ||
         administrator->role != OperatorRole::admin)
         throw OperatorFailure(QStringLiteral("Informe e-mail e senha de um administrador ativo."));

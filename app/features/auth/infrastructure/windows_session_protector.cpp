@@ -35,8 +35,9 @@ QCoro::Task<QByteArray> WindowsSessionProtector::call(const char *method, QByteA
 {
     Bytes arguments(bytes.begin(), bytes.end());
     sodium_memzero(bytes.data(), size_t(bytes.size()));
-    std::optional<engine::EncodableValue> value = co_await invokePlatformMethod(
-        m_messenger, channelName, method, engine::EncodableValue(std::move(arguments)));
+    engine::EncodableValue argument(std::move(arguments));
+    std::optional<engine::EncodableValue> value =
+        co_await invokePlatformMethod(m_messenger, channelName, method, std::move(argument));
     const Bytes *answer = value ? value->getIf<Bytes>() : nullptr;
     if (!answer || answer->empty())
         throw StateError(QStringLiteral("Proteção da sessão indisponível."));

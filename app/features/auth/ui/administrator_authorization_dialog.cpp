@@ -299,7 +299,8 @@ showAdministratorAuthorization(QWidget *context,
     dialog->open();
     // Deleted only after its answer was read: deleted on close, it would take the awaited
     // signal's delivery with it.
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    co_await qCoro(shown, &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
     const std::optional<OperationAuthorization> answer = dialog->authorization();

@@ -35,10 +35,12 @@ QCoro::Task<> takeCloudBranches(ProviderTree &providers, const SyncProvider &syn
     if (!issuers)
         co_return;
     const QList<Issuer> branches = sync.availableBranches();
-    if (branches.isEmpty())
+    if (branches.isEmpty()) {
         co_await issuers->load();
-    else
-        co_await issuers->setBranchesFromCloud(branches, sync.config().branchOwnerId());
+    } else {
+        std::optional<QString> preferredId = sync.config().branchOwnerId();
+        co_await issuers->setBranchesFromCloud(branches, std::move(preferredId));
+    }
 }
 
 } // namespace

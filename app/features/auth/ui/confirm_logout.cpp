@@ -101,7 +101,8 @@ QCoro::Task<> confirmCompanyLogout(QWidget *context, ProviderTree &providers)
     QPointer<QWidget> messenger(context);
     dialog->open();
     no->setFocus();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    co_await qCoro(shown, &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
 

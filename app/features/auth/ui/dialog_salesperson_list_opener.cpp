@@ -9,8 +9,9 @@ namespace pellacorda {
 
 QCoro::Task<> DialogSalespersonListOpener::openList(QWidget *context)
 {
-    co_await showSalespersonListDialog(
-        context, {m_providers.find<SyncProvider>(), m_providers.find<IssuerProvider>()});
+    SalespersonServices services{m_providers.find<SyncProvider>(),
+                                 m_providers.find<IssuerProvider>()};
+    co_await showSalespersonListDialog(context, std::move(services));
 }
 
 } // namespace pellacorda

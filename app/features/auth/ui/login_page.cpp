@@ -482,8 +482,9 @@ QCoro::Task<> LoginPage::handleLogin()
         if (accepted)
             wiped = co_await prepareLocalDataForAccount(providers, *accepted);
     };
-    const bool ok = co_await auth.login(email, password, cloudBaseUrl(providers), prepare,
-                                        m_remember->isChecked());
+    std::optional<QString> baseUrl = cloudBaseUrl(providers);
+    const bool remember = m_remember->isChecked();
+    const bool ok = co_await auth.login(email, password, std::move(baseUrl), prepare, remember);
     // The other shop's sales leave the history once the new account is bound.
     if (ok && wiped)
         co_await reloadSalesHistory(providers);

@@ -48,7 +48,8 @@ QCoro::Task<bool> RegisterDialog::show(ProviderTree &providers, QWidget *parent)
 {
     QPointer<RegisterDialog> dialog = new RegisterDialog(providers, parent);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;
@@ -295,7 +296,8 @@ QCoro::Task<> RegisterDialog::handleRegister()
     const auto refuseUnlessPreparable = [&providers](const QString &account) {
         refuseUnlessLocalDataCanBeReset(providers, account);
     };
-    const bool ok = co_await auth.registerAccount(cloudBaseUrl(providers), email, name, prepare,
+    std::optional<QString> baseUrl = cloudBaseUrl(providers);
+    const bool ok = co_await auth.registerAccount(std::move(baseUrl), email, name, prepare,
                                                   password, phone, refuseUnlessPreparable);
     if (ok)
         co_await reloadSalesHistory(providers);

@@ -252,7 +252,8 @@ QCoro::Task<> SalespersonListDialog::refresh()
     QPointer<SalespersonListDialog> alive(this);
     setBusy(true);
     try {
-        co_await m_services.sync->fetchBranchSalespersons(m_services.activeIssuerId());
+        std::optional<QString> branch = m_services.activeIssuerId();
+        co_await m_services.sync->fetchBranchSalespersons(std::move(branch));
     } catch (const std::exception &) {
         // Nothing is told: the list keeps what it had.
     }
@@ -296,8 +297,8 @@ QCoro::Task<> SalespersonListDialog::confirmDeactivate(SalespersonAccount salesp
         co_return;
     setBusy(true);
     try {
-        co_await m_services.sync->deactivateBranchSalesperson(
-            m_services.activeIssuerId().value_or(QString()), salesperson.id);
+        QString branch = m_services.activeIssuerId().value_or(QString());
+        co_await m_services.sync->deactivateBranchSalesperson(std::move(branch), salesperson.id);
         if (alive)
             showSnackBar(this, QStringLiteral("Vendedor %1 desativado!").arg(salesperson.name),
                          {SnackBarKind::success});
@@ -528,14 +529,19 @@ QCoro::Task<> SalespersonFormDialog::save()
         SalespersonAccount account;
         if (m_salesperson) {
             const QString password = m_password->text();
+            std::optional<QString> newPassword =
+                password.isEmpty() ? std::nullopt : std::optional(password);
+            QString cpf = m_cpf->text(), email = m_email->text(), name = m_name->text(),
+                    phone = m_phone->text();
             account = co_await m_services.sync->updateBranchSalesperson(
-                branch, m_cpf->text(), m_email->text(), m_name->text(),
-                password.isEmpty() ? std::nullopt : std::optional(password), m_phone->text(),
-                m_salesperson->id);
+                branch, std::move(cpf), std::move(email), std::move(name), std::move(newPassword),
+                std::move(phone), m_salesperson->id);
         } else {
+            QString cpf = m_cpf->text(), email = m_email->text(), name = m_name->text(),
+                    password = m_password->text(), phone = m_phone->text();
             account = co_await m_services.sync->createBranchSalesperson(
-                branch, m_cpf->text(), m_email->text(), m_name->text(), m_password->text(),
-                m_phone->text());
+                branch, std::move(cpf), std::move(email), std::move(name), std::move(password),
+                std::move(phone));
         }
         if (!alive)
             co_return;

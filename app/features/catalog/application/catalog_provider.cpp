@@ -43,7 +43,8 @@ int CatalogProvider::beginLoad()
 QCoro::Task<bool> CatalogProvider::stillLatestAfterYield(int generation)
 {
     const QPointer<CatalogProvider> self(this);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    constexpr std::chrono::milliseconds noDelay(0);
+    co_await QCoro::sleepFor(noDelay);
     co_return self &&generation == m_loadGeneration;
 }
 

@@ -32,7 +32,8 @@ QCoro::Task<> ProductManagementProvider::reload()
     notifyListeners();
     // A filter field starts a reload on every keystroke; yielding once lets the later ones
     // overtake this one before it queries anything.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    constexpr std::chrono::milliseconds noDelay(0);
+    co_await QCoro::sleepFor(noDelay);
     if (!stillWanted())
         co_return;
     bool runAgain = false;

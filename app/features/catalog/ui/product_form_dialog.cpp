@@ -642,7 +642,8 @@ QCoro::Task<> ProductFormDialog::runSave()
                 .isActive = m_active->isChecked(),
                 .printProductionOrder = m_printProductionOrder->isChecked(),
             }));
-            co_await m_catalog.createProduct(created, m_tax->crt(), taxChanged);
+            const std::optional<int> crt = m_tax->crt();
+            co_await m_catalog.createProduct(created, crt, taxChanged);
         } else {
             const Product edited = m_tax->applyTax(m_product->copyWith({
                 .name = name,
@@ -658,7 +659,9 @@ QCoro::Task<> ProductFormDialog::runSave()
                 .isActive = m_active->isChecked(),
                 .printProductionOrder = m_printProductionOrder->isChecked(),
             }));
-            co_await m_catalog.updateProduct(edited, m_tax->crt(), taxChanged, m_product->stock());
+            const std::optional<int> crt = m_tax->crt();
+            const double shownBalance = m_product->stock();
+            co_await m_catalog.updateProduct(edited, crt, taxChanged, shownBalance);
         }
     } catch (const std::exception &error) {
         if (!self)

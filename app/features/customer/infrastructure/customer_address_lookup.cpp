@@ -102,11 +102,10 @@ QCoro::Task<QStringList> CustomerAddressLookup::cities(QString uf)
 {
     if (!isFederativeUnitCode(uf))
         throw ArgumentError(QStringLiteral("Estado desconhecido."));
-    const Json answer = co_await PublicServiceRequest::getJson(
-        m_network,
-        PublicServiceRequest::url(m_addresses.localities,
-                                  QStringLiteral("/api/v1/localidades/estados/%1/municipios"), uf),
-        m_timeLimit);
+    QUrl url = PublicServiceRequest::url(
+        m_addresses.localities, QStringLiteral("/api/v1/localidades/estados/%1/municipios"), uf);
+    const Json answer =
+        co_await PublicServiceRequest::getJson(m_network, std::move(url), m_timeLimit);
     if (!answer.is_array())
         throw FormatError(QStringLiteral("Resposta ilegível do serviço de municípios."));
     QStringList names;
@@ -128,21 +127,19 @@ QCoro::Task<CustomerCompany> CustomerAddressLookup::company(QString cnpj)
     requireMatch(cnpj, QStringLiteral("[0-9A-Z]{14}"),
                  QStringLiteral("Informe os 14 dígitos do CNPJ para consultar."));
     try {
-        const Json primary = co_await PublicServiceRequest::getJson(
-            m_network,
-            PublicServiceRequest::url(m_addresses.companyRegistry,
-                                      QStringLiteral("/api/cnpj/v1/%1"), cnpj),
-            m_timeLimit);
+        QUrl url = PublicServiceRequest::url(m_addresses.companyRegistry,
+                                             QStringLiteral("/api/cnpj/v1/%1"), cnpj);
+        const Json primary =
+            co_await PublicServiceRequest::getJson(m_network, std::move(url), m_timeLimit);
         if (primary.is_object() && hasName(primary, "razao_social"))
             co_return companyFrom(primary);
     } catch (const std::exception &) {
         // Any failure of the first registry sends the question to the second.
     }
-    const Json fallback = co_await PublicServiceRequest::getJson(
-        m_network,
-        PublicServiceRequest::url(m_addresses.companyRegistryFallback,
-                                  QStringLiteral("/v1/cnpj/%1"), cnpj),
-        m_timeLimit);
+    QUrl fallbackUrl = PublicServiceRequest::url(m_addresses.companyRegistryFallback,
+                                                 QStringLiteral("/v1/cnpj/%1"), cnpj);
+    const Json fallback =
+        co_await PublicServiceRequest::getJson(m_network, std::move(fallbackUrl), m_timeLimit);
     if (!fallback.is_object() || memberText(fallback, "status") == QLatin1String("ERROR") ||
         !hasName(fallback, "nome"))
         throw StateError(companyNotFound());

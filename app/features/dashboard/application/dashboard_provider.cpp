@@ -70,7 +70,8 @@ QCoro::Task<> DashboardProvider::load(std::optional<int> month, std::optional<in
     std::optional<DashboardData> loaded;
     QString failure;
     try {
-        loaded = co_await m_repository.loadDashboard(m_selectedYear, m_selectedMonth, m_clock());
+        const TimePoint now = m_clock();
+        loaded = co_await m_repository.loadDashboard(m_selectedYear, m_selectedMonth, now);
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

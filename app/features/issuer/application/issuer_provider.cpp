@@ -204,7 +204,8 @@ QCoro::Task<PublicCompanyData> IssuerProvider::lookupCompany(QString cnpj)
     requireAdministration();
     if (!BrazilianDocument::isValidCnpj(BrazilianDocument::normalize(cnpj)))
         throw CompanyLookupFailure(CompanyLookupTexts::invalidCnpj);
-    co_return co_await m_companyLookup->lookup(BrazilianDocument::normalize(cnpj));
+    QString digits = BrazilianDocument::normalize(cnpj);
+    co_return co_await m_companyLookup->lookup(std::move(digits));
 }
 
 } // namespace pellacorda

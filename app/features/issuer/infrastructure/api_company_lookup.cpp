@@ -147,7 +147,8 @@ QCoro::Task<PublicCompanyData> ApiCompanyLookup::lookup(QString cnpj)
     if (!token.isEmpty() && !base.isEmpty()) {
         std::optional<PublicCompanyData> found;
         try {
-            found = co_await askBackend(normalizeBaseUrl(base), token, normalized);
+            QString backend = normalizeBaseUrl(base);
+            found = co_await askBackend(std::move(backend), token, normalized);
         } catch (const CompanyLookupFailure &) {
             throw;
         } catch (const std::exception &) {

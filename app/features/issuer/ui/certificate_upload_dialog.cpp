@@ -91,8 +91,9 @@ QCoro::Task<> CertificateUploadDialog::show(ProviderTree &providers,
                                             QWidget *parent,
                                             std::unique_ptr<FilePicker> files)
 {
-    co_await awaitDialogOutcome(new CertificateUploadDialog(
-        providers, std::move(files), systemClock(), parent ? parent->window() : nullptr));
+    auto *dialog = new CertificateUploadDialog(providers, std::move(files), systemClock(),
+                                               parent ? parent->window() : nullptr);
+    co_await awaitDialogOutcome(dialog);
 }
 
 CertificateUploadDialog::CertificateUploadDialog(ProviderTree &providers,
@@ -348,8 +349,9 @@ QCoro::Task<> CertificateUploadDialog::submit()
     std::optional<DigitalCertificateInfo> answer;
     QString failure;
     try {
-        answer = co_await sync->uploadDigitalCertificate(
-            m_fileBytes, m_fileName.value_or(QStringLiteral("certificado.pfx")), password);
+        QString fileName = m_fileName.value_or(QStringLiteral("certificado.pfx"));
+        answer =
+            co_await sync->uploadDigitalCertificate(m_fileBytes, std::move(fileName), password);
     } catch (const std::exception &error) {
         failure = displayTextOf(error);
     }

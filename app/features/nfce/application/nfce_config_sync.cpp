@@ -53,8 +53,9 @@ QCoro::Task<NfceConfigSyncOutcome> syncNfceConfigFromCloud(NfceSettingsServices 
 
     std::optional<NfceConfig> config;
     try {
-        config = co_await with.nfce->fetchConfig(session.authToken().value_or(QString()),
-                                                 session.baseUrl(), owner);
+        QString token = session.authToken().value_or(QString());
+        const QString &baseUrl = session.baseUrl();
+        config = co_await with.nfce->fetchConfig(std::move(token), baseUrl, owner);
     } catch (const std::exception &failure) {
         const QString text = displayTextOf(failure);
         co_return NfceConfigSyncOutcome{.error = text.isEmpty() ? nfceConfigUnavailableText : text};
@@ -63,8 +64,8 @@ QCoro::Task<NfceConfigSyncOutcome> syncNfceConfigFromCloud(NfceSettingsServices 
     if (!active)
         co_return NfceConfigSyncOutcome{.error = nfceConfigUnavailableText};
     try {
-        co_await with.issuers->updateIssuerCloudFiscalSnapshot(
-            withNfceConfig(*active, *config, with.clock()));
+        Issuer snapshot = withNfceConfig(*active, *config, with.clock());
+        co_await with.issuers->updateIssuerCloudFiscalSnapshot(std::move(snapshot));
     } catch (const std::exception &failure) {
         co_return NfceConfigSyncOutcome{.error = displayTextOf(failure)};
     }

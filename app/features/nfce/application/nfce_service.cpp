@@ -104,8 +104,9 @@ QCoro::Task<NfceRecord> NfceService::emitForSale(QString accessToken,
     validateSaleForEmission(sale);
     AppLogger::instance().info(
         logSource, QStringLiteral("Solicitando emissão de NFC-e via API para venda ") + sale.id());
-    const NfceEmissionResponse answer = co_await m_remote.emitSaleWithNfce(
-        accessToken, baseUrl, ownerOr(branchOwnerId, sale), sale);
+    std::optional<QString> owner = ownerOr(branchOwnerId, sale);
+    const NfceEmissionResponse answer =
+        co_await m_remote.emitSaleWithNfce(accessToken, baseUrl, std::move(owner), sale);
     if (answer.status != NfceStatus::authorized) {
         // Only an authorised NFC-e is a fiscal document the sale can carry.
         AppLogger::instance().warning(
@@ -157,8 +158,9 @@ QCoro::Task<NfceDownloadResult> NfceService::downloadAndOpenDanfe(
     std::optional<QString> pdfPath = record.pdfPath();
     std::optional<QString> xmlPath = record.xmlPath();
     if (!fileExists(pdfPath)) {
-        const NfceDocumentsBase64 documents = co_await m_remote.downloadDocuments(
-            record.accessKey(), accessToken, baseUrl, branchOwnerId);
+        const QString &accessKey = record.accessKey();
+        const NfceDocumentsBase64 documents =
+            co_await m_remote.downloadDocuments(accessKey, accessToken, baseUrl, branchOwnerId);
         if (documents.hasPdf())
             pdfPath =
                 m_files.saveBase64File(record.accessKey(), *documents.pdf, QStringLiteral("pdf"));
@@ -182,8 +184,9 @@ QCoro::Task<QString> NfceService::downloadXml(QString accessToken,
 {
     if (fileExists(record.xmlPath()))
         co_return *record.xmlPath();
-    const NfceDocumentsBase64 documents = co_await m_remote.downloadDocuments(
-        record.accessKey(), accessToken, baseUrl, branchOwnerId);
+    const QString &accessKey = record.accessKey();
+    const NfceDocumentsBase64 documents =
+        co_await m_remote.downloadDocuments(accessKey, accessToken, baseUrl, branchOwnerId);
     if (!documents.hasXml())
         throw NfceException(NfceErrorCode::unknown,
                             QStringLiteral("XML da NFC-e não retornado pela API."));
@@ -218,8 +221,9 @@ QCoro::Task<NfceRecord> NfceService::cancelForSale(QString accessToken,
         throw NfceException(
             NfceErrorCode::cancelWindowExpired,
             QStringLiteral("Prazo legal de 30 minutos para cancelamento da NFC-e expirado."));
+    const QString &nfceId = record->id();
     const NfceCancelResponse answer =
-        co_await m_remote.cancelNfce(accessToken, baseUrl, branchOwnerId, reason, record->id());
+        co_await m_remote.cancelNfce(accessToken, baseUrl, branchOwnerId, reason, nfceId);
     const TimePoint cancelledAt = std::chrono::floor<std::chrono::microseconds>(m_clock());
     m_records.markCancelled(saleId, cancelledAt, reason, answer.xmlCancellationUrl);
     AppLogger::instance().info(logSource,

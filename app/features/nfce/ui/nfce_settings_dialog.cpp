@@ -100,8 +100,8 @@ private:
 QCoro::Task<std::optional<bool>> NfceSettingsDialog::show(NfceSettingsServices services,
                                                           QWidget *parent)
 {
-    const std::optional<bool> outcome = co_await awaitDialogOutcome(
-        new NfceSettingsDialog(std::move(services), parent ? parent->window() : nullptr));
+    auto *dialog = new NfceSettingsDialog(std::move(services), parent ? parent->window() : nullptr);
+    const std::optional<bool> outcome = co_await awaitDialogOutcome(dialog);
     co_return outcome == true ? std::optional(true) : std::nullopt;
 }
 

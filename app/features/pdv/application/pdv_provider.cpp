@@ -339,8 +339,9 @@ QCoro::Task<std::pair<Sale, NfceRecord>> PdvProvider::emitNfce(const CheckoutInp
     // Everything the save checks (the open till, stock, operators) is checked before the invoice
     // exists: an authorised NFC-e without its sale must be cancelled by hand.
     m_with.sales.validateSaleForSave(synced);
-    NfceRecord record = co_await m_with.nfce->emitForSale(
-        input.accessToken.value_or(QString()), *input.baseUrl, input.branchOwnerId, synced);
+    QString token = input.accessToken.value_or(QString());
+    NfceRecord record = co_await m_with.nfce->emitForSale(std::move(token), *input.baseUrl,
+                                                          input.branchOwnerId, synced);
     co_return std::pair{std::move(synced), std::move(record)};
 }
 
@@ -401,15 +402,17 @@ QCoro::Task<> PdvProvider::runAfterSaleSteps(Sale sale,
         co_await openDanfe(input, *record);
     else
         co_await printReceipt(sale);
-    co_await sendProductionOrder(sale.id());
+    const QString saleId = sale.id();
+    co_await sendProductionOrder(saleId);
 }
 
 QCoro::Task<> PdvProvider::openDanfe(const CheckoutInput &input, NfceRecord record)
 {
     std::optional<NfceDownloadResult> danfe;
     try {
-        danfe = co_await m_with.nfce->downloadAndOpenDanfe(input.accessToken.value_or(QString()),
-                                                           input.baseUrl.value_or(QString()),
+        QString token = input.accessToken.value_or(QString());
+        QString baseUrl = input.baseUrl.value_or(QString());
+        danfe = co_await m_with.nfce->downloadAndOpenDanfe(std::move(token), std::move(baseUrl),
                                                            input.branchOwnerId, record);
     } catch (...) {
         m_nfceEmissionWarning =

@@ -302,9 +302,9 @@ QCoro::Task<bool> SalesHistoryProvider::cancelNfceSale(
         // cannot be taken back, so a consent, operator or cash session that would refuse the
         // sale's cancellation must refuse before anything is sent.
         checkCancellation(saleId, authorization, justification);
-        const NfceRecord cancelled =
-            co_await m_with.nfce.cancelForSale(cloud->authToken.value_or(QString()), cloud->baseUrl,
-                                               cloud->branchOwnerId, justification, saleId);
+        QString token = cloud->authToken.value_or(QString());
+        const NfceRecord cancelled = co_await m_with.nfce.cancelForSale(
+            std::move(token), cloud->baseUrl, cloud->branchOwnerId, justification, saleId);
         m_nfceRecords.insert(saleId, cancelled);
         m_nfceMessage = QStringLiteral("NFC-e #%1 cancelada na SEFAZ.").arg(cancelled.number());
     } catch (const std::exception &failure) {

@@ -24,8 +24,9 @@ QCoro::Task<bool> applyAuthorizedDiscount(QWidget *context,
         if (operatorSession.canAdminister() || !screen)
             throw;
     }
-    const std::optional<OperationAuthorization> consent = co_await prompt.requestConsent(
-        screen, AuthorizationAction::discount, pdv.discountTarget(discount));
+    QString target = pdv.discountTarget(discount);
+    const std::optional<OperationAuthorization> consent =
+        co_await prompt.requestConsent(screen, AuthorizationAction::discount, std::move(target));
     if (!consent)
         co_return false;
     pdv.applyCartDiscount(discount, consent);

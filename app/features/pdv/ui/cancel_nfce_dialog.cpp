@@ -86,7 +86,8 @@ SaleDetailsDialog::CancelNfceDialog::ask(QWidget *parent, NfceRecord record, Clo
         new CancelNfceDialog(std::move(record), std::move(clock), parent);
     showClosingOnOutsideClick(dialog);
     // Deleted only once its answer was read, as closing must not take the signal with it.
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    co_await qCoro(shown, &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
     const std::optional<QString> justification = dialog->m_justification;

@@ -274,8 +274,8 @@ void CartView::openCheckout()
 
 QCoro::Task<> CartView::runCheckout()
 {
-    const std::optional<bool> sold =
-        co_await answerOf(this, m_dialogsOpen, CheckoutDialog::show(m_with.checkout(), this));
+    QCoro::Task<bool> shown = CheckoutDialog::show(m_with.checkout(), this);
+    const std::optional<bool> sold = co_await answerOf(this, m_dialogsOpen, std::move(shown));
     if (!sold)
         co_return;
     if (*sold && isVisible() && m_pdv.lastSale()) {
@@ -291,9 +291,9 @@ QCoro::Task<> CartView::applyDiscount()
     if (!canAct())
         co_return;
     const CheckoutServices with = m_with.checkout();
-    co_await answerOf(
-        this, m_dialogsOpen,
-        CartDiscountDialog::show({with.pdv, with.operatorSession, with.consent}, this));
+    QCoro::Task<bool> shown =
+        CartDiscountDialog::show({with.pdv, with.operatorSession, with.consent}, this);
+    co_await answerOf(this, m_dialogsOpen, std::move(shown));
 }
 
 QCoro::Task<> CartView::showPriceDialog(QString productId)
@@ -301,8 +301,9 @@ QCoro::Task<> CartView::showPriceDialog(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
+    QCoro::Task<std::optional<double>> shown = UnitPriceDialog::show(*item, this);
     const std::optional<std::optional<double>> price =
-        co_await answerOf(this, m_dialogsOpen, UnitPriceDialog::show(*item, this));
+        co_await answerOf(this, m_dialogsOpen, std::move(shown));
     if (price && *price)
         m_pdv.updateUnitPrice(productId, **price);
 }
@@ -312,8 +313,9 @@ QCoro::Task<> CartView::showQuantityDialog(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
+    QCoro::Task<std::optional<double>> shown = QuantityEditDialog::show(*item, this);
     const std::optional<std::optional<double>> quantity =
-        co_await answerOf(this, m_dialogsOpen, QuantityEditDialog::show(*item, this));
+        co_await answerOf(this, m_dialogsOpen, std::move(shown));
     if (quantity && *quantity && **quantity > 0)
         m_pdv.updateQuantity(productId, **quantity);
 }
@@ -323,8 +325,8 @@ QCoro::Task<> CartView::confirmRemoveItem(QString productId)
     const std::optional<CartItem> item = itemOf(productId);
     if (!item || !canAct())
         co_return;
-    const std::optional<bool> yes = co_await answerOf(
-        this, m_dialogsOpen, askConfirmation(this, removeItemQuestion(item->product().name())));
+    QCoro::Task<bool> shown = askConfirmation(this, removeItemQuestion(item->product().name()));
+    const std::optional<bool> yes = co_await answerOf(this, m_dialogsOpen, std::move(shown));
     if (yes.value_or(false))
         m_pdv.removeItem(productId);
 }
@@ -335,8 +337,8 @@ QCoro::Task<> CartView::confirmClearCart()
         co_return;
     // Whole units here, unlike the title: 2 units and half a kilo read 3.
     const QString count = QString::number(std::round(m_pdv.totalItemCount()), 'f', 0);
-    const std::optional<bool> yes =
-        co_await answerOf(this, m_dialogsOpen, askConfirmation(this, clearCartQuestion(count)));
+    QCoro::Task<bool> shown = askConfirmation(this, clearCartQuestion(count));
+    const std::optional<bool> yes = co_await answerOf(this, m_dialogsOpen, std::move(shown));
     if (yes.value_or(false))
         m_pdv.clearCart();
 }

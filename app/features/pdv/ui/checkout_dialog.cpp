@@ -137,8 +137,8 @@ moveNfceNumberOn(IssuerProvider *issuers, std::optional<NfceRecord> issued, Cloc
     if (!issuers || !issued || !issuers->activeIssuer())
         co_return;
     try {
-        co_await issuers->updateIssuerCloudFiscalSnapshot(
-            afterNfceEmission(*issuers->activeIssuer(), *issued, clock()));
+        Issuer snapshot = afterNfceEmission(*issuers->activeIssuer(), *issued, clock());
+        co_await issuers->updateIssuerCloudFiscalSnapshot(std::move(snapshot));
     } catch (const std::exception &) {
     }
 }
@@ -780,8 +780,10 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
     const Clock clock = m_with.clock;
     try {
         Sale sale = co_await pdv.checkout(std::move(input));
-        if (emitsNfce)
-            co_await moveNfceNumberOn(issuers, pdv.lastNfceRecord(), clock);
+        if (emitsNfce) {
+            std::optional<NfceRecord> issued = pdv.lastNfceRecord();
+            co_await moveNfceNumberOn(issuers, std::move(issued), clock);
+        }
         if (!self)
             co_return false;
         if (const std::optional<QString> &warning = pdv.cashSyncWarning())

@@ -262,7 +262,8 @@ QCoro::Task<> CheckoutSaleOptions::lookUpDocument(int generation, QString docume
     // The lookup reads every active customer: it runs once the key press is handled, so typing
     // stays fluid, and an edit made meanwhile makes it moot.
     const QPointer<CheckoutSaleOptions> self = this;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    constexpr std::chrono::milliseconds noDelay(0);
+    co_await QCoro::sleepFor(noDelay);
     if (!self || generation != m_customerLookupGeneration)
         co_return;
     std::optional<Customer> found;
@@ -283,11 +284,11 @@ QCoro::Task<> CheckoutSaleOptions::searchCustomers()
     QWidget *checkout = window();
     checkout->setFocus();
     CustomerProvider *customers = m_customers;
-    const std::optional<Customer> chosen = co_await CheckoutCustomerSearchDialog::show(
-        [customers]() -> QCoro::Task<QList<Customer>> {
-            co_return customers->listActiveCustomers();
-        },
-        checkout);
+    auto loadCustomers = [customers]() -> QCoro::Task<QList<Customer>> {
+        co_return customers->listActiveCustomers();
+    };
+    const std::optional<Customer> chosen =
+        co_await CheckoutCustomerSearchDialog::show(std::move(loadCustomers), checkout);
     if (!self)
         co_return;
     if (chosen)

@@ -134,7 +134,8 @@ QCoro::Task<bool> DesktopExitGuard::requestExit()
     bool yes = false;
     {
         const DialogMark mark(m_dialogOpen);
-        yes = co_await askConfirmation(this, questionFor(before));
+        Confirmation question = questionFor(before);
+        yes = co_await askConfirmation(this, std::move(question));
         if (!self)
             co_return false;
     }

@@ -164,7 +164,8 @@ QCoro::Task<> SaleDetailsDialog::show(QWidget *context, SalesHistoryContext hist
     showClosingOnOutsideClick(dialog);
     // Deleted only once the awaited signal came: deleted on close, it would take the signal's
     // delivery with it and this would never end.
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    co_await qCoro(shown, &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
 }
@@ -413,10 +414,11 @@ QCoro::Task<> SaleDetailsDialog::downloadNfce(bool danfe)
     std::optional<QString> outcome;
     QString failure;
     try {
+        QString saleId = m_sale.id();
         if (danfe)
-            outcome = co_await history.downloadNfceDanfe(m_sale.id());
+            outcome = co_await history.downloadNfceDanfe(std::move(saleId));
         else
-            outcome = co_await history.downloadNfceXml(m_sale.id());
+            outcome = co_await history.downloadNfceXml(std::move(saleId));
     } catch (const std::exception &error) {
         failure = displayTextOf(error);
     }
@@ -432,8 +434,9 @@ QCoro::Task<std::optional<OperationAuthorization>> SaleDetailsDialog::askConsent
 {
     QPointer<SaleDetailsDialog> self(this);
     try {
+        QString saleId = m_sale.id();
         co_return co_await m_context.consent.requestConsent(this, AuthorizationAction::cancelSale,
-                                                            m_sale.id(), requireReason);
+                                                            std::move(saleId), requireReason);
     } catch (const std::exception &failure) {
         if (self)
             showSnackBar(this, displayTextOf(failure), {.kind = SnackBarKind::failure});
@@ -446,8 +449,9 @@ QCoro::Task<> SaleDetailsDialog::cancelNfce(NfceRecord record)
     QPointer<SaleDetailsDialog> self(this);
     SalesHistoryProvider &history = m_context.history;
     const QString saleId = m_sale.id();
-    const std::optional<QString> justification = co_await CancelNfceDialog::ask(
-        this, std::move(record), [&history] { return history.now(); });
+    Clock clock = [&history] { return history.now(); };
+    const std::optional<QString> justification =
+        co_await CancelNfceDialog::ask(this, std::move(record), std::move(clock));
     if (!justification || !self)
         co_return;
     const std::optional<OperationAuthorization> consent = co_await askConsent(false);
@@ -501,7 +505,8 @@ QCoro::Task<> SaleDetailsDialog::reprintCancellation()
     QPointer<SaleDetailsDialog> self(this);
     std::optional<QString> outcome;
     try {
-        outcome = co_await m_context.history.retryCancellationReceipt(m_sale.id());
+        QString saleId = m_sale.id();
+        outcome = co_await m_context.history.retryCancellationReceipt(std::move(saleId));
     } catch (...) {
     }
     if (!self)

@@ -59,7 +59,8 @@ QCoro::Task<bool> confirmSecondCopy(QWidget *context, const ProductionOrder &tic
     QObject::connect(dialog.data(), &QMessageBox::buttonClicked, dialog.data(),
                      [&yes, confirm](QAbstractButton *button) { yes = button == confirm; });
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    co_await qCoro(shown, &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
     co_return yes;
@@ -92,8 +93,8 @@ QCoro::Task<> reprintSale(QWidget *context, SalesHistoryContext with, QString sa
         co_return;
     std::optional<QString> outcome;
     try {
-        outcome = co_await with.history.reprint(
-            saleId, choice->paperWidthMm, choice->action == ReceiptOutputChoice::Action::print);
+        const bool print = choice->action == ReceiptOutputChoice::Action::print;
+        outcome = co_await with.history.reprint(saleId, choice->paperWidthMm, print);
     } catch (...) {
     }
     if (!screen)
@@ -122,7 +123,8 @@ QCoro::Task<> reprintProductionOrder(QWidget *context, SalesHistoryProvider &his
         co_return;
     bool sent = true;
     try {
-        co_await history.reprintProductionOrder(sale.id());
+        QString saleId = sale.id();
+        co_await history.reprintProductionOrder(std::move(saleId));
     } catch (...) {
         sent = false;
     }

@@ -29,8 +29,10 @@ WindowsPrinterGateway::WindowsPrinterGateway(engine::BinaryMessenger &messenger,
 
 QCoro::Task<QStringList> WindowsPrinterGateway::listPrinters()
 {
-    const std::optional<engine::EncodableValue> reply =
-        co_await invokePlatformMethod(m_messenger, channelName, "list", {});
+    std::string method = "list";
+    engine::EncodableValue noArguments;
+    const std::optional<engine::EncodableValue> reply = co_await invokePlatformMethod(
+        m_messenger, channelName, std::move(method), std::move(noArguments));
     if (!reply)
         throw StateError(channelMissing);
     QStringList printers;
@@ -73,7 +75,8 @@ WindowsPrinterGateway::printReceipt(QString printerName, QString text, int paper
 QCoro::Task<> WindowsPrinterGateway::printStyledReceipt(QString printerName,
                                                         StyledReceiptDocument document)
 {
-    co_await sendReceipt(std::move(printerName), 80, StyledReceiptEscPos::encode(document));
+    QString escPosText = StyledReceiptEscPos::encode(document);
+    co_await sendReceipt(std::move(printerName), 80, std::move(escPosText));
 }
 
 IssuerReceiptHeader WindowsPrinterGateway::testHeader() const
@@ -91,7 +94,8 @@ QString WindowsPrinterGateway::testText(const IssuerReceiptHeader &header) const
 
 QCoro::Task<> WindowsPrinterGateway::printTest(QString printerName)
 {
-    co_await printReceipt(std::move(printerName), testText(testHeader()), 80);
+    QString text = testText(testHeader());
+    co_await printReceipt(std::move(printerName), std::move(text), 80);
 }
 
 QString WindowsPrinterGateway::printTestPdf()
@@ -111,8 +115,9 @@ WindowsPrinterGateway::sendReceipt(QString printerName, int paperWidthMm, QStrin
     for (const auto &[key, dots] : ThermalPrintConfig(paperWidthMm).nativeCalibration().entries())
         request.append(key, std::int32_t(dots));
     request.append("text", escPosText.toStdString());
-    const std::optional<engine::EncodableValue> reply =
-        co_await invokePlatformMethod(m_messenger, channelName, "receipt", std::move(request));
+    std::string method = "receipt";
+    const std::optional<engine::EncodableValue> reply = co_await invokePlatformMethod(
+        m_messenger, channelName, std::move(method), std::move(request));
     if (!reply)
         throw StateError(channelMissing);
 }

@@ -43,7 +43,8 @@ QCoro::Task<> ReportProvider::load(ReportFilter filter,
 
     // The screen shows the cleared cards before the reads run; a load asked for meanwhile takes
     // over from this one.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    constexpr std::chrono::milliseconds noDelay(0);
+    co_await QCoro::sleepFor(noDelay);
     if (generation != m_loadGeneration)
         co_return;
     try {

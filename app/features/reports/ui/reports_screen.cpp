@@ -363,8 +363,9 @@ QCoro::Task<> ReportsScreen::selectFilter(ReportFilter filter)
                            {QDate(today.year(), today.month(), 1), today});
     if (!days || !self || !self->isVisible())
         co_return;
-    co_await loadQuietly(reports, ReportFilter::custom, QDateTime(days->first, QTime(0, 0)),
-                         QDateTime(days->second, QTime(0, 0)));
+    std::optional<QDateTime> start = QDateTime(days->first, QTime(0, 0));
+    std::optional<QDateTime> end = QDateTime(days->second, QTime(0, 0));
+    co_await loadQuietly(reports, ReportFilter::custom, std::move(start), std::move(end));
 }
 
 QCoro::Task<> ReportsScreen::reprintClosing(ClosingSummary closing)

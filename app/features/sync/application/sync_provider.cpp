@@ -226,8 +226,9 @@ QCoro::Task<> SyncProvider::syncPendingAccounts()
             const QString password = co_await m_deps.accounts.pendingUploadPassword(account);
             std::optional<QString> remoteId;
             try {
+                QString baseUrl = m_config.baseUrl();
                 const auto created =
-                    co_await m_deps.auth.registerUser(account, password, m_config.baseUrl());
+                    co_await m_deps.auth.registerUser(account, password, std::move(baseUrl));
                 if (created.is_object())
                     remoteId = JsonValues::text(created, "id");
             } catch (const std::exception &) {
@@ -235,15 +236,17 @@ QCoro::Task<> SyncProvider::syncPendingAccounts()
             bool authenticated = false;
             if (!password.isEmpty()) {
                 try {
+                    QString baseUrl = m_config.baseUrl();
                     const AuthTokens tokens = co_await m_deps.auth.obtainToken(
-                        account.email, password, m_config.baseUrl());
+                        account.email, password, std::move(baseUrl));
                     authenticated = true;
                     // Another account's session is never replaced: the sales of this shop would
                     // go to the account just registered.
                     if (!tokens.access.isEmpty() && !m_config.isConfigured()) {
+                        QString ownerBaseUrl = m_config.baseUrl();
                         const std::optional<QString> owner =
                             co_await m_deps.auth.fetchBranchOwnerId(tokens.access,
-                                                                    m_config.baseUrl());
+                                                                    std::move(ownerBaseUrl));
                         SyncConfigChanges changes{.authToken = tokens.access,
                                                   .branchOwnerId =
                                                       owner ? owner : m_config.branchOwnerId()};
@@ -269,8 +272,11 @@ QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
     const QList<Product> pending = m_deps.catalog.getPendingSyncProducts();
     if (pending.isEmpty())
         co_return {};
+    QString baseUrl = m_config.baseUrl();
+    std::optional<QString> owner = m_config.branchOwnerId();
+    QString token = m_config.authToken().value_or("");
     const QMap<QString, QString> ids = co_await m_deps.remote.pushProducts(
-        m_config.baseUrl(), m_config.branchOwnerId(), pending, m_config.authToken().value_or(""));
+        std::move(baseUrl), std::move(owner), pending, std::move(token));
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         m_deps.catalog.markProductSynced(it.key(), it.value());
         if (it.key() != it.value())
@@ -298,12 +304,14 @@ void SyncProvider::productRekeyed(const QString &oldId, const QString &newId)
 QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
-    const QList<Product> products = co_await m_deps.remote.fetchProducts(m_config.baseUrl());
+    QString baseUrl = m_config.baseUrl();
+    const QList<Product> products = co_await m_deps.remote.fetchProducts(std::move(baseUrl));
     // A page at a time, each in its own transaction, the event loop turning in between: a large
     // catalog never holds the counter. A run cut short leaves pages the next run writes again.
+    constexpr std::chrono::milliseconds noDelay(0);
     for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
         if (first > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await QCoro::sleepFor(noDelay);
         m_deps.catalog.saveProducts(products.mid(first, catalogWritePage));
     }
 }
@@ -313,7 +321,8 @@ QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
     setProgress(QStringLiteral("Atualizando clientes..."));
     QList<Customer> customers;
     try {
-        customers = co_await m_deps.remote.fetchCustomers(m_config.baseUrl());
+        QString baseUrl = m_config.baseUrl();
+        customers = co_await m_deps.remote.fetchCustomers(std::move(baseUrl));
     } catch (const std::exception &) {
         co_return {};
     }
@@ -366,10 +375,12 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
             continue;
         QList<Customer> toCreate;
         toCreate.append(*customer);
+        QString baseUrl = m_config.baseUrl();
+        std::optional<QString> owner =
+            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
+        QString token = m_config.authToken().value_or(QString());
         const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
-            m_config.baseUrl(),
-            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-            toCreate, m_config.authToken().value_or(QString()));
+            std::move(baseUrl), std::move(owner), toCreate, std::move(token));
         const QString backendId = created.value(localId).trimmed();
         if (backendId.isEmpty())
             throw StateError(customerNotOnWebText(customer->name()));
@@ -392,10 +403,11 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         }
         QList<Sale> toSend;
         toSend.append(sale.copyWith(changes));
-        const int accepted = co_await m_deps.remote.pushSales(
-            m_config.baseUrl(),
-            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-            toSend);
+        QString baseUrl = m_config.baseUrl();
+        std::optional<QString> owner =
+            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
+        const int accepted =
+            co_await m_deps.remote.pushSales(std::move(baseUrl), std::move(owner), toSend);
         if (accepted != 1)
             throw StateError(saleNotConfirmedText);
         m_deps.sales.markSalesAsSynced(QStringList{sale.id()});
@@ -482,11 +494,13 @@ SyncProvider::bindLoginBranches(const AuthCredentials &credentials)
     if (m_deps.catalog.isRemoteSyncBlocked())
         co_return owner;
     std::optional<QList<Issuer>> branches;
-    if (credentials.accessType == 2 && credentials.branchOwner)
+    if (credentials.accessType == 2 && credentials.branchOwner) {
         branches = QList<Issuer>{*credentials.branchOwner};
-    else
+    } else {
+        QString baseUrl = m_config.baseUrl();
         branches =
-            co_await m_deps.branches.fetchBranches(m_config.baseUrl(), credentials.accessToken);
+            co_await m_deps.branches.fetchBranches(std::move(baseUrl), credentials.accessToken);
+    }
     // A failed exchange says nothing about the account: the local copies stay.
     if (!branches)
         co_return owner;
@@ -529,8 +543,9 @@ QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
 
     std::optional<QString> failure;
     try {
+        QString baseUrl = m_config.baseUrl();
         const AuthCredentials credentials =
-            co_await m_deps.remote.fetchCredentials(email, password, m_config.baseUrl());
+            co_await m_deps.remote.fetchCredentials(email, password, std::move(baseUrl));
         std::optional<QString> owner = credentials.branchOwnerId;
         try {
             owner = co_await bindLoginBranches(credentials);

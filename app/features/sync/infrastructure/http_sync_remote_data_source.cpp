@@ -127,8 +127,9 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
     headers.append({QByteArray("X-Client-Platform"), QByteArray("desktop")});
     const QByteArray body =
         bodyOf({{"email", email.toStdString()}, {"password", password.toStdString()}});
-    const HttpResponse login =
-        co_await send("POST", endpoint(base, QStringLiteral("/api/token/"), origin), headers, body);
+    QByteArray post = "POST";
+    QUrl tokenUrl = endpoint(base, QStringLiteral("/api/token/"), origin);
+    const HttpResponse login = co_await send(std::move(post), std::move(tokenUrl), headers, body);
     if (login.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_AUTH_INVALID_CREDENTIALS"));
     if (login.statusCode != 200)
@@ -155,8 +156,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
     const QString token = credentials.accessToken;
     // The login stands without a profile; what was read before a failure is kept.
     try {
-        const HttpResponse response = co_await send(
-            "GET", endpoint(base, QStringLiteral("/api/v1/users/")), jsonHeaders(token));
+        QByteArray get = "GET";
+        QUrl usersUrl = endpoint(base, QStringLiteral("/api/v1/users/"));
+        HttpHeaders headers = jsonHeaders(token);
+        const HttpResponse response =
+            co_await send(std::move(get), std::move(usersUrl), std::move(headers));
         if (response.statusCode != 200)
             co_return;
         const std::optional<Json> profile = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -189,8 +193,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
     // Both are best effort: a failure in either ends both, and the login keeps what it has.
     try {
         if (credentials.branchOwnerId.value_or(QString()).isEmpty()) {
-            const HttpResponse response = co_await send(
-                "GET", endpoint(base, QStringLiteral("/api/v1/branches/")), jsonHeaders(token));
+            QByteArray get = "GET";
+            QUrl branchesUrl = endpoint(base, QStringLiteral("/api/v1/branches/"));
+            HttpHeaders headers = jsonHeaders(token);
+            const HttpResponse response =
+                co_await send(std::move(get), std::move(branchesUrl), std::move(headers));
             if (response.statusCode == 200) {
                 const Json branches = decodeJson(QString::fromUtf8(response.body).trimmed());
                 if (const Json *list = listIn(branches)) {
@@ -206,8 +213,10 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
             }
         }
         const HttpHeaders bearerOnly{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
-        const HttpResponse methods = co_await send(
-            "GET", endpoint(base, QStringLiteral("/api/v1/payment-methods/")), bearerOnly);
+        QByteArray get = "GET";
+        QUrl methodsUrl = endpoint(base, QStringLiteral("/api/v1/payment-methods/"));
+        const HttpResponse methods =
+            co_await send(std::move(get), std::move(methodsUrl), bearerOnly);
         if (methods.statusCode == 200)
             m_paymentMethodIds = parsePaymentMethods(methods.bodyText());
     } catch (const std::exception &) {
@@ -216,8 +225,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
 
 QCoro::Task<QList<Customer>> HttpSyncRemoteDataSource::fetchCustomers(QString baseUrl)
 {
-    const HttpResponse response = co_await send(
-        "GET", endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/")), jsonHeaders());
+    QByteArray get = "GET";
+    QUrl clientsUrl = endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/"));
+    HttpHeaders headers = jsonHeaders();
+    const HttpResponse response =
+        co_await send(std::move(get), std::move(clientsUrl), std::move(headers));
     if (response.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
     if (response.statusCode != 200)
@@ -277,8 +289,11 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
             backendIds.insert(customer.id(), idByDocument.value(document));
             continue;
         }
-        const HttpResponse response = co_await send("POST", createUrl, jsonHeaders(accessToken),
-                                                    bodyOf(customerCreateRequest(customer)));
+        QByteArray post = "POST";
+        HttpHeaders headers = jsonHeaders(accessToken);
+        QByteArray body = bodyOf(customerCreateRequest(customer));
+        const HttpResponse response =
+            co_await send(std::move(post), createUrl, std::move(headers), std::move(body));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (!isSuccess(response))
@@ -297,7 +312,8 @@ HttpSyncRemoteDataSource::fetchNameTable(const QUrl &url, const HttpHeaders &hea
 {
     QMap<QString, QString> idByName;
     try {
-        const HttpResponse response = co_await send("GET", url, headers);
+        QByteArray get = "GET";
+        const HttpResponse response = co_await send(std::move(get), url, headers);
         if (response.statusCode != 200)
             co_return idByName;
         for (const Json &item : extractJsonList(decodeBody(response))) {
@@ -324,7 +340,9 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::createNamed(
     try {
         Json request = Json::object();
         request["name"] = name.toStdString();
-        const HttpResponse response = co_await send("POST", url, headers, bodyOf(request));
+        QByteArray post = "POST";
+        QByteArray body = bodyOf(request);
+        const HttpResponse response = co_await send(std::move(post), url, headers, std::move(body));
         if (!isSuccess(response))
             co_return std::nullopt;
         const std::optional<Json> created = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -396,11 +414,15 @@ HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
             const QUrl productUrl = endpoint(
                 base, QStringLiteral("/api/v1/products/") + pathSegment(product.id()) + u'/',
                 owner);
-            response = co_await send("PUT", productUrl, headers, body);
-            if (response.statusCode == 404)
-                response = co_await send("POST", productsUrl, headers, body);
+            QByteArray put = "PUT";
+            response = co_await send(std::move(put), productUrl, headers, body);
+            if (response.statusCode == 404) {
+                QByteArray post = "POST";
+                response = co_await send(std::move(post), productsUrl, headers, body);
+            }
         } else {
-            response = co_await send("POST", productsUrl, headers, body);
+            QByteArray post = "POST";
+            response = co_await send(std::move(post), productsUrl, headers, body);
         }
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
@@ -423,7 +445,9 @@ QCoro::Task<QList<Product>> HttpSyncRemoteDataSource::fetchProducts(QString base
     QList<Product> products;
     QSet<QString> seen;
     for (int read = 0; page && read < maxProductPages; ++read) {
-        const HttpResponse response = co_await send("GET", *page, jsonHeaders());
+        QByteArray get = "GET";
+        HttpHeaders headers = jsonHeaders();
+        const HttpResponse response = co_await send(std::move(get), *page, std::move(headers));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (response.statusCode != 200)
@@ -470,8 +494,11 @@ QCoro::Task<int> HttpSyncRemoteDataSource::pushSales(QString baseUrl,
         const QString ownId = sale.branchOwnerId().value_or(QString()).trimmed();
         const QUrl url = endpoint(base, QStringLiteral("/api/v1/sales/"),
                                   ownerQuery(ownId.isEmpty() ? branchOwnerId : ownId));
-        const HttpResponse response = co_await send(
-            "POST", url, jsonHeaders(), bodyOf(saleUploadRequest(sale, paymentMethodId)));
+        QByteArray post = "POST";
+        HttpHeaders headers = jsonHeaders();
+        QByteArray body = bodyOf(saleUploadRequest(sale, paymentMethodId));
+        const HttpResponse response =
+            co_await send(std::move(post), url, std::move(headers), std::move(body));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (!isSuccess(response))
@@ -534,7 +561,9 @@ HttpSyncRemoteDataSource::fetchBranches(QString baseUrl, QString accessToken)
                             QStringLiteral("/branches/")};
     for (const QString &path : paths) {
         try {
-            const HttpResponse response = co_await send("GET", endpoint(base, path), headers);
+            QByteArray get = "GET";
+            QUrl url = endpoint(base, path);
+            const HttpResponse response = co_await send(std::move(get), std::move(url), headers);
             if (response.statusCode != 200)
                 continue;
             const std::optional<QList<Issuer>> branches = branchesOf(response);
@@ -546,8 +575,9 @@ HttpSyncRemoteDataSource::fetchBranches(QString baseUrl, QString accessToken)
         }
     }
     try {
-        const HttpResponse response =
-            co_await send("GET", endpoint(base, QStringLiteral("/api/v1/users/")), headers);
+        QByteArray get = "GET";
+        QUrl usersUrl = endpoint(base, QStringLiteral("/api/v1/users/"));
+        const HttpResponse response = co_await send(std::move(get), std::move(usersUrl), headers);
         if (response.statusCode == 200) {
             const std::optional<Json> profile =
                 JsonValues::parseObject(decodeBody(response).toUtf8());

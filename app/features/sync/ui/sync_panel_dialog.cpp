@@ -43,9 +43,10 @@ QPushButton *outlinedButton(const QString &text, const QString &name, QWidget *p
 
 QCoro::Task<> SyncPanelDialog::show(ProviderTree &providers, QWidget *parent)
 {
-    co_await openForAdministrator(providers, parent, [&providers, parent] {
+    const std::function<QDialog *()> create = [&providers, parent] {
         return new SyncPanelDialog(providers, systemClock(), parent ? parent->window() : nullptr);
-    });
+    };
+    co_await openForAdministrator(providers, parent, create);
 }
 
 SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *parent)
@@ -319,7 +320,8 @@ QCoro::Task<std::optional<QString>> askCatalogJson(QWidget *parent)
     QObject::connect(confirm, &QPushButton::clicked, dialog.data(), &QDialog::accept);
 
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QDialog *const shown = dialog.data();
+    const int result = co_await qCoro(shown, &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
     const QString text = input->toPlainText();

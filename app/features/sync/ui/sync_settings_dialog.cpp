@@ -49,9 +49,10 @@ QString knownEmail(ProviderTree &providers, const SyncProvider &sync)
 
 QCoro::Task<> SyncSettingsDialog::show(ProviderTree &providers, QWidget *parent)
 {
-    co_await openForAdministrator(providers, parent, [&providers, parent] {
+    const std::function<QDialog *()> create = [&providers, parent] {
         return new SyncSettingsDialog(providers, parent);
-    });
+    };
+    co_await openForAdministrator(providers, parent, create);
 }
 
 SyncSettingsDialog::SyncSettingsDialog(ProviderTree &providers, QWidget *parent)

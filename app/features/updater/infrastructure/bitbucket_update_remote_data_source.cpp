@@ -146,8 +146,9 @@ QCoro::Task<Exchange> streamGet(QNetworkAccessManager &network,
                      [&] { silence.start(inactivityLimit); });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
     silence.start(inactivityLimit);
+    QNetworkReply *const pending = reply.get();
     if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+        co_await qCoro(pending).waitForFinished();
     if (!stalled && !refused)
         drain(); // what arrived with the end
     silence.stop();
@@ -278,17 +279,17 @@ QCoro::Task<std::optional<DownloadedInstaller>> BitbucketUpdateRemoteDataSource:
     for (int attempt = 0; attempt < 2; ++attempt) {
         InstallerFile installer(fileName);
         qint64 received = 0;
-        const Exchange exchange = co_await streamGet(
-            m_network, url, m_inactivityLimit, [&](QNetworkReply &reply, const QByteArray &chunk) {
-                if (!installer.write(chunk))
-                    return false;
-                received += chunk.size();
-                const qint64 total =
-                    reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                if (total > 0 && progress)
-                    progress(double(received) / double(total), received, total);
-                return true;
-            });
+        auto onChunk = [&](QNetworkReply &reply, const QByteArray &chunk) {
+            if (!installer.write(chunk))
+                return false;
+            received += chunk.size();
+            const qint64 total = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (total > 0 && progress)
+                progress(double(received) / double(total), received, total);
+            return true;
+        };
+        const Exchange exchange =
+            co_await streamGet(m_network, url, m_inactivityLimit, std::move(onChunk));
         if (isRedirect(exchange.status) && attempt == 0) {
             if (exchange.location.isEmpty())
                 co_return std::nullopt;

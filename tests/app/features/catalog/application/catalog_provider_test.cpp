@@ -429,7 +429,10 @@ TEST(CatalogProviderTest, OperatorsWhoMayNotAdministerChangeNothing)
         {"create product", [&] { return provider.createProduct(product, 1, false); }},
         {"update product", [&] { return provider.updateProduct(product, 1, false, 12); }},
         {"management list",
-         [&]() -> QCoro::Task<> { co_await provider.queryManagementProducts({}); }},
+         [&]() -> QCoro::Task<> {
+             const ManagementProductQuery everything{};
+             co_await provider.queryManagementProducts(everything);
+         }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

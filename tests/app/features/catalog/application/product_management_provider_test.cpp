@@ -58,8 +58,10 @@ TEST(ProductManagementProviderTest, FiltersNarrowTheListOrderedByCode)
         {"and NCM prefix", [](auto &p) { return p.setNcm(QStringLiteral("0901")); }, {"cafe"}},
         {"filters cleared",
          [](auto &p) -> QCoro::Task<> {
-             co_await p.setCfop({});
-             co_await p.setNcm({});
+             QString noCfop;
+             co_await p.setCfop(std::move(noCfop));
+             QString noNcm;
+             co_await p.setNcm(std::move(noNcm));
          },
          {"leite", "sal", "cafe"}},
         {"a blank category counts as Geral",

@@ -139,30 +139,38 @@ TEST(CustomerAddressLookupTest, TypedTextReachesAPathOnlyAfterItsCheck)
     const Row rows[] = {
         {"CEP with a slash",
          [](CustomerLookupService &l) -> QCoro::Task<> {
-             co_await l.address(QStringLiteral("0131/100"));
+             QString text = QStringLiteral("0131/100");
+             co_await l.address(std::move(text));
          },
          QStringLiteral("ArgumentError: Informe 8 dígitos.")},
         {"CEP in digits of another script",
          [](CustomerLookupService &l) -> QCoro::Task<> {
-             co_await l.address(QStringLiteral("٠١٣١٠١٠٠"));
+             QString text = QStringLiteral("٠١٣١٠١٠٠");
+             co_await l.address(std::move(text));
          },
          QStringLiteral("ArgumentError: Informe 8 dígitos.")},
         {"CEP with a mask",
          [](CustomerLookupService &l) -> QCoro::Task<> {
-             co_await l.address(QStringLiteral("01310-100"));
+             QString text = QStringLiteral("01310-100");
+             co_await l.address(std::move(text));
          },
          QStringLiteral("ArgumentError: Informe 8 dígitos.")},
         {"state not one of the 27",
-         [](CustomerLookupService &l) -> QCoro::Task<> { co_await l.cities(QStringLiteral("XX")); },
+         [](CustomerLookupService &l) -> QCoro::Task<> {
+             QString text = QStringLiteral("XX");
+             co_await l.cities(std::move(text));
+         },
          QStringLiteral("ArgumentError: Estado desconhecido.")},
         {"state with a path",
          [](CustomerLookupService &l) -> QCoro::Task<> {
-             co_await l.cities(QStringLiteral("SP/../x"));
+             QString text = QStringLiteral("SP/../x");
+             co_await l.cities(std::move(text));
          },
          QStringLiteral("ArgumentError: Estado desconhecido.")},
         {"CNPJ with a query",
          [](CustomerLookupService &l) -> QCoro::Task<> {
-             co_await l.company(QStringLiteral("11222333?x=181"));
+             QString text = QStringLiteral("11222333?x=181");
+             co_await l.company(std::move(text));
          },
          QStringLiteral("ArgumentError: Informe os 14 dígitos do CNPJ para consultar.")},
     };

@@ -184,22 +184,27 @@ enum class Operation { emission, download, cancel, config };
 QCoro::Task<> run(NfceClientFixture &fixture, Operation operation)
 {
     const QString token = QStringLiteral("access-1");
+    const QString base = fixture.base();
     switch (operation) {
-    case Operation::emission:
-        co_await fixture.source.emitSaleWithNfce(token, fixture.base(), std::nullopt,
-                                                 Sale(nfceSaleFields()));
+    case Operation::emission: {
+        Sale sale(nfceSaleFields());
+        co_await fixture.source.emitSaleWithNfce(token, base, std::nullopt, std::move(sale));
         break;
-    case Operation::download:
-        co_await fixture.source.downloadDocuments(QStringLiteral("3525"), token, fixture.base(),
-                                                  std::nullopt);
+    }
+    case Operation::download: {
+        QString accessKey = QStringLiteral("3525");
+        co_await fixture.source.downloadDocuments(std::move(accessKey), token, base, std::nullopt);
         break;
-    case Operation::cancel:
-        co_await fixture.source.cancelNfce(token, fixture.base(), std::nullopt,
-                                           QStringLiteral("Cliente desistiu da compra"),
-                                           QStringLiteral("nfce-1"));
+    }
+    case Operation::cancel: {
+        QString justification = QStringLiteral("Cliente desistiu da compra");
+        QString nfceId = QStringLiteral("nfce-1");
+        co_await fixture.source.cancelNfce(token, base, std::nullopt, std::move(justification),
+                                           std::move(nfceId));
         break;
+    }
     case Operation::config:
-        co_await fixture.source.fetchConfig(token, fixture.base(), std::nullopt);
+        co_await fixture.source.fetchConfig(token, base, std::nullopt);
         break;
     }
 }

@@ -271,7 +271,8 @@ TEST_F(SalesHistoryProviderTest, SecondCancellationWhileOneRunsReturnsFalseAtOnc
         if (!second)
             second = awaitTask(history.cancelSale(QStringLiteral("v2"), std::nullopt,
                                                   QStringLiteral("Outro motivo")));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        constexpr std::chrono::milliseconds pause(1);
+        co_await QCoro::sleepFor(pause);
     });
     EXPECT_TRUE(awaitTask(history.cancelSale(QStringLiteral("v1"), std::nullopt,
                                              QStringLiteral("Cliente desistiu"))));

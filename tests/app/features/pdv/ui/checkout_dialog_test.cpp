@@ -621,8 +621,9 @@ class HeldApps : public CheckoutAppRepository
 public:
     QCoro::Task<QList<CheckoutApp>> getActiveApps() override
     {
+        constexpr std::chrono::milliseconds pause(5);
         while (!released)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_await QCoro::sleepFor(pause);
         if (fails)
             throw FormatError(QStringLiteral("Aplicativo de entrega inválido no banco local."));
         co_return builtInCheckoutApps();
