@@ -1,7 +1,8 @@
-// g++ 12 destroys an object built inside the operand of a co_await once more than it built it, so
-// an awaited call takes only objects that already have a name: plain names and their members,
-// `std::move` of one, `this`, constants, and pointers or references to names. Anything else (a
-// lambda, a string literal, a braced list, a call's result) is named in a local before the await.
+// g++ 12 destroys an object built inside the operand of a co_await (or beside it, in a call that
+// takes the await's result) once more than it built it, so an awaited call takes only objects that
+// already have a name: plain names and their members, `std::move` of one, `this`, constants, and
+// pointers or references to names. Anything else (a lambda, a string literal, a braced list, a
+// call's result) is named in a local before the await.
 #include "support/await_task.h"
 
 #include <QDirIterator>
@@ -214,6 +215,45 @@ QList<Span> groupArguments(const QString &code, qsizetype open, qsizetype close)
     return arguments;
 }
 
+// The opening brackets of the calls whose arguments hold the position `at` of `code`, innermost
+// first, up to the start of the statement.
+QList<qsizetype> enclosingCalls(const QString &code, qsizetype at)
+{
+    static const QStringList statements = {QStringLiteral("if"),     QStringLiteral("while"),
+                                           QStringLiteral("for"),    QStringLiteral("switch"),
+                                           QStringLiteral("return"), QStringLiteral("co_return"),
+                                           QStringLiteral("catch"),  QStringLiteral("co_await")};
+    QList<qsizetype> calls;
+    int depth = 0;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            ++depth;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (c != QLatin1Char('('))
+                return calls;
+            qsizetype before = i - 1;
+            while (before >= 0 && code[before].isSpace())
+                --before;
+            qsizetype word = before;
+            while (word >= 0 && isIdentifierChar(code[word]))
+                --word;
+            const QString callee = code.mid(word + 1, before - word);
+            if (statements.contains(callee))
+                return calls;
+            if (!callee.isEmpty() || (before >= 0 && QStringLiteral(">)]").contains(code[before])))
+                calls << i;
+        } else if (c == QLatin1Char(';') && depth == 0) {
+            return calls;
+        }
+    }
+    return calls;
+}
+
 QString collapsed(const QString &text)
 {
     QString single = text.simplified();
@@ -229,33 +269,40 @@ QStringList temporariesInCoAwaits(const QString &file, const QString &source)
     const QString code = codeOnly(source);
     QStringList found;
     for (auto await = keyword.globalMatch(code); await.hasNext();) {
-        const qsizetype start = await.next().capturedEnd();
+        const QRegularExpressionMatch match = await.next();
+        const qsizetype start = match.capturedEnd();
         const qsizetype end = operandEnd(code, start);
-        const auto report = [&](Span built) {
-            found << QStringLiteral("%1:%2: co_await %3 builds `%4`; name it before the await")
+        const auto report = [&](Span built, const char *where) {
+            found << QStringLiteral("%1:%2: co_await %3 %4 `%5`; name it before the await")
                          .arg(file)
                          .arg(code.left(built.start).count(QLatin1Char('\n')) + 1)
-                         .arg(collapsed(source.mid(start, end - start)),
+                         .arg(collapsed(source.mid(start, end - start)), QLatin1String(where),
                               collapsed(source.mid(built.start, built.size)));
         };
+        const auto reportBuilt = [&](qsizetype open, qsizetype skipped, const char *where) {
+            for (const Span &argument : groupArguments(code, open, pastGroup(code, open)))
+                if ((skipped < argument.start || skipped >= argument.start + argument.size) &&
+                    !buildsNothing(code.mid(argument.start, argument.size)))
+                    report(argument, where);
+        };
+        // An object built beside the await, in a call that takes its result, lives across it
+        // just the same.
+        for (const qsizetype call : enclosingCalls(code, match.capturedStart()))
+            reportBuilt(call, match.capturedStart(), "is an argument beside");
         const qsizetype first = skipSpaces(code, start);
         if (first < end && code[first] == QLatin1Char('[')) {
-            report(Span{first, end - first}); // A lambda, called in place.
+            report(Span{first, end - first}, "builds"); // A lambda, called in place.
             continue;
         }
         for (qsizetype i = first; i < end; ++i) {
             const QChar c = code[i];
-            if (c != QLatin1Char('(') && c != QLatin1Char('[') && c != QLatin1Char('{'))
+            if (c == QLatin1Char('{'))
+                report(Span{i, pastGroup(code, i) - i}, "builds");
+            else if (c == QLatin1Char('(') || c == QLatin1Char('['))
+                reportBuilt(i, -1, "builds");
+            else
                 continue;
-            const qsizetype close = pastGroup(code, i);
-            if (c == QLatin1Char('{')) {
-                report(Span{i, close - i});
-            } else {
-                for (const Span &argument : groupArguments(code, i, close))
-                    if (!buildsNothing(code.mid(argument.start, argument.size)))
-                        report(argument);
-            }
-            i = close - 1;
+            i = pastGroup(code, i) - 1;
         }
     }
     return found;
@@ -286,6 +333,17 @@ TEST(CoAwaitOperandsTest, TheCheckFindsEveryObjectBuiltInAnOperand)
         {"a call on a call's result", "co_await m_sync->api().send(makeRequest(id));", true},
         {"a lambda called in place", "co_await [&]() -> QCoro::Task<> { co_return; }();", true},
         {"a subscript built from a call", "co_await list[indexOf(id)].save();", true},
+        {"a lambda beside the await in the call taking its result",
+         "r = use([c] { go(c); }, co_await get(1));", true},
+        {"a text beside an await nested in an argument",
+         "show(format(co_await total()), QStringLiteral(\"R$\"));", true},
+        {"names beside the await", "r = use(callback, co_await get(1), 2);", false},
+        {"an object built once the await is over",
+         "const auto listed = (co_await fetch(url, token)).value_or(QList<Issuer>{});", false},
+        {"an await in a lambda's body, itself an argument",
+         "runDetached([](QPointer<Page> page) -> QCoro::Task<> { co_await page->load(); }(this), "
+         "tr(\"x\"));",
+         false},
         {"names, members and constants",
          "co_await m_remote.cancel(token, with.base, *record, &QDialog::finished, 80, -1, 0.5, "
          "true, nullptr, Logging::logged, this, this->m_id, std::move(request));",
