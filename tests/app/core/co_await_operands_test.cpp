@@ -4,9 +4,8 @@
 // pointers or references to names. Anything else (a lambda, a string literal, a braced list, a
 // call's result) is named in a local before the await.
 #include "support/await_task.h"
+#include "support/source_files.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -423,20 +422,12 @@ TEST(CoAwaitOperandsTest, NoSourceBuildsAnObjectInAnOperand)
     // The application, the engine and host, the tests and their support, and the benchmarks.
     const QString root = QStringLiteral(PELLACORDA_TEST_APP_SOURCE_DIR "/..");
     QStringList found;
-    int files = 0;
-    for (const char *folder : {"app", "engine", "host", "tests", "bench"}) {
-        const QString base = root + QLatin1Char('/') + QLatin1String(folder);
-        QDirIterator sources(base, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-        while (sources.hasNext()) {
-            QFile file(sources.next());
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-            found << temporariesInCoAwaits(file.fileName().mid(root.size() + 1),
-                                           QString::fromUtf8(file.readAll()));
-            ++files;
-        }
-    }
-    EXPECT_GT(files, 100) << "the sources were not found under " << root.toStdString();
+    const QList<fixtures::SourceFile> sources = fixtures::sourceFilesUnder(
+        root, {QStringLiteral("app"), QStringLiteral("engine"), QStringLiteral("host"),
+               QStringLiteral("tests"), QStringLiteral("bench")});
+    for (const fixtures::SourceFile &file : sources)
+        found << temporariesInCoAwaits(file.path, file.text);
+    EXPECT_GT(sources.size(), 100) << "the sources were not found under " << root.toStdString();
     EXPECT_TRUE(found.isEmpty()) << found.size() << " co_await operands build an object:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
 }

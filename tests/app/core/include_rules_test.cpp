@@ -1,8 +1,8 @@
 // The layers of the application, as its include lines show them: nothing in the core includes a
 // feature, and a feature uses another only through that feature's domain interfaces and
 // application providers, never its infrastructure or screens.
-#include <QDirIterator>
-#include <QFile>
+#include "support/source_files.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -86,18 +86,11 @@ TEST(IncludeRulesTest, NoFileOfTheApplicationBreaksThem)
 {
     const QString root = QStringLiteral(PELLACORDA_TEST_APP_SOURCE_DIR);
     QStringList broken;
-    int files = 0;
-    QDirIterator sources(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (sources.hasNext()) {
-        QFile file(sources.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        broken << brokenIncludeRules(file.fileName().mid(root.size() + 1),
-                                     QString::fromUtf8(file.readAll()));
-        ++files;
-    }
-    EXPECT_GT(files, 100) << "the application's sources were not found under "
-                          << root.toStdString();
+    const QList<fixtures::SourceFile> sources = fixtures::sourceFilesUnder(root);
+    for (const fixtures::SourceFile &file : sources)
+        broken << brokenIncludeRules(file.path, file.text);
+    EXPECT_GT(sources.size(), 100)
+        << "the application's sources were not found under " << root.toStdString();
     EXPECT_TRUE(broken.isEmpty()) << broken.join(QLatin1Char('\n')).toStdString();
 }
 
