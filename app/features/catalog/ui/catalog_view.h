@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -76,7 +77,10 @@ private:
     bool showsFavoritesOnly() const;
     LazyProductList shownProducts() const;
     void layOutGrid();
+    // Typed text goes to the search field and takes the keyboard there; false for other keys.
+    bool forwardToSearch(QKeyEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
     CatalogProvider &m_catalog;
