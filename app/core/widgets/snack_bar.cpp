@@ -15,6 +15,8 @@
 namespace pellacorda {
 namespace {
 
+constexpr const char *keptOffProperty = "keepsSnackBarsOff";
+
 QColor backgroundOf(SnackBarKind kind)
 {
     const ThemeData &theme = ApplicationTheme::current();
@@ -108,14 +110,36 @@ protected:
     }
 
 private:
+    // Centred along the foot of the window, or of the part of it left of a control that notices
+    // must keep off; above that control when too little is left beside it.
     void place()
     {
-        const QWidget *window = parentWidget();
-        const int width = qMin(window->width() - 32, 720);
-        setFixedWidth(width);
-        adjustSize();
-        move((window->width() - width) / 2, window->height() - height() - 16);
+        QWidget *window = parentWidget();
+        int left = 0;
+        int right = window->width();
+        int bottom = window->height();
+        const auto fit = [&] {
+            const int width = qMax(0, qMin(right - left - 32, 720));
+            setFixedWidth(width);
+            adjustSize();
+            move(left + (right - left - width) / 2, bottom - height() - 16);
+        };
+        fit();
+        for (const QWidget *kept : window->findChildren<QWidget *>()) {
+            if (!kept->property(keptOffProperty).toBool() || !kept->isVisible())
+                continue;
+            const QRect area(kept->mapTo(window, QPoint(0, 0)), kept->size());
+            if (!geometry().intersects(area))
+                continue;
+            if (area.left() - left >= minimumWidthBeside)
+                right = area.left();
+            else
+                bottom = area.top();
+            fit();
+        }
     }
+
+    static constexpr int minimumWidthBeside = 360;
 
     bool m_persistent;
     std::function<void()> m_gone;
@@ -181,6 +205,11 @@ private:
 };
 
 } // namespace
+
+void keepSnackBarsOff(QWidget *widget)
+{
+    widget->setProperty(keptOffProperty, true);
+}
 
 void showSnackBar(QWidget *context, const QString &text, const SnackBarOptions &options)
 {
