@@ -101,15 +101,6 @@ public:
         deleteLater();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Resize)
-            place();
-        return QFrame::eventFilter(watched, event);
-    }
-
-private:
     // Centred along the foot of the window, or of the part of it left of a control that notices
     // must keep off; above that control when too little is left beside it.
     void place()
@@ -139,10 +130,39 @@ private:
         }
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            place();
+        return QFrame::eventFilter(watched, event);
+    }
+
+private:
     static constexpr int minimumWidthBeside = 360;
 
     bool m_persistent;
     std::function<void()> m_gone;
+};
+
+// Moves the notices of a kept-off widget's window aside whenever the widget comes on screen or
+// changes size, as when its screen is shown under a notice that is already there.
+class SnackBarClearance : public QObject
+{
+public:
+    explicit SnackBarClearance(QWidget *kept) : QObject(kept) { kept->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            for (QObject *child : static_cast<QWidget *>(watched)->window()->children()) {
+                if (auto *bar = dynamic_cast<SnackBar *>(child))
+                    bar->place();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The notices of one window: the one on screen and those waiting their turn.
@@ -209,6 +229,7 @@ private:
 void keepSnackBarsOff(QWidget *widget)
 {
     widget->setProperty(keptOffProperty, true);
+    new SnackBarClearance(widget);
 }
 
 void showSnackBar(QWidget *context, const QString &text, const SnackBarOptions &options)

@@ -527,11 +527,21 @@ TEST(PdvScreenTest, NoticesAndTheSaleBannerLeaveTheTotalsAndTheTopBarInSight)
         // From the total's line down to the foot of the checkout button, across the cart.
         const QRect totals = onWindow("cart_net_total").united(onWindow("checkout_button"));
 
+        const auto expectTotalsInSight = [&](const char *when) {
+            SCOPED_TRACE(when);
+            QWidget *notice = f.find(QStringLiteral("snack_bar"));
+            EXPECT_FALSE(notice->geometry().intersects(totals)) << "the notice hides the total";
+            EXPECT_GT(notice->width(), 300);
+        };
         showSnackBar(f.screen, QStringLiteral("Não foi possível consultar o produto. Tente "
                                               "novamente."));
-        QWidget *notice = f.find(QStringLiteral("snack_bar"));
-        EXPECT_FALSE(notice->geometry().intersects(totals)) << "the notice hides the total";
-        EXPECT_GT(notice->width(), 300);
+        expectTotalsInSight("a notice of the sale screen");
+        // As the shell does after the cash opened: the notice first, the sale screen after.
+        f.screen->hide();
+        showSnackBar(&f.window, QStringLiteral("Caixa aberto. Comprovante salvo em: /a.pdf"));
+        f.screen->show();
+        f.settle();
+        expectTotalsInSight("a notice the sale screen came up under");
 
         f.press(QStringLiteral("checkout_button"));
         auto *checkout = f.dialog(QStringLiteral("checkout_dialog"));
