@@ -367,13 +367,6 @@ bool CatalogView::forwardToSearch(QKeyEvent *event)
     return true;
 }
 
-void CatalogView::keyPressEvent(QKeyEvent *event)
-{
-    // Typing that no control of the pane took, a scanner's included, goes to the lookup.
-    if (!forwardToSearch(event))
-        QWidget::keyPressEvent(event);
-}
-
 bool CatalogView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search &&

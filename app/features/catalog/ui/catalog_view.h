@@ -65,6 +65,9 @@ public:
     void lookUp();
     // Puts the keyboard in the search field, where a scanner's next code goes.
     void focusSearch();
+    // Typed text, a scanner's included, goes to the search field and takes the keyboard there;
+    // false for any other key.
+    bool forwardToSearch(QKeyEvent *event);
 
 private:
     void rebuild();
@@ -77,10 +80,7 @@ private:
     bool showsFavoritesOnly() const;
     LazyProductList shownProducts() const;
     void layOutGrid();
-    // Typed text goes to the search field and takes the keyboard there; false for other keys.
-    bool forwardToSearch(QKeyEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
     CatalogProvider &m_catalog;

@@ -578,25 +578,52 @@ TEST(PdvScreenTest, TheCartIsEmptyOnScreenWhileTheReceiptPrints)
     EXPECT_EQ(f.receipts.printed.size(), 1);
 }
 
-TEST(PdvScreenTest, ACodeScannedAfterAPickFromTheGridStillFindsItsProduct)
+TEST(PdvScreenTest, ACodeScannedWhereverTheKeyboardWasLeftFindsItsProduct)
 {
-    SaleCounter f;
-    f.build();
-    auto *grid = f.find<QListView>(QStringLiteral("catalog_list"));
-    const QModelIndex card = grid->model()->index(f.shownRow("cafe"), 0);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      ProductCardDelegate::cardRect(grid->visualRect(card)).center());
-    f.settle();
-    ASSERT_EQ(f.pdv.items().size(), 1);
+    struct Row
+    {
+        const char *name;
+        std::function<void(SaleCounter &)> leaveKeyboard;
+    };
+    const Row rows[] = {
+        {"on the grid, after a card was picked",
+         [](SaleCounter &f) {
+             auto *grid = f.find<QListView>(QStringLiteral("catalog_list"));
+             const QModelIndex card = grid->model()->index(f.shownRow("cafe"), 0);
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               ProductCardDelegate::cardRect(grid->visualRect(card)).center());
+             f.settle();
+         }},
+        {"on the cart's clear button, after its question was answered no",
+         [](SaleCounter &f) {
+             f.pdv.addItem(f.cafe);
+             f.press(QStringLiteral("clear_cart_button"));
+             QTest::keyClick(f.dialog(QStringLiteral("confirm_clear_cart_dialog")), Qt::Key_Escape);
+             f.settle();
+             f.window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+             // A pressed button keeps the keyboard.
+             f.find(QStringLiteral("clear_cart_button"))->setFocus(Qt::MouseFocusReason);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SaleCounter f;
+        f.build();
+        row.leaveKeyboard(f);
+        ASSERT_EQ(f.pdv.items().size(), 1);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_NE(QApplication::focusWidget(), &f.search());
 
-    // The reader types wherever the keyboard is, then Enter.
-    for (const QChar digit : QStringLiteral("7895"))
-        QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    f.settle();
-    ASSERT_EQ(f.pdv.items().size(), 2);
-    EXPECT_EQ(f.pdv.items()[1].product().id(), QStringLiteral("leite"));
-    EXPECT_TRUE(f.search().text().isEmpty());
+        // The reader types wherever the keyboard is, then Enter.
+        for (const QChar digit : QStringLiteral("7895"))
+            QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        f.settle();
+        ASSERT_EQ(f.pdv.items().size(), 2);
+        EXPECT_EQ(f.pdv.items()[1].product().id(), QStringLiteral("leite"));
+        EXPECT_TRUE(f.search().text().isEmpty());
+    }
 }
 
 TEST(PdvScreenTest, AWholeSaleFromTheTouchGrid)
