@@ -243,7 +243,6 @@ QString ThemeData::styleSheet() const
                  padding(input.padding, input.focusedErrorBorderWidth - input.errorBorderWidth)));
     out.rule(eachField(QStringLiteral(":disabled")),
              QStringLiteral("color: %1;").arg(disabledContentColor));
-    // Style sheets cannot tint an image, so each theme has its own arrow in its muted colour.
     // A plain list under the field, as tall as its items: the menu-like popup that style sheets
     // bring cut its rows short.
     out.rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0;"));
@@ -254,6 +253,7 @@ QString ThemeData::styleSheet() const
                       css(colors.primary), css(colors.onPrimary)));
     out.rule(QStringLiteral("QComboBox QAbstractItemView::item"),
              QStringLiteral("min-height: 32px; padding: 2px 8px;"));
+    // Style sheets cannot tint an image, so each theme has its own arrow in its muted colour.
     out.rule(QStringLiteral("QComboBox::drop-down"),
              QStringLiteral("border: none; width: %1;").arg(px(input.padding.horizontal + 12)));
     out.rule(QStringLiteral("QComboBox::down-arrow"),
