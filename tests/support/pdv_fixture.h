@@ -13,6 +13,9 @@
 #include "support/product_fixture.h"
 #include "support/sale_store_fixture.h"
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <vector>
 
 namespace pellacorda::fixtures {
@@ -23,6 +26,8 @@ class FakeReceiptPrinter : public ReceiptPrinter, public ReceiptOutputInfo
 public:
     QCoro::Task<> printSale(Sale sale) override
     {
+        if (takes.count() > 0)
+            co_await QCoro::sleepFor(takes);
         printed.push_back(sale);
         m_lastPdfPath.reset();
         m_lastPdfOpenFailed = false;
@@ -38,6 +43,7 @@ public:
     bool fails = false;
     std::optional<QString> pdfPath; // none: the receipt went to the printer
     bool pdfOpenFails = false;
+    std::chrono::milliseconds takes{0}; // a slow printer keeps the sale waiting this long
     std::vector<Sale> printed;
 
 private:

@@ -243,6 +243,16 @@ QString ThemeData::styleSheet() const
                  padding(input.padding, input.focusedErrorBorderWidth - input.errorBorderWidth)));
     out.rule(eachField(QStringLiteral(":disabled")),
              QStringLiteral("color: %1;").arg(disabledContentColor));
+    // A plain list under the field, as tall as its items: the menu-like popup that style sheets
+    // bring cut its rows short.
+    out.rule(QStringLiteral("QComboBox"), QStringLiteral("combobox-popup: 0;"));
+    out.rule(QStringLiteral("QComboBox QAbstractItemView"),
+             QStringLiteral("background: %1; color: %2; %3 selection-background-color: %4; "
+                            "selection-color: %5;")
+                 .arg(css(input.fill), css(colors.onSurface), fontRules(fieldText.font),
+                      css(colors.primary), css(colors.onPrimary)));
+    out.rule(QStringLiteral("QComboBox QAbstractItemView::item"),
+             QStringLiteral("min-height: 32px; padding: 2px 8px;"));
     // Style sheets cannot tint an image, so each theme has its own arrow in its muted colour.
     out.rule(QStringLiteral("QComboBox::drop-down"),
              QStringLiteral("border: none; width: %1;").arg(px(input.padding.horizontal + 12)));

@@ -90,7 +90,8 @@ QDialog *buildDialog(QWidget *parent, const Confirmation &question)
 
 QCoro::Task<bool> askConfirmation(QWidget *parent, Confirmation question)
 {
-    QCoro::Task<std::optional<bool>> shown = awaitDialogOutcome(buildDialog(parent, question));
+    QCoro::Task<std::optional<bool>> shown =
+        awaitDialogOutcome(buildDialog(parent, question), question.outsideClick);
     co_return (co_await std::move(shown)).value_or(false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/dialog_outcome.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QList>
@@ -27,11 +29,12 @@ struct Confirmation
     ConfirmationSign sign = ConfirmationSign::none;
     QList<ConfirmationButton> buttons;
     QString key{}; // the dialog's own identifier
+    OutsideClick outsideClick = OutsideClick::ignored; // dismissing answers no
 };
 
 // Asks over `parent`'s whole window and completes once the dialog is gone: true only when a
-// button that answers yes was pressed; Escape, the window's close or the parent going away answer
-// no.
+// button that answers yes was pressed; Escape, the window's close, a click outside where the
+// question allows it, or the parent going away answer no.
 QCoro::Task<bool> askConfirmation(QWidget *parent, Confirmation question);
 
 } // namespace pellacorda

@@ -1,6 +1,7 @@
 #include "core/widgets/dialog_outcome.h"
 
 #include "core/utils/destroyed_awaiter.h"
+#include "core/widgets/outside_click_barrier.h"
 
 #include <QDialog>
 
@@ -8,7 +9,7 @@
 
 namespace pellacorda {
 
-QCoro::Task<std::optional<bool>> awaitDialogOutcome(QDialog *dialog)
+QCoro::Task<std::optional<bool>> awaitDialogOutcome(QDialog *dialog, OutsideClick outside)
 {
     auto outcome = std::make_shared<std::optional<bool>>();
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, outcome](int result) {
@@ -18,7 +19,10 @@ QCoro::Task<std::optional<bool>> awaitDialogOutcome(QDialog *dialog)
             *outcome = false;
         dialog->deleteLater();
     });
-    dialog->open();
+    if (outside == OutsideClick::dismisses)
+        showClosingOnOutsideClick(dialog);
+    else
+        dialog->open();
     co_await untilDestroyed(dialog);
     co_return *outcome;
 }

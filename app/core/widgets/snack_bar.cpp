@@ -15,6 +15,8 @@
 namespace pellacorda {
 namespace {
 
+constexpr const char *keptOffProperty = "keepsSnackBarsOff";
+
 QColor backgroundOf(SnackBarKind kind)
 {
     const ThemeData &theme = ApplicationTheme::current();
@@ -99,6 +101,35 @@ public:
         deleteLater();
     }
 
+    // Centred along the foot of the window, or of the part of it left of a control that notices
+    // must keep off; above that control when too little is left beside it.
+    void place()
+    {
+        QWidget *window = parentWidget();
+        int left = 0;
+        int right = window->width();
+        int bottom = window->height();
+        const auto fit = [&] {
+            const int width = qMax(0, qMin(right - left - 32, 720));
+            setFixedWidth(width);
+            adjustSize();
+            move(left + (right - left - width) / 2, bottom - height() - 16);
+        };
+        fit();
+        for (const QWidget *kept : window->findChildren<QWidget *>()) {
+            if (!kept->property(keptOffProperty).toBool() || !kept->isVisible())
+                continue;
+            const QRect area(kept->mapTo(window, QPoint(0, 0)), kept->size());
+            if (!geometry().intersects(area))
+                continue;
+            if (area.left() - left >= minimumWidthBeside)
+                right = area.left();
+            else
+                bottom = area.top();
+            fit();
+        }
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -108,17 +139,30 @@ protected:
     }
 
 private:
-    void place()
-    {
-        const QWidget *window = parentWidget();
-        const int width = qMin(window->width() - 32, 720);
-        setFixedWidth(width);
-        adjustSize();
-        move((window->width() - width) / 2, window->height() - height() - 16);
-    }
+    static constexpr int minimumWidthBeside = 360;
 
     bool m_persistent;
     std::function<void()> m_gone;
+};
+
+// Moves the notices of a kept-off widget's window aside whenever the widget comes on screen or
+// changes size, as when its screen is shown under a notice that is already there.
+class SnackBarClearance : public QObject
+{
+public:
+    explicit SnackBarClearance(QWidget *kept) : QObject(kept) { kept->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+            for (QObject *child : static_cast<QWidget *>(watched)->window()->children()) {
+                if (auto *bar = dynamic_cast<SnackBar *>(child))
+                    bar->place();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The notices of one window: the one on screen and those waiting their turn.
@@ -181,6 +225,12 @@ private:
 };
 
 } // namespace
+
+void keepSnackBarsOff(QWidget *widget)
+{
+    widget->setProperty(keptOffProperty, true);
+    new SnackBarClearance(widget);
+}
 
 void showSnackBar(QWidget *context, const QString &text, const SnackBarOptions &options)
 {

@@ -38,4 +38,8 @@ struct SnackBarOptions
 // shows once those before it have gone. Without a context nothing is shown.
 void showSnackBar(QWidget *context, const QString &text, const SnackBarOptions &options = {});
 
+// Notices of `widget`'s window stay off it while it is on screen: beside it when the window
+// leaves room there, else above it. For what the user must see at all times, such as a total.
+void keepSnackBarsOff(QWidget *widget);
+
 } // namespace pellacorda

@@ -55,7 +55,8 @@ PdvScreen *buildPdvScreen(PdvScreenParts parts)
     return new PdvScreen(
         {.view = catalog,
          .present = [catalog](PdvMode mode) { catalog->setPresentation(presentationOf(mode)); },
-         .focusSearch = [catalog] { catalog->focusSearch(); }},
+         .focusSearch = [catalog] { catalog->focusSearch(); },
+         .takeTyping = [catalog](QKeyEvent *event) { return catalog->forwardToSearch(event); }},
         std::move(parts.cart), parts.settings);
 }
 

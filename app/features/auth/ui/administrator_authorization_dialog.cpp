@@ -178,6 +178,11 @@ AdministratorAuthorizationDialog::AdministratorAuthorizationDialog(OperatorSessi
     layout->addWidget(m_scroll);
     layout->addLayout(buttons);
     fitToContent();
+    // The keyboard starts in the first field, so the operator types straight away.
+    if (m_emailField)
+        m_emailField->setFocus();
+    else if (m_reasonField)
+        m_reasonField->setFocus();
 }
 
 void AdministratorAuthorizationDialog::fitToContent()

@@ -34,8 +34,8 @@ QString colouredStyle(const QColor &color)
 QCoro::Task<std::optional<bool>>
 CloseCashDialog::show(CashRegisterProvider &cash, const CashSession &session, QWidget *parent)
 {
-    QCoro::Task<std::optional<bool>> shown =
-        awaitDialogOutcome(new CloseCashDialog(cash, session, dialogHost(parent)));
+    QCoro::Task<std::optional<bool>> shown = awaitDialogOutcome(
+        new CloseCashDialog(cash, session, dialogHost(parent)), OutsideClick::dismisses);
     co_return co_await std::move(shown);
 }
 

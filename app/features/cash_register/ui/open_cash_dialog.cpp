@@ -23,7 +23,7 @@ namespace pellacorda {
 QCoro::Task<std::optional<bool>> OpenCashDialog::show(CashRegisterProvider &cash, QWidget *parent)
 {
     QCoro::Task<std::optional<bool>> shown =
-        awaitDialogOutcome(new OpenCashDialog(cash, dialogHost(parent)));
+        awaitDialogOutcome(new OpenCashDialog(cash, dialogHost(parent)), OutsideClick::dismisses);
     co_return co_await std::move(shown);
 }
 

@@ -13,7 +13,9 @@
 #include "features/catalog/ui/touch_category_bar.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -100,6 +102,10 @@ CatalogView::CatalogView(CatalogProvider &catalog,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A pick leaves the keyboard on the grid, where a scanned code must not get lost.
+    m_list->installEventFilter(this);
+    // The columns follow the width the cards really get, scroll bar included.
+    m_list->viewport()->installEventFilter(this);
     m_table = new QTableView(m_body);
     m_table->setObjectName(QStringLiteral("supermarket_product_table"));
     m_table->setModel(m_model);
@@ -257,8 +263,6 @@ void CatalogView::layOutGrid()
 void CatalogView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_body->currentWidget() == m_list)
-        layOutGrid();
     m_clear->move(m_search->width() - m_clear->sizeHint().width() - 6,
                   (m_search->height() - m_clear->sizeHint().height()) / 2);
 }
@@ -351,11 +355,28 @@ void CatalogView::focusSearch()
     m_search->setFocus();
 }
 
+bool CatalogView::forwardToSearch(QKeyEvent *event)
+{
+    const bool typed =
+        !event->text().isEmpty() && event->text().at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!typed)
+        return false;
+    m_search->setFocus();
+    QCoreApplication::sendEvent(m_search, event);
+    return true;
+}
+
 bool CatalogView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
         m_controller->showProductsForSearch();
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        forwardToSearch(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (event->type() == QEvent::Resize && watched == m_list->viewport())
+        layOutGrid();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -64,6 +65,9 @@ public:
     void lookUp();
     // Puts the keyboard in the search field, where a scanner's next code goes.
     void focusSearch();
+    // Typed text, a scanner's included, goes to the search field and takes the keyboard there;
+    // false for any other key.
+    bool forwardToSearch(QKeyEvent *event);
 
 private:
     void rebuild();

@@ -397,6 +397,8 @@ QCoro::Task<> PdvProvider::runAfterSaleSteps(Sale sale,
     m_cartDiscount = 0;
     m_receiptError.reset();
     m_receiptNotice.reset();
+    // The sale is stored: the screen shows the empty cart now, not once the printer is done.
+    notifyListeners();
 
     if (record)
         co_await openDanfe(input, *record);

@@ -32,7 +32,8 @@ QString refusalText(const std::exception &failure)
 QCoro::Task<bool> CartDiscountDialog::show(Services services, QWidget *parent)
 {
     QCoro::Task<std::optional<bool>> shown =
-        awaitDialogOutcome(new CartDiscountDialog(services, parent ? parent->window() : nullptr));
+        awaitDialogOutcome(new CartDiscountDialog(services, parent ? parent->window() : nullptr),
+                           OutsideClick::dismisses);
     co_return (co_await std::move(shown)).value_or(false);
 }
 

@@ -75,7 +75,8 @@ Confirmation removeItemQuestion(const QString &name)
                         {.text = QStringLiteral("Confirmar Remoção"),
                          .key = QStringLiteral("confirm_remove_dialog_button"),
                          .answersYes = true}},
-            .key = QStringLiteral("confirm_remove_dialog")};
+            .key = QStringLiteral("confirm_remove_dialog"),
+            .outsideClick = OutsideClick::dismisses};
 }
 
 Confirmation clearCartQuestion(const QString &count)
@@ -89,7 +90,8 @@ Confirmation clearCartQuestion(const QString &count)
                         {.text = QStringLiteral("Confirmar Cancelamento"),
                          .key = QStringLiteral("confirm_clear_cart_dialog_button"),
                          .answersYes = true}},
-            .key = QStringLiteral("confirm_clear_cart_dialog")};
+            .key = QStringLiteral("confirm_clear_cart_dialog"),
+            .outsideClick = OutsideClick::dismisses};
 }
 
 } // namespace
@@ -157,6 +159,13 @@ CartView::CartView(CartServices services, QWidget *parent)
     m_body->addWidget(empty);
     layout->addWidget(m_body, 1);
 
+    // The totals and the checkout button stay in sight: notices keep off them.
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("cart_footer"));
+    keepSnackBarsOff(footer);
+    auto *footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(0, 0, 0, 0);
+    footerLayout->setSpacing(8);
     auto *totals = new QGridLayout;
     totals->setColumnStretch(1, 1);
     totals->addWidget(new QLabel(QStringLiteral("Subtotal"), this), 0, 0);
@@ -172,7 +181,7 @@ CartView::CartView(CartServices services, QWidget *parent)
     setTextRole(m_netTotal, TextRole::titleLarge);
     totals->addWidget(totalLabel, 2, 0);
     totals->addWidget(m_netTotal, 2, 2);
-    layout->addLayout(totals);
+    footerLayout->addLayout(totals);
 
     m_checkout->setObjectName(QStringLiteral("checkout_button"));
     m_checkout->setBusyLabel(SyncProvider::connectingText);
@@ -180,7 +189,8 @@ CartView::CartView(CartServices services, QWidget *parent)
     m_checkout->setStyleSheet(QStringLiteral(
         "QPushButton { background: #28A745; color: white; font-weight: bold; border: none; "
         "border-radius: 8px; } QPushButton:disabled { background: #9BCFA8; }"));
-    layout->addWidget(m_checkout);
+    footerLayout->addWidget(m_checkout);
+    layout->addWidget(footer);
 
     connect(m_clear, &QPushButton::clicked, this, [this] { runDetached(confirmClearCart()); });
     connect(m_applyDiscount, &QPushButton::clicked, this, [this] { runDetached(applyDiscount()); });

@@ -110,6 +110,13 @@ void PdvScreen::showEvent(QShowEvent *event)
     focusSearch();
 }
 
+void PdvScreen::keyPressEvent(QKeyEvent *event)
+{
+    // A code scanned while a button of the cart has the keyboard still reaches the lookup.
+    if (!m_catalog.takeTyping || !m_catalog.takeTyping(event))
+        QWidget::keyPressEvent(event);
+}
+
 void PdvScreen::followMode()
 {
     const PdvMode mode = m_settings ? m_settings->mode() : PdvMode::touch;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
+
 class QStackedLayout;
 class QTabWidget;
 
@@ -23,6 +25,9 @@ struct PdvCatalogPane
     std::function<void(PdvMode mode)> present{};
     // Where the next scanned code goes.
     std::function<void()> focusSearch{};
+    // Hands typing that no control of the screen took to the search field; false when it is no
+    // text.
+    std::function<bool(QKeyEvent *event)> takeTyping{};
 };
 
 // The tab titles of the narrow layout in `language` (none known: "Catálogo" and "Pedido").
@@ -49,6 +54,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layOut(bool sideBySide);

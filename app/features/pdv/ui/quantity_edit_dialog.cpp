@@ -21,7 +21,7 @@ QCoro::Task<std::optional<double>> QuantityEditDialog::show(CartItem item, QWidg
     auto quantity = std::make_shared<std::optional<double>>();
     connect(dialog, &QDialog::accepted, dialog,
             [dialog, quantity] { *quantity = dialog->quantity(); });
-    co_await awaitDialogOutcome(dialog);
+    co_await awaitDialogOutcome(dialog, OutsideClick::dismisses);
     co_return *quantity;
 }
 

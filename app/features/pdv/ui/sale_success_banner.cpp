@@ -45,7 +45,9 @@ void showSaleSuccessBanner(QWidget *context, const QString &text)
                                          "font-weight: bold; padding: 12px 18px; "
                                          "border-radius: 8px; }"));
     banner->adjustSize();
-    banner->move(window->width() - banner->width() - 24, 24);
+    // At the top right of the context, clear of the window's top bar and its chips.
+    const QPoint corner = context->mapTo(window, QPoint(context->width(), 0));
+    banner->move(qMax(0, corner.x() - banner->width() - 24), corner.y() + 24);
     banner->raise();
     banner->show();
     QTimer::singleShot(saleSuccessBannerMs, banner, &QObject::deleteLater);

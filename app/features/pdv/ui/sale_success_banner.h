@@ -14,8 +14,8 @@ class Sale;
 // change when the sale gave any.
 QString saleSuccessText(const Sale &sale, const std::optional<QString> &language);
 
-// Floats `text` near the top right corner of `context`'s window, above everything and letting
-// the pointer through, for 800 ms.
+// Floats `text` near the top right corner of `context`, above everything in its window and
+// letting the pointer through, for 800 ms.
 void showSaleSuccessBanner(QWidget *context, const QString &text);
 
 inline constexpr int saleSuccessBannerMs = 800;

@@ -20,7 +20,7 @@ QCoro::Task<std::optional<double>> UnitPriceDialog::show(CartItem item, QWidget 
     auto *dialog = new UnitPriceDialog(item, parent ? parent->window() : nullptr);
     auto price = std::make_shared<std::optional<double>>();
     connect(dialog, &QDialog::accepted, dialog, [dialog, price] { *price = dialog->price(); });
-    co_await awaitDialogOutcome(dialog);
+    co_await awaitDialogOutcome(dialog, OutsideClick::dismisses);
     co_return *price;
 }
 

@@ -137,6 +137,35 @@ TEST(AdministratorAuthorizationDialogTest, TitlesFieldsAndButtonsFollowTheAction
     }
 }
 
+TEST(AdministratorAuthorizationDialogTest, TheKeyboardStartsInTheFirstField)
+{
+    struct Row
+    {
+        const char *name;
+        bool administrator;
+        const char *focused;
+    };
+    const Row rows[] = {
+        {"an administrator types the reason", true, "cancellation_reason"},
+        {"a salesperson types the administrator's e-mail", false, "administrator_username"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Counter counter;
+        row.administrator ? counter.bindAdministrator() : counter.bindSalesperson();
+        AdministratorAuthorizationDialog dialog(counter.session, AuthorizationAction::cancelSale,
+                                                "sale-1", false);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QLatin1String(row.focused));
+        QTest::keyClicks(focused, QStringLiteral("Cliente desistiu"));
+        const auto *reason = counter.child<QPlainTextEdit>(dialog, "cancellation_reason");
+        EXPECT_EQ(reason->toPlainText().isEmpty(), !row.administrator);
+    }
+}
+
 TEST(AdministratorAuthorizationDialogTest, BlankFieldsAreNamedBeforeAnythingIsChecked)
 {
     Counter counter;

@@ -510,6 +510,49 @@ TEST(CloseCashDialogTest, AFailedCloseStaysWithItsError)
               QStringLiteral("Bad state: O turno já foi fechado ou não existe."));
 }
 
+// A press on the screen beside the dialog: the open and close dialogs take it as a cancel, the
+// movement dialog as nothing.
+TEST(CashDialogsTest, AClickOutsideCancelsTheOpenAndCloseDialogsOnly)
+{
+    struct Row
+    {
+        const char *name;
+        bool sessionOpen;
+        std::function<QCoro::Task<std::optional<bool>>(DialogWorld &)> show;
+        bool dismissed;
+    };
+    const Row rows[] = {
+        {"the open dialog", false,
+         [](DialogWorld &w) { return OpenCashDialog::show(w.provider, &w.screen); }, true},
+        {"the close dialog", true,
+         [](DialogWorld &w) {
+             return CloseCashDialog::show(w.provider, *w.provider.activeSession(), &w.screen);
+         },
+         true},
+        {"the movement dialog", true,
+         [](DialogWorld &w) {
+             return CashMovementDialog::show(w.provider, CashMovementType::supply, &w.screen);
+         },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        DialogWorld w;
+        if (row.sessionOpen)
+            w.open(100);
+        auto outcome = startDialog(row.show(w));
+        settle();
+        QTest::mouseClick(w.screen.windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_EQ(outcome->finished, row.dismissed);
+        if (row.dismissed) {
+            EXPECT_EQ(outcome->answer, std::nullopt);
+        }
+        EXPECT_EQ(w.sessionCount(), row.sessionOpen ? 1 : 0);
+        EXPECT_EQ(w.provider.activeSession().has_value(), row.sessionOpen) << "nothing changed";
+    }
+}
+
 // --- Categories dialog ---
 
 struct CategoriesWorld : DialogWorld

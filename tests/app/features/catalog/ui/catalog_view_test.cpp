@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -261,6 +262,43 @@ TEST(CatalogViewTest, CategoryIconsFollowWordsInTheName)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(categoryIconFor(QString::fromUtf8(row.name)), row.icon);
     }
+}
+
+TEST(CatalogViewTest, TheGridFillsItsRowsWhenTheScrollBarComesOrGoes)
+{
+    ViewFixture fixture;
+    for (int i = 0; i < 40; ++i)
+        fixture.catalog.repository().saveProduct(fixtures::catalogProduct(
+            QStringLiteral("p%1").arg(i), QStringLiteral("Pacote %1").arg(i)));
+    fixture.view.resize(1000, 640);
+    fixture.view.setPresentation(CatalogPresentation::touch);
+    fixture.settle();
+    auto *grid = fixture.view.findChild<QListView *>(QStringLiteral("catalog_list"));
+    // The cards of a row share the whole width: no strip as wide as a column is left empty.
+    const auto expectFullRows = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const int top = grid->visualRect(grid->model()->index(0, 0)).top();
+        int inFirstRow = 0;
+        while (inFirstRow < grid->model()->rowCount() &&
+               grid->visualRect(grid->model()->index(inFirstRow, 0)).top() == top)
+            ++inFirstRow;
+        const int width = grid->viewport()->width();
+        EXPECT_LE(inFirstRow * grid->gridSize().width(), width);
+        EXPECT_LE(width - inFirstRow * grid->gridSize().width(), inFirstRow)
+            << inFirstRow << " cards of " << grid->gridSize().width() << " in " << width;
+    };
+    expectFullRows("first shown");
+
+    // One match needs no scroll bar; the whole catalog again brings it back.
+    QTest::keyClicks(&fixture.search(), QStringLiteral("Pacote 7"));
+    fixture.settle();
+    ASSERT_EQ(fixture.view.model().rowCount(), 1);
+    EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+    QTest::mouseClick(fixture.view.findChild<QWidget *>(QStringLiteral("clear_search_button")),
+                      Qt::LeftButton);
+    fixture.settle();
+    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+    expectFullRows("after the search was cleared");
 }
 
 TEST(CatalogViewTest, ShowsAFewHundredProductsInEveryPresentation)

@@ -1,3 +1,4 @@
+#include "core/widgets/snack_bar.h"
 #include "features/catalog/ui/catalog_product_model.h"
 #include "features/catalog/ui/catalog_view.h"
 #include "features/catalog/ui/product_card_delegate.h"
@@ -36,7 +37,15 @@ public:
         f.wholesaleMinQuantity = 3;
     });
 
-    QDialog *openDialog() { return qobject_cast<QDialog *>(QApplication::activeModalWidget()); }
+    // The dialog shown over the window, modal or one that a click outside closes.
+    QDialog *openDialog()
+    {
+        for (QDialog *dialog : window.findChildren<QDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
 };
 
 TEST(PdvScreenTest, AnEmptyCartSaysSoAndOffersNothing)
@@ -251,6 +260,48 @@ TEST(PdvScreenTest, APriceBelowCostIsWarnedButAppliedAndEndsTheWholesalePrice)
     EXPECT_EQ(f.text(QStringLiteral("cart_net_total")), QStringLiteral("R$ 42,00"));
 }
 
+TEST(PdvScreenTest, EveryCartDialogTakesAClickOutsideAsACancel)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(Counter &)> open;
+        const char *dialog;
+    };
+    const auto line = [](CartControl control) {
+        return [control](Counter &f) { f.clickLine(control, QStringLiteral("arroz")); };
+    };
+    const auto button = [](const char *key) {
+        return [key](Counter &f) { f.press(QLatin1String(key)); };
+    };
+    const Row rows[] = {
+        {"quantity", line(CartControl::quantity), "quantity_edit_dialog"},
+        {"unit price", line(CartControl::unitPrice), "unit_price_dialog"},
+        {"removal", line(CartControl::remove), "confirm_remove_dialog"},
+        {"discount", button("apply_discount_button"), "cart_discount_dialog"},
+        {"clearing", button("clear_cart_button"), "confirm_clear_cart_dialog"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Counter f;
+        f.pdv.addItem(f.arroz);
+        f.build();
+        row.open(f);
+        QDialog *dialog = f.dialog(QLatin1String(row.dialog));
+        ASSERT_NE(dialog, nullptr);
+        if (auto *field = dialog->findChild<QLineEdit *>())
+            QTest::keyClicks(field, QStringLiteral("7"));
+        QTest::mouseClick(f.window.windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
+        f.settle();
+        EXPECT_EQ(f.dialog(QLatin1String(row.dialog)), nullptr);
+        ASSERT_EQ(f.pdv.items().size(), 1) << "the cart is as it was";
+        EXPECT_DOUBLE_EQ(f.pdv.items().first().quantity(), 1);
+        EXPECT_DOUBLE_EQ(f.pdv.items().first().unitPrice(), 25.90);
+        EXPECT_DOUBLE_EQ(f.pdv.cartDiscount(), 0);
+        EXPECT_TRUE(f.screen->cart().canAct()) << "the panel acts again";
+    }
+}
+
 // Answers every request with a consent the operator session never gave.
 class ForgedConsent : public AdministratorConsentPrompt
 {
@@ -441,6 +492,138 @@ TEST(PdvScreenTest, AWholeSaleFromTheKeyboard)
     // The window's keyboard comes back to the search field once the dialog has gone.
     EXPECT_EQ(f.window.focusWidget(), &f.search()) << "ready for the next scan";
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.banner().isEmpty(); }, 2000));
+}
+
+TEST(PdvScreenTest, NoticesAndTheSaleBannerLeaveTheTotalsAndTheTopBarInSight)
+{
+    struct Row
+    {
+        const char *name;
+        QSize window;
+        bool cartTab; // the narrow screen shows its cart tab
+    };
+    const Row rows[] = {
+        {"1280 x 720", {1280, 720}, false},
+        {"1366 x 768", {1366, 768}, false},
+        {"a narrow window's cart tab", {900, 700}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SaleCounter f;
+        f.build(row.window.width(), row.window.height());
+        // The shell's top bar, with its branch and sync chips, above the screen.
+        QWidget topBar(&f.window);
+        topBar.setGeometry(0, 0, row.window.width(), 56);
+        topBar.show();
+        f.screen->setGeometry(0, 56, row.window.width(), row.window.height() - 56);
+        if (row.cartTab)
+            f.find<QTabWidget>(QStringLiteral("pdv_tabs"))->setCurrentIndex(1);
+        f.pdv.addItem(f.cafe);
+        f.settle();
+        const auto onWindow = [&](const char *key) {
+            QWidget *widget = f.find(QLatin1String(key));
+            return QRect(widget->mapTo(&f.window, QPoint(0, 0)), widget->size());
+        };
+        // From the total's line down to the foot of the checkout button, across the cart.
+        const QRect totals = onWindow("cart_net_total").united(onWindow("checkout_button"));
+
+        const auto expectTotalsInSight = [&](const char *when) {
+            SCOPED_TRACE(when);
+            QWidget *notice = f.find(QStringLiteral("snack_bar"));
+            EXPECT_FALSE(notice->geometry().intersects(totals)) << "the notice hides the total";
+            EXPECT_GT(notice->width(), 300);
+        };
+        showSnackBar(f.screen, QStringLiteral("Não foi possível consultar o produto. Tente "
+                                              "novamente."));
+        expectTotalsInSight("a notice of the sale screen");
+        // As the shell does after the cash opened: the notice first, the sale screen after.
+        f.screen->hide();
+        showSnackBar(&f.window, QStringLiteral("Caixa aberto. Comprovante salvo em: /a.pdf"));
+        f.screen->show();
+        f.settle();
+        expectTotalsInSight("a notice the sale screen came up under");
+
+        f.press(QStringLiteral("checkout_button"));
+        auto *checkout = f.dialog(QStringLiteral("checkout_dialog"));
+        ASSERT_NE(checkout, nullptr);
+        f.press(QStringLiteral("payment_chip_pix"), checkout);
+        f.press(QStringLiteral("confirm_checkout_button"), checkout);
+        auto *banner = f.find(QStringLiteral("sale_success_banner"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_FALSE(banner->geometry().intersects(topBar.geometry()))
+            << "the banner hides the top bar";
+        EXPECT_TRUE(f.window.rect().contains(banner->geometry()));
+    }
+}
+
+TEST(PdvScreenTest, TheCartIsEmptyOnScreenWhileTheReceiptPrints)
+{
+    SaleCounter f;
+    f.receipts.takes = std::chrono::milliseconds(500);
+    f.pdv.addItem(f.cafe);
+    f.pdv.addItem(f.leite);
+    f.build();
+    f.press(QStringLiteral("checkout_button"));
+    auto *checkout = f.dialog(QStringLiteral("checkout_dialog"));
+    ASSERT_NE(checkout, nullptr);
+    f.press(QStringLiteral("payment_chip_pix"), checkout);
+    f.press(QStringLiteral("confirm_checkout_button"), checkout);
+    ASSERT_TRUE(f.pdv.isProcessing()) << "the receipt is still on its way";
+    ASSERT_EQ(f.count("sale"), 1);
+    EXPECT_TRUE(f.find(QStringLiteral("empty_cart_message"))->isVisible());
+    EXPECT_EQ(f.text(QStringLiteral("cart_title")), QStringLiteral("Pedido (0 itens)"));
+    EXPECT_EQ(f.text(QStringLiteral("cart_net_total")), QStringLiteral("R$ 0,00"));
+    EXPECT_FALSE(f.find(QStringLiteral("checkout_button"))->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.pdv.isProcessing(); }, 5000));
+    EXPECT_EQ(f.receipts.printed.size(), 1);
+}
+
+TEST(PdvScreenTest, ACodeScannedWhereverTheKeyboardWasLeftFindsItsProduct)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(SaleCounter &)> leaveKeyboard;
+    };
+    const Row rows[] = {
+        {"on the grid, after a card was picked",
+         [](SaleCounter &f) {
+             auto *grid = f.find<QListView>(QStringLiteral("catalog_list"));
+             const QModelIndex card = grid->model()->index(f.shownRow("cafe"), 0);
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               ProductCardDelegate::cardRect(grid->visualRect(card)).center());
+             f.settle();
+         }},
+        {"on the cart's clear button, after its question was answered no",
+         [](SaleCounter &f) {
+             f.pdv.addItem(f.cafe);
+             f.press(QStringLiteral("clear_cart_button"));
+             QTest::keyClick(f.dialog(QStringLiteral("confirm_clear_cart_dialog")), Qt::Key_Escape);
+             f.settle();
+             f.window.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+             // A pressed button keeps the keyboard.
+             f.find(QStringLiteral("clear_cart_button"))->setFocus(Qt::MouseFocusReason);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SaleCounter f;
+        f.build();
+        row.leaveKeyboard(f);
+        ASSERT_EQ(f.pdv.items().size(), 1);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_NE(QApplication::focusWidget(), &f.search());
+
+        // The reader types wherever the keyboard is, then Enter.
+        for (const QChar digit : QStringLiteral("7895"))
+            QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        f.settle();
+        ASSERT_EQ(f.pdv.items().size(), 2);
+        EXPECT_EQ(f.pdv.items()[1].product().id(), QStringLiteral("leite"));
+        EXPECT_TRUE(f.search().text().isEmpty());
+    }
 }
 
 TEST(PdvScreenTest, AWholeSaleFromTheTouchGrid)

@@ -1,5 +1,7 @@
 #include "features/printer/ui/printer_screen.h"
 
+#include "core/theme/app_theme.h"
+#include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/printer/application/printer_controller.h"
@@ -11,6 +13,7 @@
 #include "support/screenshots.h"
 #include "support/test_database.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -153,6 +156,30 @@ TEST_F(PrinterScreenTest, ListsThermalQueuesAfterThePdfChoice)
     EXPECT_EQ(preferences().getString(QStringLiteral("printer_queue")),
               QStringLiteral("EPSON TM-T20"));
     EXPECT_TRUE(find<QPushButton>("printer_test")->isEnabled());
+}
+
+TEST_F(PrinterScreenTest, TheListOpensTallEnoughForEveryQueueName)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
+        card.reset();
+        tree = std::make_unique<ProviderTree>();
+        publish();
+        show();
+        auto *combo = find<QComboBox>("printer_choice");
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+        const int textHeight = list->fontMetrics().height();
+        for (int row = 0; row < combo->count(); ++row) {
+            const QRect item = list->visualRect(list->model()->index(row, 0));
+            EXPECT_GE(item.height(), textHeight) << "row " << row;
+            EXPECT_LE(item.bottom(), list->viewport()->rect().bottom()) << "row " << row;
+        }
+        combo->hidePopup();
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
 }
 
 TEST_F(PrinterScreenTest, ListingProblemsAreExplained)
