@@ -363,8 +363,9 @@ QCoro::Task<> ReportsScreen::selectFilter(ReportFilter filter)
                            {QDate(today.year(), today.month(), 1), today});
     if (!days || !self || !self->isVisible())
         co_return;
-    co_await loadQuietly(reports, ReportFilter::custom, QDateTime(days->first, QTime(0, 0)),
-                         QDateTime(days->second, QTime(0, 0)));
+    // The days' first moments: midnight itself does not exist on a spring-forward day.
+    co_await loadQuietly(reports, ReportFilter::custom, days->first.startOfDay(),
+                         days->second.startOfDay());
 }
 
 QCoro::Task<> ReportsScreen::reprintClosing(ClosingSummary closing)
