@@ -142,6 +142,12 @@ TEST(PdvNfceCheckout, ASaveThatFailsAfterTheAuthorisationLeavesNeitherSaleNorRec
                                "VALUES ('nfce-fixed', 'other-sale', 'k', '2026-01-01T00:00:00')");
          },
          "já possui outra NFC-e"},
+        {"the file refuses the sale's row with a reason of its own, without a full stop",
+         [](NfceCheckout &f) {
+             f.database().exec("CREATE TRIGGER full_disk BEFORE INSERT ON sale "
+                               "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+         },
+         "disco cheio"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
