@@ -8,6 +8,7 @@
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/input_formatter_validator.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/domain/customer_lookup_service.h"
@@ -211,7 +212,10 @@ void CustomerFormDialog::buildForm()
     m_ruralOption = new QRadioButton(QStringLiteral("Produtor Rural"));
     m_ruralOption->setObjectName(QStringLiteral("customer_type_rural"));
     auto *types = new QButtonGroup(this);
-    auto *typeRow = new QHBoxLayout;
+    // The options wrap on a narrow dialog rather than push it wider than the screen.
+    auto *typeBox = new QWidget;
+    auto *typeRow = new FlowLayout(typeBox);
+    typeRow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[option, type] : {std::pair{m_personOption, CustomerType::person},
                                        std::pair{m_companyOption, CustomerType::company},
                                        std::pair{m_ruralOption, CustomerType::ruralProducer}}) {
@@ -225,10 +229,8 @@ void CustomerFormDialog::buildForm()
     m_activeBox = new QCheckBox(QStringLiteral("Ativo"));
     m_activeBox->setObjectName(QStringLiteral("customer_active"));
     m_activeBox->setChecked(true);
-    typeRow->addSpacing(24);
     typeRow->addWidget(m_activeBox);
-    typeRow->addStretch(1);
-    fields->addLayout(typeRow);
+    fields->addWidget(typeBox);
 
     m_ruralWarning = new QLabel(QStringLiteral(
         "Atenção: Para converter o cadastro para Produtor Rural, é obrigatório informar a "

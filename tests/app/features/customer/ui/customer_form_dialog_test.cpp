@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <chrono>
@@ -650,6 +652,9 @@ TEST(CustomerFormDialogTest, BelowItsBreakPointThePairedFieldsStack)
                 EXPECT_GT(b.left(), a.right());
             }
         }
+        EXPECT_EQ(form.find<QScrollArea>("customer_form_scroll")->horizontalScrollBar()->maximum(),
+                  0)
+            << "nothing stands past the dialog's right edge";
     }
     EXPECT_TRUE(fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer_form_narrow.png")));
 }
