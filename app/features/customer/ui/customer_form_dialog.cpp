@@ -248,7 +248,6 @@ void CustomerFormDialog::buildForm()
     m_documentField->installEventFilter(this);
     m_documentError = errorLabel(QStringLiteral("customer_document_error"));
     m_findCompanyButton = new BusyButton(QStringLiteral("Buscar CNPJ"));
-    m_findCompanyButton->setBusyLabel(QStringLiteral("Buscando..."));
     m_findCompanyButton->setObjectName(QStringLiteral("customer_find_company"));
     m_findCompanyButton->setAutoDefault(false);
     setButtonKind(m_findCompanyButton, ButtonKind::outlined);
@@ -312,7 +311,6 @@ void CustomerFormDialog::buildForm()
     connect(m_cepField, &QLineEdit::textEdited, this, &CustomerFormDialog::cepEdited);
     m_cepError = errorLabel(QStringLiteral("customer_cep_error"));
     m_findCepButton = new BusyButton(QStringLiteral("Buscar CEP"));
-    m_findCepButton->setBusyLabel(QStringLiteral("Buscando..."));
     m_findCepButton->setObjectName(QStringLiteral("customer_find_cep"));
     m_findCepButton->setAutoDefault(false);
     setButtonKind(m_findCepButton, ButtonKind::outlined);
@@ -608,9 +606,12 @@ void CustomerFormDialog::updateEnabled()
     m_cityField->setEnabled(editable && hasState);
     m_cityField->setPlaceholderText(hasState ? QStringLiteral("Informe a cidade")
                                              : QStringLiteral("Selecione o Estado primeiro"));
-    // Each search button turns its spinner while its lookup runs.
+    // Each search button turns its spinner in place of its label while its lookup runs, and
+    // keeps its width meanwhile.
     for (const auto &[button, running] : {std::pair{m_findCepButton, m_cepLookupRunning},
                                           std::pair{m_findCompanyButton, m_companyLookupRunning}}) {
+        if (running != button->isBusy())
+            button->setMinimumWidth(running ? button->width() : 0);
         button->setBusy(running);
         button->setEnabled(editable && !running);
     }

@@ -606,9 +606,12 @@ TEST(CustomerFormDialogTest, EachSearchButtonTurnsItsSpinnerWhileItsLookupRuns)
     auto *cep = form.find<BusyButton>("customer_find_cep");
     auto *company = form.find<BusyButton>("customer_find_company");
     EXPECT_FALSE(cep->isBusy());
+    const int idleWidth = cep->width();
     form.type("customer_cep", QStringLiteral("01310100"));
     EXPECT_TRUE(cep->isBusy());
     EXPECT_FALSE(cep->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(cep->width(), idleWidth) << "the spinner takes the label's place";
     ASSERT_TRUE(form.waitUntil([&] { return !form.dialog->isCepLookupRunning(); }));
     EXPECT_FALSE(cep->isBusy());
     EXPECT_TRUE(cep->isEnabled());
