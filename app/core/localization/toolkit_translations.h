@@ -22,12 +22,9 @@ public:
     // "pt", "es", "zh" or "en"; the open windows take the new texts at once.
     void apply(const QString &languageCode);
 
-    // The language whose translation is installed: empty for Qt's own English texts, also when
-    // the translation file could not be read.
-    const QString &installedLanguage() const { return m_installed; }
-
 private:
     std::unique_ptr<QTranslator> m_translator;
+    // The language of the installed translation; empty while Qt's own English texts show.
     QString m_installed;
 };
 
