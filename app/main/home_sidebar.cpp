@@ -37,7 +37,7 @@ QString sidebarStyleSheet()
                "QToolButton#sidebar_profile_menu_button { border-top: 1px solid"
                " rgba(255, 255, 255, 0.15); padding: 10px 8px; font-size: 12px; }"
                "QFrame#sidebar_divider { background: rgba(255, 255, 255, 0.15); }"
-               "QToolButton#logout_sidebar_button { color: %4; }")
+               "QToolButton#logout_button { color: %4; }")
         .arg(BrandColors::primaryBlue.name(), BrandColors::secondaryBlue.name(),
              BrandColors::accentYellow.name(), BrandColors::dangerRed.name());
 }
@@ -102,7 +102,7 @@ HomeSidebar::HomeSidebar(QWidget *parent) : QFrame(parent)
     m_settings = entryButton(QStringLiteral("settings_sidebar_button"), QStringLiteral("settings"));
     connect(m_settings, &QToolButton::clicked, this, &HomeSidebar::settingsChosen);
     layout->addWidget(m_settings);
-    m_logout = entryButton(QStringLiteral("logout_sidebar_button"), QStringLiteral("logout"),
+    m_logout = entryButton(QStringLiteral("logout_button"), QStringLiteral("logout"),
                            BrandColors::dangerRed);
     connect(m_logout, &QToolButton::clicked, this, &HomeSidebar::logoutChosen);
     layout->addWidget(m_logout);

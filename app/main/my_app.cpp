@@ -42,6 +42,7 @@ void MyApp::applyLocale()
 {
     const LocaleProvider *language = m_tree->find<LocaleProvider>();
     setLocale(language ? language->effectiveLocale() : QLocale(QStringLiteral("en")));
+    m_toolkitTexts.apply(language ? language->languageCode() : QStringLiteral("en"));
 }
 
 } // namespace pellacorda

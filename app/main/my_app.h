@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/localization/toolkit_translations.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -31,6 +33,7 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<ProviderTree> m_tree;
     AuthGate *m_gate = nullptr;
+    ToolkitTranslations m_toolkitTexts;
 };
 
 } // namespace pellacorda

@@ -148,8 +148,14 @@ QString HttpResponse::bodyText() const
     return QString::fromUtf8(body);
 }
 
-HttpTransportError::HttpTransportError(Kind kind, QString message, QString typeName)
-    : PellacordaError(std::move(message)), m_kind(kind), m_typeName(std::move(typeName))
+HttpTransportError::HttpTransportError(Kind kind,
+                                       QString message,
+                                       QString typeName,
+                                       bool requestSent)
+    : PellacordaError(std::move(message))
+    , m_kind(kind)
+    , m_typeName(std::move(typeName))
+    , m_requestSent(requestSent)
 {
 }
 
@@ -173,6 +179,15 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRe
                 reply->abort();
             }
         });
+    // Qt tells of a request sent whole by one signal or the other, depending on the protocol.
+    bool requestSent = false;
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(),
+                     [&requestSent] { requestSent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, reply.get(),
+                     [&requestSent](qint64 sent, qint64 total) {
+                         if (total > 0 && sent == total)
+                             requestSent = true;
+                     });
     timer.start(request.timeout);
     QNetworkReply *const pending = reply.get();
     if (!reply->isFinished())
@@ -217,7 +232,7 @@ QCoro::Task<HttpResponse> sendHttpRequest(QNetworkAccessManager &network, HttpRe
     throw HttpTransportError(HttpTransportError::Kind::connection,
                              QStringLiteral("Falha de conexão com %1 (%2): %3")
                                  .arg(host, typeName, reply->errorString()),
-                             typeName);
+                             typeName, requestSent);
 }
 
 bool isLoopbackHost(const QString &host)

@@ -80,15 +80,18 @@ public:
         notRepeatable,     // a streamed body cannot be sent a second time
     };
 
-    HttpTransportError(Kind kind, QString message, QString typeName);
+    HttpTransportError(Kind kind, QString message, QString typeName, bool requestSent = false);
 
     Kind kind() const { return m_kind; }
     // The network layer's name of the failure ("SslHandshakeFailedError"), for logs.
     const QString &typeName() const { return m_typeName; }
+    // The whole request had gone out before the exchange failed: the server may have acted on it.
+    bool requestSent() const { return m_requestSent; }
 
 private:
     Kind m_kind;
     QString m_typeName;
+    bool m_requestSent;
 };
 
 // Sends one request and waits for the whole answer, without following redirects (credentials must

@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QWidget>
 
 #include <SQLiteCpp/Database.h>
@@ -116,6 +118,46 @@ TEST(ApplicationStartupTest, TheAfterSaleRefreshFailsWithoutTheHoldersItReloads)
     EXPECT_TRUE(failureOf([&] {
                     fixtures::awaitTask(afterSaleRefresh(empty)());
                 }).startsWith(QStringLiteral("StateError: Nenhum objeto compartilhado")));
+}
+
+// The standard buttons stand for every text Qt draws itself; a box already on screen takes the
+// new language too.
+TEST(ApplicationStartupTest, QtsOwnTextsFollowTheChosenLanguage)
+{
+    RecordingHost host;
+    startApplication(host);
+    QCoreApplication::processEvents();
+    auto *root = dynamic_cast<MyApp *>(host.rootView.get());
+    ASSERT_NE(root, nullptr);
+    LocaleProvider &language = root->providers().read<LocaleProvider>();
+    QDialogButtonBox shown(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    shown.show();
+    const struct
+    {
+        const char *language;
+        const char *save;
+        const char *cancel;
+    } rows[] = {{"pt", "Salvar", "Cancelar"},
+                {"es", "Guardar", "Cancelar"},
+                {"zh", "保存", "取消"},
+                {"en", "Save", "Cancel"},
+                {"pt", "Salvar", "Cancelar"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.language);
+        language.setLocale(QLocale(QString::fromLatin1(row.language)));
+        QCoreApplication::processEvents();
+        QDialogButtonBox opened(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        for (QDialogButtonBox *box : {&shown, &opened}) {
+            EXPECT_EQ(box->button(QDialogButtonBox::Save)->text().remove(u'&'),
+                      QString::fromUtf8(row.save));
+            EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text().remove(u'&'),
+                      QString::fromUtf8(row.cancel));
+        }
+    }
+    // The translation goes with the application's root.
+    host.rootView.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.button(QDialogButtonBox::Save)->text().remove(u'&'), QStringLiteral("Save"));
 }
 
 TEST(ApplicationStartupTest, AnUnusableDatabaseEndsStartUpWithItsReasonAndNoScreen)

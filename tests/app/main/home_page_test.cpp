@@ -277,7 +277,7 @@ TEST(HomePageTest, TopBarSwitchesThemeAndLanguage)
     EXPECT_EQ(shell.locale().languageCode(), QStringLiteral("en"));
     EXPECT_TRUE(english->isChecked());
     EXPECT_EQ(shell.button(QStringLiteral("sidebar_menu_4"))->text(), QStringLiteral("Customers"));
-    EXPECT_EQ(shell.button(QStringLiteral("logout_sidebar_button"))->text(),
+    EXPECT_EQ(shell.button(QStringLiteral("logout_button"))->text(),
               QStringLiteral("Logout"));
 }
 

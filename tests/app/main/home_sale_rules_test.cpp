@@ -192,7 +192,7 @@ TEST(HomeSaleRulesTest, AnOrderInProgressHoldsEveryWayOutButTheSaleTabAndTheThem
     const Row rows[] = {
         {"another tab", [&] { shell.select(HomeTab::products); }},
         {"the settings action", [&] { shell.click("settings_sidebar_button"); }},
-        {"the logout action", [&] { shell.click("logout_sidebar_button"); }},
+        {"the logout action", [&] { shell.click("logout_button"); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,34 @@
 #include <QVBoxLayout>
 
 namespace pellacorda {
+namespace {
+
+// A category's row: a click anywhere on it flips "Exibir no PDV" as its check box does. The box
+// and the buttons take their own clicks; a disabled box makes the row do nothing.
+class VisibilityRow : public QWidget
+{
+public:
+    explicit VisibilityRow(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+    void setBox(QCheckBox *box) { m_box = box; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_box && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint()))
+            m_box->click();
+    }
+
+private:
+    QCheckBox *m_box = nullptr;
+};
+
+} // namespace
 
 CategorySettingsDialog::CategorySettingsDialog(CatalogProvider &catalog, QWidget *parent)
     : QDialog(parent), m_catalog(catalog)
@@ -175,7 +204,8 @@ void CategorySettingsDialog::rebuildRows()
         return;
     }
     for (const CategorySetting &setting : *m_settings) {
-        auto *row = new QWidget(m_rows);
+        auto *row = new VisibilityRow(m_rows);
+        row->setObjectName(QStringLiteral("category_row_") + setting.name);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(4, 2, 4, 2);
         auto *texts = new QVBoxLayout;
@@ -190,6 +220,7 @@ void CategorySettingsDialog::rebuildRows()
         shown->setObjectName(QStringLiteral("category_visible_") + setting.name);
         shown->setChecked(setting.isVisible);
         shown->setEnabled(!m_busy);
+        row->setBox(shown);
         const QString categoryName = setting.name;
         const bool visible = setting.isVisible;
         connect(shown, &QCheckBox::clicked, this,

@@ -3,8 +3,8 @@
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_document.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/catalog/domain/product_value_rules.h"
 #include "features/customer/domain/customer_repository.h"
+#include "features/customer/domain/customer_search_key.h"
 
 #include <QRegularExpression>
 
@@ -23,14 +23,6 @@ void checkDocument(const Customer &customer)
     if (const auto message =
             BrazilianDocument::validationMessage(customer.cpfCnpj().value_or(QString())))
         throw ArgumentError(*message);
-}
-
-// Letters and digits only, lower case and without accents, so "São José" and "sao jose" meet and a
-// formatted CPF finds its stored digits.
-QString searchKey(const QString &text)
-{
-    static const QRegularExpression other(QStringLiteral("[^a-z0-9]"));
-    return normalizeProductSearch(text).remove(other);
 }
 
 } // namespace
@@ -117,7 +109,7 @@ QList<Customer> CustomerProvider::searchCustomers(const QString &query)
 
 QList<Customer> CustomerProvider::filterForManagement(const QString &query, bool active) const
 {
-    const QString key = searchKey(query);
+    const QString key = customerSearchKey(query);
     QList<Customer> found;
     for (const Customer &customer : m_customers) {
         if (customer.isActive() != active)
@@ -134,7 +126,7 @@ QList<Customer> CustomerProvider::filterForManagement(const QString &query, bool
                                  registration.value(QStringLiteral("city")),
                                  registration.value(QStringLiteral("district"))};
         for (const QString &field : fields) {
-            if (searchKey(field).contains(key)) {
+            if (customerSearchKey(field).contains(key)) {
                 found.append(customer);
                 break;
             }

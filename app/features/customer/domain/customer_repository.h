@@ -24,8 +24,8 @@ public:
     virtual QList<Customer> listForManagement() = 0;
     // The active customers, by name.
     virtual QList<Customer> getAllCustomers() = 0;
-    // At most 20 active customers whose name or document contains the query, by name; every
-    // active customer for a blank query.
+    // At most 20 active customers whose name or document contains the query, both compared in
+    // `customerSearchKey` form, by name; every active customer for a blank query.
     virtual QList<Customer> searchCustomers(const QString &query) = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 
-#include "core/formatters/brazilian_document.h"
 #include "core/storage/database_service.h"
 #include "core/storage/sqlite_row.h"
 #include "core/storage/transaction_guard.h"
+#include "features/customer/domain/customer_search_key.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -18,12 +18,6 @@ namespace {
 
 const char *const customerSelect = "SELECT id, original_id, name, cpf_cnpj, phone_number, email, "
                                    "is_active, registration_json FROM customer";
-
-// The stored document the way the search compares it, for rows written before documents were
-// normalised.
-const char *const normalizedDocument =
-    "UPPER(REPLACE(REPLACE(REPLACE(REPLACE(COALESCE(cpf_cnpj, ''), '.', ''), '/', ''), '-', ''), "
-    "' ', ''))";
 
 constexpr int searchLimit = 20;
 
@@ -129,19 +123,20 @@ QList<Customer> SqliteCustomerRepository::getAllCustomers()
 
 QList<Customer> SqliteCustomerRepository::searchCustomers(const QString &query)
 {
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
+    if (query.trimmed().isEmpty())
         return getAllCustomers();
-    const QString document = BrazilianDocument::normalize(query);
-    // LIKE keeps its own wildcards: a typed "%" or "_" matches as it would in SQLite.
-    const QString namePattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
-    const QString documentPattern =
-        QLatin1Char('%') + (document.isEmpty() ? trimmed : document) + QLatin1Char('%');
-    return readCustomers(m_database.database(),
-                         std::string(customerSelect) + " WHERE is_active = 1 AND (name LIKE ? OR " +
-                             normalizedDocument + " LIKE ?) ORDER BY name LIMIT " +
-                             std::to_string(searchLimit),
-                         {namePattern, documentPattern});
+    // SQL folds neither accents nor punctuation: the names and documents are compared here, in
+    // the customer search's own form, and only the matches are read whole.
+    const QString key = customerSearchKey(query);
+    SQLite::Statement rows(m_database.database(),
+                           std::string(customerSelect) + " WHERE is_active = 1 ORDER BY name");
+    QList<Customer> found;
+    while (found.size() < searchLimit && rows.executeStep()) {
+        if (customerSearchKey(QString::fromUtf8(rows.getColumn(2).getText())).contains(key) ||
+            customerSearchKey(QString::fromUtf8(rows.getColumn(3).getText())).contains(key))
+            found.append(Customer::fromMap(SqliteRow::read(rows)));
+    }
+    return found;
 }
 
 } // namespace pellacorda

@@ -7,6 +7,8 @@
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
 #include "core/utils/detached_task.h"
+#include "core/widgets/busy_button.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/input_formatter_validator.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/customer/domain/customer_lookup_service.h"
@@ -37,6 +39,8 @@ namespace pellacorda {
 namespace {
 
 constexpr int nameLimit = 60;
+// Narrower than this, two fields side by side leave each too little room: they stack.
+constexpr int sideBySideWidth = 520;
 
 QString digitsOf(const QString &text)
 {
@@ -92,14 +96,16 @@ QWidget *labelled(const QString &text, QWidget *field, QLabel *error = nullptr)
     return labelled(fieldLabel(text), field, error);
 }
 
-QWidget *row(std::initializer_list<QWidget *> widgets)
+// Fields side by side; `rows` keeps their line, which stacks them on a narrow dialog.
+QWidget *row(QList<QBoxLayout *> &rows, std::initializer_list<QWidget *> widgets)
 {
     auto *box = new QWidget;
-    auto *line = new QHBoxLayout(box);
+    auto *line = new QBoxLayout(QBoxLayout::LeftToRight, box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(16);
     for (QWidget *widget : widgets)
         line->addWidget(widget, 1, Qt::AlignTop);
+    rows.append(line);
     return box;
 }
 
@@ -206,7 +212,10 @@ void CustomerFormDialog::buildForm()
     m_ruralOption = new QRadioButton(QStringLiteral("Produtor Rural"));
     m_ruralOption->setObjectName(QStringLiteral("customer_type_rural"));
     auto *types = new QButtonGroup(this);
-    auto *typeRow = new QHBoxLayout;
+    // The options wrap on a narrow dialog rather than push it wider than the screen.
+    auto *typeBox = new QWidget;
+    auto *typeRow = new FlowLayout(typeBox);
+    typeRow->setContentsMargins(0, 0, 0, 0);
     for (const auto &[option, type] : {std::pair{m_personOption, CustomerType::person},
                                        std::pair{m_companyOption, CustomerType::company},
                                        std::pair{m_ruralOption, CustomerType::ruralProducer}}) {
@@ -220,10 +229,8 @@ void CustomerFormDialog::buildForm()
     m_activeBox = new QCheckBox(QStringLiteral("Ativo"));
     m_activeBox->setObjectName(QStringLiteral("customer_active"));
     m_activeBox->setChecked(true);
-    typeRow->addSpacing(24);
     typeRow->addWidget(m_activeBox);
-    typeRow->addStretch(1);
-    fields->addLayout(typeRow);
+    fields->addWidget(typeBox);
 
     m_ruralWarning = new QLabel(QStringLiteral(
         "Atenção: Para converter o cadastro para Produtor Rural, é obrigatório informar a "
@@ -240,7 +247,7 @@ void CustomerFormDialog::buildForm()
     m_documentField = lineEdit(QStringLiteral("customer_document"), QString());
     m_documentField->installEventFilter(this);
     m_documentError = errorLabel(QStringLiteral("customer_document_error"));
-    m_findCompanyButton = new QPushButton(QStringLiteral("Buscar CNPJ"));
+    m_findCompanyButton = new BusyButton(QStringLiteral("Buscar CNPJ"));
     m_findCompanyButton->setObjectName(QStringLiteral("customer_find_company"));
     m_findCompanyButton->setAutoDefault(false);
     setButtonKind(m_findCompanyButton, ButtonKind::outlined);
@@ -253,8 +260,9 @@ void CustomerFormDialog::buildForm()
     documentLine->addWidget(m_findCompanyButton);
     m_nameBox = labelled(m_nameLabel, m_nameField, m_nameError);
     m_documentBox = labelled(m_documentLabel, documentWithButton, m_documentError);
-    m_identityRow = new QHBoxLayout;
+    m_identityRow = new QBoxLayout(QBoxLayout::LeftToRight);
     m_identityRow->setSpacing(16);
+    m_pairedRows.append(m_identityRow);
     fields->addLayout(m_identityRow);
 
     m_emailField =
@@ -263,7 +271,8 @@ void CustomerFormDialog::buildForm()
     m_phoneField =
         lineEdit(QStringLiteral("customer_phone"), QStringLiteral("Insira aqui o telefone"));
     InputFormatterValidator::attach(m_phoneField, std::make_unique<BrazilianPhoneInputFormatter>());
-    fields->addWidget(row({labelled(QStringLiteral("E-mail *"), m_emailField, m_emailError),
+    fields->addWidget(
+        row(m_pairedRows, {labelled(QStringLiteral("E-mail *"), m_emailField, m_emailError),
                            labelled(QStringLiteral("Tel/Cel"), m_phoneField)}));
 
     m_fantasyNameField = lineEdit(QStringLiteral("customer_fantasy_name"),
@@ -280,7 +289,8 @@ void CustomerFormDialog::buildForm()
     ieColumn->setContentsMargins(0, 0, 0, 0);
     ieColumn->addWidget(labelled(QStringLiteral("Inscrição Estadual (IE)"), m_companyIeField));
     ieColumn->addWidget(m_exemptButton, 0, Qt::AlignLeft);
-    m_companyRow = row({labelled(QStringLiteral("Nome Fantasia"), m_fantasyNameField), ieBox});
+    m_companyRow =
+        row(m_pairedRows, {labelled(QStringLiteral("Nome Fantasia"), m_fantasyNameField), ieBox});
     fields->addWidget(m_companyRow);
 
     m_ruralIeLabel = fieldLabel(m_customer ? QStringLiteral("Inscrição Estadual (IE) *")
@@ -290,7 +300,8 @@ void CustomerFormDialog::buildForm()
     InputFormatterValidator::attach(m_ruralIeField,
                                     std::make_unique<AllowedCharactersFormatter>(&isAsciiDigit));
     m_ruralIeError = errorLabel(QStringLiteral("customer_rural_ie_error"));
-    m_ruralRow = row({labelled(m_ruralIeLabel, m_ruralIeField, m_ruralIeError), new QWidget});
+    m_ruralRow =
+        row(m_pairedRows, {labelled(m_ruralIeLabel, m_ruralIeField, m_ruralIeError), new QWidget});
     fields->addWidget(m_ruralRow);
 
     fields->addWidget(heading(QStringLiteral("Endereço do cliente")));
@@ -299,7 +310,7 @@ void CustomerFormDialog::buildForm()
     // Only the operator's edits search; text the form fills in itself does not.
     connect(m_cepField, &QLineEdit::textEdited, this, &CustomerFormDialog::cepEdited);
     m_cepError = errorLabel(QStringLiteral("customer_cep_error"));
-    m_findCepButton = new QPushButton(QStringLiteral("Buscar CEP"));
+    m_findCepButton = new BusyButton(QStringLiteral("Buscar CEP"));
     m_findCepButton->setObjectName(QStringLiteral("customer_find_cep"));
     m_findCepButton->setAutoDefault(false);
     setButtonKind(m_findCepButton, ButtonKind::outlined);
@@ -310,8 +321,8 @@ void CustomerFormDialog::buildForm()
     cepLine->addWidget(m_cepField, 1);
     cepLine->addWidget(m_findCepButton);
     m_numberField = lineEdit(QStringLiteral("customer_number"), QString());
-    fields->addWidget(row({labelled(QStringLiteral("CEP"), cepWithButton, m_cepError),
-                           labelled(QStringLiteral("Número"), m_numberField)}));
+    fields->addWidget(row(m_pairedRows, {labelled(QStringLiteral("CEP"), cepWithButton, m_cepError),
+                                         labelled(QStringLiteral("Número"), m_numberField)}));
 
     m_automaticSearchBox = new QCheckBox(QStringLiteral("Pesquisa automática"));
     m_automaticSearchBox->setObjectName(QStringLiteral("customer_automatic_search"));
@@ -342,13 +353,14 @@ void CustomerFormDialog::buildForm()
     cityLine->addWidget(m_cityField);
     cityLine->addWidget(m_cityMenuButton, 0, Qt::AlignLeft);
     m_districtField = lineEdit(QStringLiteral("customer_district"), QString());
-    fields->addWidget(row({labelled(QStringLiteral("Estado"), m_stateList),
-                           labelled(QStringLiteral("Cidade"), cityWithMenu),
-                           labelled(QStringLiteral("Bairro"), m_districtField)}));
+    fields->addWidget(row(m_pairedRows, {labelled(QStringLiteral("Estado"), m_stateList),
+                                         labelled(QStringLiteral("Cidade"), cityWithMenu),
+                                         labelled(QStringLiteral("Bairro"), m_districtField)}));
 
     m_streetField = lineEdit(QStringLiteral("customer_street"), QString());
     m_complementField = lineEdit(QStringLiteral("customer_complement"), QString());
-    fields->addWidget(row({labelled(QStringLiteral("Rua"), m_streetField),
+    fields->addWidget(
+        row(m_pairedRows, {labelled(QStringLiteral("Rua"), m_streetField),
                            labelled(QStringLiteral("Complemento (Opcional)"), m_complementField)}));
 
     fields->addStretch(1);
@@ -563,6 +575,17 @@ void CustomerFormDialog::setExempt(bool exempt)
     m_companyIeField->setReadOnly(exempt);
 }
 
+void CustomerFormDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    const QBoxLayout::Direction direction =
+        width() < sideBySideWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (QBoxLayout *line : m_pairedRows) {
+        if (line->direction() != direction)
+            line->setDirection(direction);
+    }
+}
+
 void CustomerFormDialog::updateEnabled()
 {
     const bool editable = !m_saving;
@@ -583,12 +606,15 @@ void CustomerFormDialog::updateEnabled()
     m_cityField->setEnabled(editable && hasState);
     m_cityField->setPlaceholderText(hasState ? QStringLiteral("Informe a cidade")
                                              : QStringLiteral("Selecione o Estado primeiro"));
-    m_findCepButton->setEnabled(editable && !m_cepLookupRunning);
-    m_findCepButton->setText(m_cepLookupRunning ? QStringLiteral("Buscando...")
-                                                : QStringLiteral("Buscar CEP"));
-    m_findCompanyButton->setEnabled(editable && !m_companyLookupRunning);
-    m_findCompanyButton->setText(m_companyLookupRunning ? QStringLiteral("Buscando...")
-                                                        : QStringLiteral("Buscar CNPJ"));
+    // Each search button turns its spinner in place of its label while its lookup runs, and
+    // keeps its width meanwhile.
+    for (const auto &[button, running] : {std::pair{m_findCepButton, m_cepLookupRunning},
+                                          std::pair{m_findCompanyButton, m_companyLookupRunning}}) {
+        if (running != button->isBusy())
+            button->setMinimumWidth(running ? button->width() : 0);
+        button->setBusy(running);
+        button->setEnabled(editable && !running);
+    }
     m_saveButton->setEnabled(editable);
     m_saveButton->setText(m_saving     ? QStringLiteral("Salvando...")
                           : m_customer ? QStringLiteral("Salvar")

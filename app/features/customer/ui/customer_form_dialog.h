@@ -12,7 +12,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace pellacorda {
 
+class BusyButton;
 class CustomerLookupService;
 class CustomerProvider;
 class NoticeBar;
@@ -52,6 +53,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildForm();
@@ -103,7 +105,9 @@ private:
     QRadioButton *m_ruralOption = nullptr;
     QCheckBox *m_activeBox = nullptr;
     QLabel *m_ruralWarning = nullptr;
-    QHBoxLayout *m_identityRow = nullptr; // name and document, in the order of the type
+    QBoxLayout *m_identityRow = nullptr; // name and document, in the order of the type
+    // The rows of fields side by side, one under the other on a narrow dialog.
+    QList<QBoxLayout *> m_pairedRows;
     QWidget *m_nameBox = nullptr;
     QWidget *m_documentBox = nullptr;
     QLabel *m_nameLabel = nullptr;
@@ -112,7 +116,7 @@ private:
     QLabel *m_documentLabel = nullptr;
     QLineEdit *m_documentField = nullptr;
     QLabel *m_documentError = nullptr;
-    QPushButton *m_findCompanyButton = nullptr;
+    BusyButton *m_findCompanyButton = nullptr;
     QLineEdit *m_emailField = nullptr;
     QLabel *m_emailError = nullptr;
     QLineEdit *m_phoneField = nullptr;
@@ -126,7 +130,7 @@ private:
     QLabel *m_ruralIeError = nullptr;
     QLineEdit *m_cepField = nullptr;
     QLabel *m_cepError = nullptr;
-    QPushButton *m_findCepButton = nullptr;
+    BusyButton *m_findCepButton = nullptr;
     QLineEdit *m_numberField = nullptr;
     QCheckBox *m_automaticSearchBox = nullptr;
     QComboBox *m_stateList = nullptr;

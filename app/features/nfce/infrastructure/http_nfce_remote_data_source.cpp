@@ -24,6 +24,9 @@ struct TransportTexts
     const char *timeout;
     const char *socket; // no connection at all
     const char *other;
+    // A connection that broke once the request was out whole leaves its effect unknown, as a
+    // time-out does: an emission may have made the sale and its invoice on the backend.
+    bool brokenAfterSendingIsUncertain = false;
 };
 
 constexpr TransportTexts emissionTransport{
@@ -32,7 +35,8 @@ constexpr TransportTexts emissionTransport{
     "Sem conexão com a internet para emitir a NFC-e. Você pode desmarcar a NFC-e para concluir a "
     "venda localmente.",
     "Não foi possível conectar ao servidor para emitir a NFC-e. Verifique sua internet e tente "
-    "novamente."};
+    "novamente.",
+    true};
 constexpr TransportTexts downloadTransport{
     "Tempo limite excedido ao baixar o DANFE da NFC-e.",
     "Sem conexão com a internet para baixar o DANFE da NFC-e.",
@@ -201,13 +205,13 @@ QCoro::Task<Answer> exchange(AuthenticatedHttpClient &client,
     try {
         response = co_await client.send(std::move(request));
     } catch (const HttpTransportError &error) {
-        const char *text = error.kind() == HttpTransportError::Kind::timeout      ? texts.timeout
-                           : error.kind() == HttpTransportError::Kind::connection ? texts.socket
-                                                                                  : texts.other;
-        const NfceErrorCode code = error.kind() == HttpTransportError::Kind::timeout
-                                       ? NfceErrorCode::timeout
-                                       : NfceErrorCode::network;
-        failure.emplace(code, QString::fromUtf8(text), error.message());
+        const bool connection = error.kind() == HttpTransportError::Kind::connection;
+        const bool uncertain =
+            error.kind() == HttpTransportError::Kind::timeout ||
+            (connection && error.requestSent() && texts.brokenAfterSendingIsUncertain);
+        const char *text = uncertain ? texts.timeout : connection ? texts.socket : texts.other;
+        failure.emplace(uncertain ? NfceErrorCode::timeout : NfceErrorCode::network,
+                        QString::fromUtf8(text), error.message());
     } catch (const PellacordaError &error) {
         failure.emplace(NfceErrorCode::network, QString::fromUtf8(texts.other), error.message());
     } catch (const std::exception &error) {

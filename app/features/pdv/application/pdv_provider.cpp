@@ -356,7 +356,8 @@ void PdvProvider::saveSale(const Sale &sale, const std::optional<NfceRecord> &re
                                           [this, &record] { m_with.nfce->persistRecord(*record); });
     } catch (const std::exception &failure) {
         const auto *known = dynamic_cast<const PellacordaError *>(&failure);
-        const QString reason = known ? known->message() : QString::fromUtf8(failure.what());
+        const QString reason =
+            (known ? known->message() : QString::fromUtf8(failure.what())).trimmed();
         AppLogger::instance().error(
             QStringLiteral("NFCE"),
             QStringLiteral("NFC-e #%1 (série %2, chave %3) autorizada, mas a venda %4 não foi "
@@ -364,11 +365,13 @@ void PdvProvider::saveSale(const Sale &sale, const std::optional<NfceRecord> &re
                 .arg(record->number())
                 .arg(record->series(), record->accessKey(), sale.id()),
             reason);
+        // The reason is a sentence of its own, whether or not it brings its full stop.
+        const QString sentence = reason.endsWith(u'.') ? reason : reason + u'.';
         m_nfceEmissionWarning =
             QStringLiteral("NFC-e #%1 (série %2, chave %3) foi autorizada, mas a venda não foi "
                            "salva: %4 Cancele esta NFC-e no Pellacorda Web em até 30 minutos.")
                 .arg(record->number())
-                .arg(record->series(), record->accessKey(), reason);
+                .arg(record->series(), record->accessKey(), sentence);
         throw;
     }
 }

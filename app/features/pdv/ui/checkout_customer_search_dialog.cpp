@@ -7,7 +7,7 @@
 #include "core/utils/detached_task.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_outcome.h"
-#include "features/catalog/domain/product_value_rules.h"
+#include "features/customer/domain/customer_search_key.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,14 +26,6 @@ namespace {
 constexpr int dialogWidth = 540;
 constexpr int bodyHeight = 320;
 
-// Lower case, accents folded, only a to z and 0 to 9 kept.
-QString searchKey(const QString &text)
-{
-    QString key = normalizeProductSearch(text);
-    key.removeIf([](QChar c) { return !((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')); });
-    return key;
-}
-
 bool matches(const Customer &customer, const QString &key)
 {
     if (!customer.isActive())
@@ -42,7 +34,7 @@ bool matches(const Customer &customer, const QString &key)
         return true;
     for (const QString &text : {customer.name(), customer.cpfCnpj().value_or(QString()),
                                 customer.phone().value_or(QString())})
-        if (searchKey(text).contains(key))
+        if (customerSearchKey(text).contains(key))
             return true;
     return false;
 }
@@ -210,7 +202,7 @@ void CheckoutCustomerSearchDialog::rebuildList()
         m_body->setCurrentIndex(0);
         return;
     }
-    const QString key = searchKey(m_search->text());
+    const QString key = customerSearchKey(m_search->text());
     for (const Customer &customer : *m_customers) {
         if (!matches(customer, key))
             continue;

@@ -13,6 +13,9 @@ namespace {
 constexpr int chipHeight = 24;
 constexpr int chipPadding = 10;
 constexpr int chipGap = 6;
+constexpr int chipBorder = 1;
+// Above and below the text of a chip label, inside its border.
+constexpr int chipLabelVerticalPadding = 3;
 
 QFont chipFont()
 {
@@ -68,7 +71,10 @@ QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)
 {
     auto *label = new QLabel(chip.text, parent);
     label->setFont(chipFont());
-    label->setFixedHeight(chipHeight);
+    // As tall as its text needs with room above and below, whatever the font's line height.
+    const int height =
+        QFontMetrics(label->font()).height() + 2 * (chipLabelVerticalPadding + chipBorder);
+    label->setFixedHeight(height);
     const QColor tint = tintOf(chip.color);
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5); border: 1px solid "
@@ -78,8 +84,8 @@ QLabel *makeChipLabel(const SaleChip &chip, QWidget *parent)
             .arg(tint.green())
             .arg(tint.blue())
             .arg(tint.alpha())
-            .arg(chipHeight / 2)
-            .arg(chipPadding - 1));
+            .arg(height / 2)
+            .arg(chipPadding - chipBorder));
     return label;
 }
 

@@ -50,6 +50,19 @@ QLabel *textLabel(const QString &text, TextRole role, const QString &objectName 
     return label;
 }
 
+// The kinds of button (outlined, filled, the red cancel) differ in border and padding, and a
+// focused one draws a wider frame: one height for all keeps them on one line.
+void lineUp(const QList<QPushButton *> &buttons)
+{
+    int height = 0;
+    for (QPushButton *button : buttons) {
+        button->ensurePolished();
+        height = std::max(height, button->sizeHint().height());
+    }
+    for (QPushButton *button : buttons)
+        button->setFixedHeight(height);
+}
+
 QWidget *chipRow(const QList<SaleChip> &chips)
 {
     auto *row = new QWidget;
@@ -309,6 +322,7 @@ void SaleDetailsDialog::rebuild()
     connect(done, &QPushButton::clicked, this, &QDialog::reject);
     flow->addWidget(done);
     column->addWidget(actions);
+    lineUp(actions->findChildren<QPushButton *>());
 }
 
 QWidget *SaleDetailsDialog::nfceSection(const NfceRecord &record, bool outOfWindow)

@@ -5,9 +5,11 @@
 namespace pellacorda {
 namespace {
 
+// The day's first moment: 01:00 on a day whose clocks skip midnight (a spring-forward day in
+// São Paulo up to 2018), where 00:00 names no moment at all.
 QDateTime midnight(QDate day)
 {
-    return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    return day.startOfDay(Qt::LocalTime);
 }
 
 TimePoint timePointOf(const QDateTime &time)

@@ -12,7 +12,8 @@ namespace pellacorda {
 enum class ReportFilter { today, last7Days, thisMonth, lastMonth, custom };
 
 // A half-open stretch of local time: from `start` (included) to `end` (excluded). Periods built
-// by `reportPeriod` start and end at local midnight.
+// by `reportPeriod` start and end at the first moment of a local day (its midnight, where the
+// clocks do not skip it).
 struct ReportPeriod
 {
     QDateTime start;

@@ -363,8 +363,9 @@ QCoro::Task<> ReportsScreen::selectFilter(ReportFilter filter)
                            {QDate(today.year(), today.month(), 1), today});
     if (!days || !self || !self->isVisible())
         co_return;
-    std::optional<QDateTime> start = QDateTime(days->first, QTime(0, 0));
-    std::optional<QDateTime> end = QDateTime(days->second, QTime(0, 0));
+    // The days' first moments: midnight itself does not exist on a spring-forward day.
+    std::optional<QDateTime> start = days->first.startOfDay();
+    std::optional<QDateTime> end = days->second.startOfDay();
     co_await loadQuietly(reports, ReportFilter::custom, std::move(start), std::move(end));
 }
 

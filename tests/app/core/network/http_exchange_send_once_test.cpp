@@ -34,6 +34,7 @@ TEST(HttpExchangeSendOnce, ALostAnswerIsAFailureNeverASecondRequest)
         ADD_FAILURE() << "a dropped connection gave an answer";
     } catch (const HttpTransportError &error) {
         EXPECT_EQ(error.kind(), HttpTransportError::Kind::connection);
+        EXPECT_TRUE(error.requestSent()) << "the server had the whole request";
     }
     ASSERT_EQ(backend.requests().size(), 1u);
     EXPECT_EQ(backend.requests().front().body, request.body);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -173,6 +174,47 @@ TEST(ProductManagementScreenTest, CategorySettingsChangeOneThingAtATime)
                 ? 1
                 : 0;
     EXPECT_EQ(renames, 1);
+}
+
+TEST(ProductManagementScreenTest, AClickOnACategorysRowFlipsItsVisibilityOnce)
+{
+    ScreenFixture fixture;
+    CategorySettingsDialog dialog(fixture.catalog.provider());
+    dialog.show();
+    settle();
+    // Where the operator clicks on a row: its subtitle, its name, or the check box itself.
+    const auto partOf = [&dialog](const QString &category, const QString &part) -> QWidget * {
+        auto *row = dialog.findChild<QWidget *>(QStringLiteral("category_row_") + category);
+        if (!row)
+            return nullptr;
+        if (part == QStringLiteral("box"))
+            return row->findChild<QCheckBox *>();
+        for (QLabel *label : row->findChildren<QLabel *>()) {
+            if (label->text() == part)
+                return label;
+        }
+        return row;
+    };
+    const struct
+    {
+        const char *category;
+        const char *part;
+        QStringList rows;
+    } clicks[] = {
+        {"Mercearia", "Exibir no PDV", {"(Geral)", "(Laticínios)", "Mercearia"}},
+        {"Mercearia", "Mercearia", {"(Geral)", "(Laticínios)", "(Mercearia)"}},
+        {"Laticínios", "box", {"(Geral)", "Laticínios", "(Mercearia)"}},
+        {"Geral", "the row's empty room", {"Geral", "Laticínios", "(Mercearia)"}},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(std::string(click.category) + " / " + click.part);
+        QWidget *target = partOf(QString::fromUtf8(click.category), QString::fromUtf8(click.part));
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !dialog.isBusy() && dialog.rows() == click.rows; }, 2000))
+            << dialog.rows().join(u' ').toStdString();
+    }
 }
 
 // A pasted name of 300 characters: every row keeps its buttons in view, and the removal asks

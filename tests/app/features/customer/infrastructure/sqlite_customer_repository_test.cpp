@@ -93,6 +93,7 @@ TEST(SqliteCustomerRepositoryTest, SearchMatchesNameOrDocumentOfActiveCustomersO
                        [](CustomerFields &f) { f.cpfCnpj = QStringLiteral("11222333000181"); }),
         sampleCustomer(QStringLiteral("c"), QStringLiteral("Ana Inativa"),
                        [](CustomerFields &f) { f.isActive = false; }),
+        sampleCustomer(QStringLiteral("e"), QStringLiteral("Márcia")),
     };
     store.repository().saveAll(customers);
     // A row from an older version with its document still formatted.
@@ -108,13 +109,16 @@ TEST(SqliteCustomerRepositoryTest, SearchMatchesNameOrDocumentOfActiveCustomersO
     const Row rows[] = {
         {"blanks only give every active customer",
          QStringLiteral("   "),
-         {"Ana Souza", "Dora", "Loja Beta"}},
+         {"Ana Souza", "Dora", "Loja Beta", "Márcia"}},
         {"name, any ASCII case", QStringLiteral(" ana "), {"Ana Souza"}},
         {"formatted CPF finds the stored digits", QStringLiteral("123.456.789-01"), {"Ana Souza"}},
         {"digits find a formatted stored document", QStringLiteral("98765432100"), {"Dora"}},
         {"part of a CNPJ", QStringLiteral("333/0001"), {"Loja Beta"}},
         {"inactive never found", QStringLiteral("Inativa"), {}},
-        {"underscore is a wildcard", QStringLiteral("Lo_a"), {"Loja Beta"}},
+        {"punctuation is left out, never a wildcard", QStringLiteral("Lo_ja"), {"Loja Beta"}},
+        {"accents folded in the query and in the name", QStringLiteral("márcia"), {"Márcia"}},
+        {"a name without accents finds one with them", QStringLiteral("Mar"), {"Márcia"}},
+        {"a formatted document of an older row", QStringLiteral("987.654"), {"Dora"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/widgets/busy_button.h"
 #include "features/customer/infrastructure/customer_address_lookup.h"
 #include "support/customer_provider_fixture.h"
 #include "support/fake_backend.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <chrono>
@@ -592,6 +595,71 @@ TEST(CustomerFormDialogTest, APermissionRefusalShowsItsMessageAlone)
     EXPECT_EQ(form.notice(), QStringLiteral("Acesso permitido somente a administradores."));
     EXPECT_TRUE(form.dialog->isVisible());
     EXPECT_EQ(form.data.provider.error(), std::nullopt);
+}
+
+TEST(CustomerFormDialogTest, EachSearchButtonTurnsItsSpinnerWhileItsLookupRuns)
+{
+    Form form;
+    form.backend.on(QStringLiteral("GET"), cepPath, delayed(FakeResponse::json(200, paulista)));
+    form.backend.on(QStringLiteral("GET"), primaryPath,
+                    delayed(FakeResponse::json(200, companyAnswer())));
+    auto *cep = form.find<BusyButton>("customer_find_cep");
+    auto *company = form.find<BusyButton>("customer_find_company");
+    EXPECT_FALSE(cep->isBusy());
+    const int idleWidth = cep->width();
+    form.type("customer_cep", QStringLiteral("01310100"));
+    EXPECT_TRUE(cep->isBusy());
+    EXPECT_FALSE(cep->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(cep->width(), idleWidth) << "the spinner takes the label's place";
+    ASSERT_TRUE(form.waitUntil([&] { return !form.dialog->isCepLookupRunning(); }));
+    EXPECT_FALSE(cep->isBusy());
+    EXPECT_TRUE(cep->isEnabled());
+
+    chooseCompany(form);
+    form.click("customer_find_company");
+    EXPECT_TRUE(company->isBusy());
+    EXPECT_FALSE(company->isEnabled());
+    EXPECT_FALSE(cep->isBusy()) << "only the running search turns";
+    ASSERT_TRUE(form.waitUntil([&] { return !form.dialog->isCompanyLookupRunning(); }));
+    EXPECT_FALSE(company->isBusy());
+    EXPECT_TRUE(company->isEnabled());
+}
+
+// Paired fields stand side by side from 520 wide and one under the other below it.
+TEST(CustomerFormDialogTest, BelowItsBreakPointThePairedFieldsStack)
+{
+    Form form;
+    chooseCompany(form);
+    const char *const pairs[][2] = {{"customer_document", "customer_name"},
+                                    {"customer_email", "customer_phone"},
+                                    {"customer_fantasy_name", "customer_company_ie"},
+                                    {"customer_cep", "customer_number"},
+                                    {"customer_city", "customer_district"},
+                                    {"customer_street", "customer_complement"}};
+    for (const auto &[width, stacked] : {std::pair{840, false}, std::pair{519, true},
+                                         std::pair{520, false}, std::pair{420, true}}) {
+        SCOPED_TRACE(width);
+        form.dialog->resize(width, 720);
+        QTest::qWait(20);
+        for (const auto &[first, second] : pairs) {
+            SCOPED_TRACE(std::string(first) + " / " + second);
+            const QRect a(form.find(first)->mapTo(form.dialog.get(), QPoint(0, 0)),
+                          form.find(first)->size());
+            const QRect b(form.find(second)->mapTo(form.dialog.get(), QPoint(0, 0)),
+                          form.find(second)->size());
+            if (stacked) {
+                EXPECT_GE(b.top(), a.bottom());
+                EXPECT_EQ(b.left(), a.left());
+            } else {
+                EXPECT_GT(b.left(), a.right());
+            }
+        }
+        EXPECT_EQ(form.find<QScrollArea>("customer_form_scroll")->horizontalScrollBar()->maximum(),
+                  0)
+            << "nothing stands past the dialog's right edge";
+    }
+    EXPECT_TRUE(fixtures::saveScreenshot(*form.dialog, QStringLiteral("customer_form_narrow.png")));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "features/sync/domain/payment_method_ids.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace pellacorda {
@@ -368,8 +370,8 @@ TEST(HttpNfceRemoteDataSource, FailedExchangesGiveTheOperationsTexts)
          "timeout: Tempo limite excedido ao carregar configurações da NFC-e."},
         {Operation::emission,
          {.drop = RouteFault::Drop::afterStoring},
-         "network: Sem conexão com a internet para emitir a NFC-e. Você pode desmarcar a NFC-e "
-         "para concluir a venda localmente."},
+         "timeout: Tempo limite excedido ao comunicar com a SEFAZ. Verifique no Pellacorda Web se "
+         "a NFC-e foi autorizada antes de tentar novamente."},
         {Operation::download,
          {.drop = RouteFault::Drop::beforeStoring},
          "network: Sem conexão com a internet para baixar o DANFE da NFC-e."},
@@ -396,6 +398,44 @@ TEST(HttpNfceRemoteDataSource, FailedExchangesGiveTheOperationsTexts)
         } else if (methodOf(row.operation) == QStringLiteral("POST") || row.fault.delay > 0ms) {
             EXPECT_EQ(fixture.backend.requestLines(), QStringList{line});
         }
+    }
+}
+
+TEST(HttpNfceRemoteDataSource, OnlyAnEmissionThatNeverWentOutMayBeFinishedWithoutTheNfce)
+{
+    const QString uncertain =
+        "timeout: Tempo limite excedido ao comunicar com a SEFAZ. Verifique no Pellacorda Web se a "
+        "NFC-e foi autorizada antes de tentar novamente.";
+    struct Row
+    {
+        const char *name;
+        RouteFault::Drop drop;
+        bool refused;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"refused before anything was sent", RouteFault::Drop::none, true,
+         "network: Sem conexão com a internet para emitir a NFC-e. Você pode desmarcar a NFC-e "
+         "para concluir a venda localmente."},
+        // The program cannot tell these two apart: the backend may hold the sale either way.
+        {"dropped once received, before storing", RouteFault::Drop::beforeStoring, false,
+         uncertain},
+        {"dropped once stored, unanswered", RouteFault::Drop::afterStoring, false, uncertain},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        NfceClientFixture fixture;
+        fixture.cloud.setFault(QStringLiteral("POST"), salesPath, {.drop = row.drop});
+        QString base = fixture.base();
+        if (row.refused) {
+            // A port that was just free: nothing listens there.
+            QTcpServer probe;
+            ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+            base = QStringLiteral("https://127.0.0.1:%1").arg(probe.serverPort());
+        }
+        EXPECT_EQ(outcomeOf(fixture.source.emitSaleWithNfce(QStringLiteral("access-1"), base,
+                                                            std::nullopt, Sale(nfceSaleFields()))),
+                  row.expected);
     }
 }
 

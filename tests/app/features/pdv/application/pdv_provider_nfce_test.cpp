@@ -3,6 +3,7 @@
 #include "core/logging/app_logger.h"
 #include "support/nfce_pdv_fixture.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,12 @@ TEST(PdvNfceCheckout, ASaveThatFailsAfterTheAuthorisationLeavesNeitherSaleNorRec
                                "VALUES ('nfce-fixed', 'other-sale', 'k', '2026-01-01T00:00:00')");
          },
          "já possui outra NFC-e"},
+        {"the file refuses the sale's row with a reason of its own, without a full stop",
+         [](NfceCheckout &f) {
+             f.database().exec("CREATE TRIGGER full_disk BEFORE INSERT ON sale "
+                               "BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+         },
+         "disco cheio"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -169,7 +176,13 @@ TEST(PdvNfceCheckout, ASaveThatFailsAfterTheAuthorisationLeavesNeitherSaleNorRec
         EXPECT_TRUE(loggedError(QStringLiteral(
             "NFC-e #456 (série 2, chave 35251299999999999999650010000004561000004567)")));
         ASSERT_TRUE(f.nfcePdv.nfceEmissionWarning());
-        EXPECT_TRUE(f.nfcePdv.nfceEmissionWarning()->contains(QStringLiteral("em até 30 minutos")));
+        // The reason ends in one full stop before the advice, whether it brought its own or not.
+        static const QRegularExpression warning(QStringLiteral(
+            "^NFC-e #456 \\(série 2, chave 35251299999999999999650010000004561000004567\\) foi "
+            "autorizada, mas a venda não foi salva: .*[^.]\\. Cancele esta NFC-e no Pellacorda "
+            "Web em até 30 minutos\\.$"));
+        EXPECT_TRUE(warning.match(*f.nfcePdv.nfceEmissionWarning()).hasMatch())
+            << f.nfcePdv.nfceEmissionWarning()->toStdString();
         EXPECT_EQ(f.nfcePdv.items().size(), 1);
         EXPECT_EQ(f.cloud.backend.requestsTo(QStringLiteral("/api/v1/sales/")).size(), 1u);
     }

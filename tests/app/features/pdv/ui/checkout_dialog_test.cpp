@@ -556,7 +556,12 @@ TEST(CheckoutDialogTest, aSuggestionPickedWithTheArrowsBecomesTheCustomer)
     auto *popup = f.customer()->completer()->popup();
     ASSERT_TRUE(popup->isVisible());
     EXPECT_TRUE(fixtures::saveScreenshot(*f.dialog, QStringLiteral("checkout_suggestions.png")));
-    ASSERT_EQ(popup->model()->rowCount(), 1);
+    // Accents folded, as the search dialog does: "Mar" finds Márcia too, after Marcos by name.
+    QStringList suggested;
+    for (int row = 0; row < popup->model()->rowCount(); ++row)
+        suggested << popup->model()->index(row, 0).data().toString();
+    EXPECT_EQ(suggested, (QStringList{QStringLiteral("Marcos Dias"),
+                                      QStringLiteral("Márcia Lima — 529.982.247-25")}));
     QTest::keyClick(popup, Qt::Key_Down);
     QTest::keyClick(popup, Qt::Key_Return);
     settle();

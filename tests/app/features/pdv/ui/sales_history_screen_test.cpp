@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
@@ -470,6 +471,47 @@ TEST_F(SalesHistoryScreenTest, CashSaleWithoutCustomerOrPaymentsShowsItsMainMeth
     EXPECT_TRUE(texts.contains(QStringLiteral("Troco:")));
     // The sale read back without payment rows has one payment of its paid amount.
     EXPECT_TRUE(texts.contains(QStringLiteral("Dinheiro • R$ 20,00")));
+}
+
+TEST_F(SalesHistoryScreenTest, DetailsChipsHaveRoomAroundTheirTextAndTheActionsLineUp)
+{
+    save(ticketSale(QStringLiteral("v1")));
+    save(historySale(QStringLiteral("v2"), now));
+    show();
+    for (const QString &id : {QStringLiteral("v1"), QStringLiteral("v2")}) {
+        SCOPED_TRACE(id.toStdString());
+        pressAction(QStringLiteral("view_sale_") + id, id);
+        ASSERT_NE(details(), nullptr);
+        settle();
+        for (const char *chip : {"Confirmada", "Pendente de Sync", "Dinheiro • R$ 10,00"}) {
+            QLabel *label = nullptr;
+            for (QLabel *candidate : details()->findChildren<QLabel *>())
+                label = candidate->text() == QString::fromUtf8(chip) ? candidate : label;
+            ASSERT_NE(label, nullptr) << chip;
+            // The border and at least two pixels above and below the text.
+            EXPECT_GE(label->height(), label->fontMetrics().height() + 6) << chip;
+        }
+        // Buttons on one line stand at one height: outlined, filled and red alike.
+        const QList<QPushButton *> buttons =
+            details()
+                ->findChild<QWidget *>(QStringLiteral("sale_details_done"))
+                ->parentWidget()
+                ->findChildren<QPushButton *>();
+        ASSERT_GE(buttons.size(), 3);
+        for (QPushButton *a : buttons) {
+            for (QPushButton *b : buttons) {
+                if (a->geometry().bottom() < b->geometry().top() ||
+                    b->geometry().bottom() < a->geometry().top())
+                    continue; // on another line
+                EXPECT_EQ(a->geometry().top(), b->geometry().top())
+                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+                EXPECT_EQ(a->height(), b->height())
+                    << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+            }
+        }
+        details()->reject();
+        settle();
+    }
 }
 
 TEST_F(SalesHistoryScreenTest, CancellingFromTheDetailsTurnsThemCancelledWithTheAuditLines)

@@ -45,6 +45,15 @@ TEST(ReportPeriodTest, EachFilterCoversWholeLocalDays)
         {"a custom range of days, times of day dropped", ReportFilter::custom,
          "2026-01-15T10:00:00", "2025-11-20T00:00:00", "2025-12-03T00:00:00",
          "20/11/2025 a 02/12/2025", "2025-11-20T15:00:00", "2025-12-02T08:00:00"},
+        // The clocks went from 00:00 to 01:00 on 2018-11-04 and on 2017-10-15.
+        {"today, on a day whose midnight is skipped", ReportFilter::today, "2018-11-04T10:00:00",
+         "2018-11-04T01:00:00", "2018-11-05T00:00:00", "04/11/2018 a 04/11/2018"},
+        {"a custom range starting on a day whose midnight is skipped", ReportFilter::custom,
+         "2026-01-15T10:00:00", "2018-11-04T01:00:00", "2018-11-06T00:00:00",
+         "04/11/2018 a 05/11/2018", "2018-11-04T01:00:00", "2018-11-05T00:00:00"},
+        {"a custom range ending the day before a skipped midnight", ReportFilter::custom,
+         "2026-01-15T10:00:00", "2017-10-10T00:00:00", "2017-10-15T01:00:00",
+         "10/10/2017 a 14/10/2017", "2017-10-10T00:00:00", "2017-10-14T00:00:00"},
     };
     for (const PeriodCase &row : cases) {
         SCOPED_TRACE(row.name);

@@ -31,8 +31,9 @@ struct ScreenSources : ReportRepository,
                        SoldProductsReportRepository,
                        SoldProductsOutput
 {
-    ReportSummary summary(const ReportPeriod &) override
+    ReportSummary summary(const ReportPeriod &period) override
     {
+        summarised.append(period);
         if (failing)
             throw StateError(QStringLiteral("disk I/O error"));
         return shownSummary;
@@ -57,6 +58,7 @@ struct ScreenSources : ReportRepository,
         co_return QStringLiteral("Relatório salvo em: /docs/ProdutosVendidos.pdf");
     }
 
+    QList<ReportPeriod> summarised;
     ReportSummary shownSummary;
     QList<ClosingSummary> shownClosings;
     QList<DiscountAuthorizationEntry> shownDiscounts;
@@ -279,6 +281,41 @@ TEST_F(ReportsScreenTest, ChipsReloadTheirFilterAndTheCustomChipAsksForDaysEachT
     const std::tuple<QDate, QDate, QDate, QDate> bounds{QDate(2000, 1, 1), QDate(2030, 1, 1),
                                                         QDate(2025, 3, 1), QDate(2025, 3, 20)};
     EXPECT_EQ(pickerOpened, (QList{bounds, bounds}));
+}
+
+TEST_F(ReportsScreenTest, ACustomPeriodOnDaysWhoseMidnightIsSkippedCoversThoseDaysWhole)
+{
+    screen();
+    ASSERT_TRUE(settled());
+    // São Paulo's clocks went from 00:00 to 01:00 on these days.
+    const struct
+    {
+        DayRange days;
+        const char *shown;
+        QDateTime start;
+        QDateTime end;
+    } rows[] = {
+        {{QDate(2018, 11, 4), QDate(2018, 11, 4)},
+         "04/11/2018 a 04/11/2018",
+         QDateTime(QDate(2018, 11, 4), QTime(1, 0)),
+         QDateTime(QDate(2018, 11, 5), QTime(0, 0))},
+        {{QDate(2017, 10, 10), QDate(2017, 10, 14)},
+         "10/10/2017 a 14/10/2017",
+         QDateTime(QDate(2017, 10, 10), QTime(0, 0)),
+         QDateTime(QDate(2017, 10, 15), QTime(1, 0))},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.shown);
+        pickedDays = row.days;
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("report_filter_custom")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(text(QStringLiteral("report_period")), row.shown);
+        EXPECT_EQ(provider.filter(), ReportFilter::custom);
+        ASSERT_FALSE(sources.summarised.isEmpty());
+        EXPECT_EQ(sources.summarised.last().start, row.start);
+        EXPECT_EQ(sources.summarised.last().end, row.end);
+    }
 }
 
 TEST_F(ReportsScreenTest, AClosingIsPrintedAgainOrSavedAndAMissingOneIsReported)
