@@ -7,17 +7,25 @@
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/domain/branch_switch.h"
 #include "features/issuer/domain/issuer_repository.h"
+#include "features/pdv/domain/sale_repository.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/branch_sync_exception.h"
 #include "features/sync/domain/sync_error.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/backend_requests.h"
 
 #include <QRegularExpression>
 
 namespace pellacorda {
 namespace {
+
+using BackendRequests::isUnanswered;
+
+const QString issuerSyncFailedText =
+    QStringLiteral("Não foi possível sincronizar a empresa com a nuvem. Verifique sua conexão e "
+                   "tente novamente.");
 
 bool hasText(const std::optional<QString> &text)
 {
@@ -93,6 +101,21 @@ QCoro::Task<bool> SyncProvider::syncIssuerWithCloud()
 
 QCoro::Task<bool> SyncProvider::syncIssuer()
 {
+    std::optional<QString> failure;
+    try {
+        co_return co_await followBackendIssuer();
+    } catch (const BranchSyncException &error) {
+        failure = error.message();
+    } catch (const std::exception &) {
+        failure = issuerSyncFailedText;
+    }
+    m_lastError = failure;
+    notify();
+    co_return false;
+}
+
+QCoro::Task<bool> SyncProvider::followBackendIssuer()
+{
     const QString token = m_config.authToken().value_or(QString());
     if (token.isEmpty())
         co_return false;
@@ -109,8 +132,12 @@ QCoro::Task<bool> SyncProvider::syncIssuer()
                 notify();
                 co_return false;
             }
-            m_deps.issuers.saveIssuer(*updated);
-            setConfig(m_config.copyWith({.branchOwnerId = updated->id}));
+            {
+                const IdentityWrite writing(m_identityWrites);
+                m_deps.issuers.saveIssuer(*updated);
+                setConfig(m_config.copyWith({.branchOwnerId = updated->id}));
+                issuersChanged();
+            }
             notify();
             co_return true;
         }
@@ -123,71 +150,77 @@ QCoro::Task<bool> SyncProvider::syncIssuer()
                 notify();
                 co_return false;
             }
-            m_deps.issuers.replaceLocalIssuerId(active->id, *created);
-            QList<Issuer> branches{*created};
-            for (const Issuer &branch : std::as_const(m_availableBranches)) {
-                if (branch.id != active->id && branch.id != created->id)
-                    branches.append(branch);
-            }
-            m_availableBranches = branches;
-            m_lastError.reset();
-            const QString email = m_connectedEmail.value_or(m_lastLoginEmail.value_or(QString()));
-            if (!email.isEmpty())
-                m_connectedEmail = email;
-            // The remembered session follows the branch it now belongs to.
-            m_config = m_config.copyWith({.branchOwnerId = created->id});
-            if (hasText(m_config.refreshToken()) && !email.isEmpty())
-                writeSessionSnapshot(email);
-            setConfig(m_config);
+            becomeBackendBranch(active->id, *created);
             notify();
             co_return true;
         }
         co_return co_await adoptBackendBranches(token);
-    } catch (const BranchSyncException &error) {
-        failure = error.message();
-    } catch (const std::exception &) {
-        failure =
-            QStringLiteral("Não foi possível sincronizar a empresa com a nuvem. Verifique sua "
-                           "conexão e tente novamente.");
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
+        const auto *refusal = dynamic_cast<const BranchSyncException *>(&error);
+        failure = refusal ? refusal->message() : issuerSyncFailedText;
     }
     m_lastError = failure;
     notify();
     co_return false;
 }
 
+void SyncProvider::becomeBackendBranch(const QString &localId, const Issuer &created)
+{
+    const IdentityWrite writing(m_identityWrites);
+    // The sales first: stopped in between, they already name the branch that exists.
+    m_deps.sales.movePendingSalesToBranch(localId, created.id);
+    m_deps.issuers.replaceLocalIssuerId(localId, created);
+    QList<Issuer> branches{created};
+    for (const Issuer &branch : std::as_const(m_availableBranches)) {
+        if (branch.id != localId && branch.id != created.id)
+            branches.append(branch);
+    }
+    m_availableBranches = branches;
+    m_lastError.reset();
+    const QString email = m_connectedEmail.value_or(m_lastLoginEmail.value_or(QString()));
+    if (!email.isEmpty())
+        m_connectedEmail = email;
+    // The remembered session follows the branch it now belongs to.
+    m_config = m_config.copyWith({.branchOwnerId = created.id});
+    if (hasText(m_config.refreshToken()) && !email.isEmpty())
+        writeSessionSnapshot(email);
+    setConfig(m_config);
+    issuersChanged();
+}
+
+void SyncProvider::issuersChanged()
+{
+    if (onIssuersChanged)
+        onIssuersChanged();
+}
+
 QCoro::Task<bool> SyncProvider::adoptBackendBranches(const QString &token)
 {
+    // Asked once: an empty answer is the backend's word, and asking again only waits again.
     const QList<Issuer> listed = (co_await m_deps.branches.fetchBranches(m_config.baseUrl(), token))
                                      .value_or(QList<Issuer>{});
+    if (listed.isEmpty())
+        co_return false;
+    m_availableBranches = listed;
+    const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
+    // An edit made here meanwhile is sent first; the backend's copies must not replace it.
+    if (active && active->syncStatus != IssuerSyncStatus::synced)
+        co_return false;
     const bool ownerKnown = hasText(m_config.branchOwnerId());
-    if (!listed.isEmpty()) {
-        m_availableBranches = listed;
-        const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
-        // An edit made here meanwhile is sent first; the backend's copies must not replace it.
-        if (active && active->syncStatus != IssuerSyncStatus::synced)
-            co_return false;
-        QString chosen = listed.first().id;
-        if (ownerKnown && lists(listed, *m_config.branchOwnerId()))
-            chosen = *m_config.branchOwnerId();
-        else if (active && lists(listed, active->id))
-            chosen = active->id;
+    QString chosen = listed.first().id;
+    if (ownerKnown && lists(listed, *m_config.branchOwnerId()))
+        chosen = *m_config.branchOwnerId();
+    else if (active && lists(listed, active->id))
+        chosen = active->id;
+    {
+        const IdentityWrite writing(m_identityWrites);
         m_deps.issuers.saveBranches(listed, chosen);
         if (!ownerKnown)
             setConfig(m_config.copyWith({.branchOwnerId = chosen}));
-        notify();
-        co_return true;
+        issuersChanged();
     }
-    const std::optional<Issuer> branch =
-        co_await m_deps.branches.fetchActiveBranch(m_config.baseUrl(), token);
-    if (!branch)
-        co_return false;
-    const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
-    if (active && active->syncStatus != IssuerSyncStatus::synced)
-        co_return false;
-    m_deps.issuers.saveIssuer(*branch);
-    m_availableBranches = {*branch};
-    if (!ownerKnown)
-        setConfig(m_config.copyWith({.branchOwnerId = branch->id}));
     notify();
     co_return true;
 }
@@ -237,23 +270,26 @@ QCoro::Task<Issuer> SyncProvider::selectActiveBranch(QString branchId,
                                hasOpenCashSession);
 
     std::optional<Issuer> selected;
-    if (issuers)
-        selected =
-            co_await issuers->selectBranch(branchId, hasSaleInProgress, isBusy, hasOpenCashSession);
-    else
-        selected = m_deps.issuers.setActiveBranch(branchId);
-    if (!selected) {
-        for (const Issuer &branch : std::as_const(m_availableBranches)) {
-            if (branch.id == branchId)
-                selected = branch;
+    {
+        const IdentityWrite writing(m_identityWrites);
+        if (issuers)
+            selected = co_await issuers->selectBranch(branchId, hasSaleInProgress, isBusy,
+                                                      hasOpenCashSession);
+        else
+            selected = m_deps.issuers.setActiveBranch(branchId);
+        if (!selected) {
+            for (const Issuer &branch : std::as_const(m_availableBranches)) {
+                if (branch.id == branchId)
+                    selected = branch;
+            }
         }
-    }
-    if (!selected)
-        throw StateError(IssuerProvider::branchNotFoundText);
+        if (!selected)
+            throw StateError(IssuerProvider::branchNotFoundText);
 
-    for (Issuer &branch : m_availableBranches)
-        branch.isActive = branch.id == selected->id;
-    setConfig(m_config.copyWith({.branchOwnerId = selected->id}));
+        for (Issuer &branch : m_availableBranches)
+            branch.isActive = branch.id == selected->id;
+        setConfig(m_config.copyWith({.branchOwnerId = selected->id}));
+    }
     const QString token = m_config.authToken().value_or(QString());
     if (!token.isEmpty()) {
         try {

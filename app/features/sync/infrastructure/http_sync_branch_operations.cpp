@@ -243,8 +243,11 @@ QCoro::Task<Issuer> HttpSyncRemoteDataSource::prepareIssuerForRemoteBranch(const
                     ufCode = JsonValues::text(*chosen, "uf_code").value_or(QString());
                 }
             }
-        } catch (const std::exception &) {
-            // The backend finds the state itself, or refuses the branch with its reason.
+        } catch (const std::exception &error) {
+            // The backend finds the state itself, or refuses the branch with its reason; one
+            // that does not answer is not asked on.
+            if (isUnanswered(error))
+                throw;
         }
     }
 
@@ -281,7 +284,9 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::findCityLocation(
                 continue;
             for (const Json &entry : extractJsonList(decodeBody(response)))
                 found.append(entry);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            if (isUnanswered(error))
+                throw;
             continue;
         }
         if (found.isEmpty())
@@ -323,8 +328,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::seedDefaultBranchResources(const QString
         try {
             co_await exchange(jsonRequest("POST", withOwner(base, path, branchId), token, m_timeout,
                                           bodyOf(body)));
-        } catch (const std::exception &) {
-            // A missing default only means the first product creates it.
+        } catch (const std::exception &error) {
+            // A missing default only means the first product creates it; the branch itself
+            // exists, so a backend that stopped answering only ends the seeding.
+            if (isUnanswered(error))
+                break;
         }
     }
 }
@@ -420,8 +428,10 @@ HttpSyncRemoteDataSource::updateRemoteBranch(QString baseUrl, Issuer issuer, QSt
                                               .arg(url.toString())
                                               .arg(response.statusCode) +
                                           (message ? QStringLiteral(" — ") + *message : QString()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The edit stays pending here and is sent again by the next sync.
+        if (isUnanswered(error))
+            throw;
     }
     co_return std::nullopt;
 }

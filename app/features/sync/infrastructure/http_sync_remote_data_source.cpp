@@ -144,8 +144,13 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
         throw SyncError(QStringLiteral("ERROR_CONNECTION"));
     credentials.refreshToken = JsonValues::text(tokens, "refresh").value_or(QString());
 
-    co_await readProfile(base, credentials);
-    co_await readBranchAndPaymentMethods(base, credentials);
+    // The login stands on its token; once the backend stops answering it is asked nothing more.
+    try {
+        co_await readProfile(base, credentials);
+        co_await readBranchAndPaymentMethods(base, credentials);
+    } catch (const std::exception &) {
+        credentials.backendStoppedAnswering = true;
+    }
     co_return credentials;
 }
 
@@ -178,7 +183,9 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
         } else {
             credentials.branchOwnerId = JsonValues::text(*salesperson, "branch_owner");
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
     }
 }
 
@@ -210,7 +217,9 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
             "GET", endpoint(base, QStringLiteral("/api/v1/payment-methods/")), bearerOnly);
         if (methods.statusCode == 200)
             m_paymentMethodIds = parsePaymentMethods(methods.bodyText());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
     }
 }
 
@@ -523,42 +532,48 @@ const Json *salespersonBranchIn(const Json &profile)
 
 } // namespace
 
+QCoro::Task<std::optional<HttpResponse>>
+HttpSyncRemoteDataSource::askBranchRoute(QUrl url, HttpHeaders headers)
+{
+    QByteArray method("GET");
+    try {
+        const HttpResponse response =
+            co_await send(std::move(method), std::move(url), std::move(headers));
+        requireServerAnswered(response);
+        co_return response;
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QList<Issuer>>>
 HttpSyncRemoteDataSource::fetchBranches(QString baseUrl, QString accessToken)
 {
     const QString base = sanitizeUrl(baseUrl);
     const HttpHeaders headers = jsonHeaders(accessToken);
-    bool firstAnsweredEmpty = false;
+    const QString profilePath = QStringLiteral("/api/v1/users/");
     const QStringList paths{QStringLiteral("/api/v1/branches/"),
                             QStringLiteral("/api/v1/users/get-active-branch/"),
-                            QStringLiteral("/branches/")};
+                            QStringLiteral("/branches/"), profilePath};
+    // Each address once, the next one only where this one does not exist: an address that
+    // answered has said what there is, and a backend that did not answer is not asked again.
     for (const QString &path : paths) {
-        try {
-            const HttpResponse response = co_await send("GET", endpoint(base, path), headers);
-            if (response.statusCode != 200)
-                continue;
-            const std::optional<QList<Issuer>> branches = branchesOf(response);
-            if (branches && !branches->isEmpty())
-                co_return branches;
-            if (branches && path == paths.first())
-                firstAnsweredEmpty = true;
-        } catch (const std::exception &) {
-        }
+        QUrl url = endpoint(base, path);
+        HttpHeaders routeHeaders = headers;
+        const std::optional<HttpResponse> response =
+            co_await askBranchRoute(std::move(url), std::move(routeHeaders));
+        if (response && response->statusCode == 404)
+            continue;
+        if (!response || response->statusCode != 200)
+            co_return std::nullopt;
+        if (path != profilePath)
+            co_return branchesOf(*response);
+        const std::optional<Json> profile = JsonValues::parseObject(decodeBody(*response).toUtf8());
+        if (const Json *owner = profile ? salespersonBranchIn(*profile) : nullptr)
+            co_return QList<Issuer>{Issuer::fromApiJson(*owner)};
     }
-    try {
-        const HttpResponse response =
-            co_await send("GET", endpoint(base, QStringLiteral("/api/v1/users/")), headers);
-        if (response.statusCode == 200) {
-            const std::optional<Json> profile =
-                JsonValues::parseObject(decodeBody(response).toUtf8());
-            if (const Json *owner = profile ? salespersonBranchIn(*profile) : nullptr)
-                co_return QList<Issuer>{Issuer::fromApiJson(*owner)};
-        }
-    } catch (const std::exception &) {
-    }
-    // Only a list the backend actually answered says the account has no branch.
-    if (firstAnsweredEmpty)
-        co_return QList<Issuer>{};
     co_return std::nullopt;
 }
 
