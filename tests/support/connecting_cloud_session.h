@@ -112,13 +112,13 @@ struct SignedInCounterCloud
         : catalog(f.service())
         , customers(f.service())
         , remote(client, files, requestLimit)
-        , provider(counterSyncDependencies(f, catalog, customers, auth, remote, remote,
-                                           sessionStore, files))
+        , provider(counterSyncDependencies(
+              f, catalog, customers, auth, remote, remote, sessionStore, files))
     {
         provider.updateConfig(backend.baseAddress());
         client.updateBaseUrl(backend.baseAddress());
-        signedIn = awaitTask(
-            provider.authenticateApi(cloud.account().email, cloud.account().password));
+        signedIn =
+            awaitTask(provider.authenticateApi(cloud.account().email, cloud.account().password));
         backend.clearRequests();
     }
 

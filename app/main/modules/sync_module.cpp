@@ -1,8 +1,8 @@
 #include "main/modules/sync_module.h"
 
 #include "core/config/app_config.h"
-#include "core/utils/provider_tree.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "main/app_services.h"

@@ -648,8 +648,8 @@ void SqliteSaleRepository::markSalesAsSynced(const QStringList &ids)
 void SqliteSaleRepository::movePendingSalesToBranch(const QString &fromBranchId,
                                                     const QString &toBranchId)
 {
-    StatementLease update = m_database.statement(
-        "UPDATE sale SET branch_owner_id = ? WHERE branch_owner_id = ? AND sync_status <> 'synced'");
+    StatementLease update = m_database.statement("UPDATE sale SET branch_owner_id = ? WHERE "
+                                                 "branch_owner_id = ? AND sync_status <> 'synced'");
     update->bind(1, text(toBranchId));
     update->bind(2, text(fromBranchId));
     update->exec();
