@@ -89,6 +89,29 @@ TEST(SyncSlowBackend, ARunEndsAsOfflineAtTheFirstRequestTheBackendDidNotAnswer)
     }
 }
 
+// The sign-in holds the counter while it connects, but no longer than the first request the
+// backend leaves unanswered: with the token given, it stands on it and asks nothing more.
+TEST(SyncSlowBackend, TheSignInStopsAskingOnceTheBackendStoppedAnswering)
+{
+    fixtures::SyncFixture fixture(requestLimit);
+    fixture.branchesFromBackend = true;
+    SyncProvider &provider = fixture.provider();
+    provider.updateConfig(fixture.base());
+    fixture.cloud.setFault("GET", "/api/v1/users/", {.delay = requestLimit + 300ms});
+    bool heldWhileConnecting = false;
+    QObject::connect(&provider, &SyncProvider::changed,
+                     [&] { heldWhileConnecting = heldWhileConnecting || provider.isConnecting(); });
+
+    EXPECT_TRUE(awaitTask(
+        provider.authenticateApi(fixture.cloud.account().email, fixture.cloud.account().password)));
+
+    EXPECT_TRUE(heldWhileConnecting);
+    EXPECT_FALSE(provider.isConnecting());
+    EXPECT_EQ(fixture.backend.requestLines(),
+              (QStringList{"POST /api/token/", "GET /api/v1/users/"}));
+    EXPECT_EQ(provider.config().authToken(), fixture.cloud.account().accessToken);
+}
+
 // The company becomes a backend branch while sales are written: one written while the creation
 // waits on the backend names the local company and moves with it; the checkout is held only while
 // the ids are replaced, and the issuer state is read again within that step.
