@@ -59,7 +59,7 @@ public:
     virtual QCoro::Task<std::optional<Issuer>>
     createRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
     // The branch as the backend stored it; none when it did not. Raises only when the backend
-    // did not answer (no connection, the time limit, a server failure).
+    // did not answer (no connection, the time limit).
     virtual QCoro::Task<std::optional<Issuer>>
     updateRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
     // Makes the branch the account's active one; false when no address accepted.
