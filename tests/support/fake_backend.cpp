@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pellacorda::fixtures {
@@ -127,7 +128,10 @@ protected:
         RecordedRequest recorded{methodName(request.method()), request.url().path(),
                                  request.query(), request.headers(), request.body()};
         m_owner.m_requests.push_back(recorded);
-        const FakeResponse response = m_owner.answer(recorded);
+        if (m_owner.neverAnswers)
+            return true; // the connection stays open and silent
+        FakeResponse response = m_owner.answer(recorded);
+        response.delay = std::max(response.delay, m_owner.answerHold);
         if (response.delay.count() <= 0) {
             writeResponse(socket, response);
             return true;

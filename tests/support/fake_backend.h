@@ -95,6 +95,11 @@ public:
     onSequence(const QString &method, const QString &path, std::vector<FakeResponse> responses);
     void clearRoutes();
 
+    // A slow link: every answer comes at least this late. A backend that accepts and never
+    // answers: `neverAnswers`.
+    std::chrono::milliseconds answerHold{0};
+    bool neverAnswers = false;
+
     const std::vector<RecordedRequest> &requests() const { return m_requests; }
     std::vector<RecordedRequest> requestsTo(const QString &path) const;
     // "POST /api/token/", one per request in arrival order.

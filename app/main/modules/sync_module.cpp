@@ -1,8 +1,10 @@
 #include "main/modules/sync_module.h"
 
 #include "core/config/app_config.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
+#include "features/issuer/application/issuer_provider.h"
 #include "main/app_services.h"
 
 namespace pellacorda {
@@ -83,6 +85,11 @@ void registerSyncModule(ProviderTree &tree, AppServices &services)
         const CatalogAccountIdentity identity = signedInCatalogIdentity(tree, sync);
         services.productFavorites.moveProduct(identity, oldId, newId);
         services.productPhotos.moveProduct(identity, oldId, newId);
+    };
+    // Read again at once, so that the next sale is written under the issuer now in force.
+    sync.onIssuersChanged = [&tree] {
+        if (auto *issuers = tree.find<IssuerProvider>())
+            runDetached(issuers->load());
     };
     tree.addValue(sync);
 }

@@ -316,7 +316,11 @@ HttpAuthRemoteDataSource::refreshAccessToken(QString refreshToken, QString baseU
                 object ? JsonValues::text(*object, "access").value_or(QString()) : QString();
             if (!access.isEmpty())
                 co_return access;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            // A backend that does not answer is not asked at the older address too.
+            if (isTransportKind(error, HttpTransportError::Kind::connection) ||
+                isTransportKind(error, HttpTransportError::Kind::timeout))
+                co_return std::nullopt;
         }
     }
     co_return std::nullopt;

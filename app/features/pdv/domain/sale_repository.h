@@ -40,6 +40,10 @@ public:
     virtual QList<Sale> getPendingSales() = 0;
     // Confirmed sales without surcharge among `ids` become synced.
     virtual void markSalesAsSynced(const QStringList &ids) = 0;
+    // Sales not yet sent that name `fromBranchId` go to `toBranchId`: the local company has
+    // become that branch of the backend.
+    virtual void movePendingSalesToBranch(const QString &fromBranchId,
+                                          const QString &toBranchId) = 0;
 
     // Cancels a confirmed sale while the cash session that took its money is open: stock back,
     // one reversal per cash movement, the sale marked with the audit. False when it was

@@ -645,4 +645,14 @@ void SqliteSaleRepository::markSalesAsSynced(const QStringList &ids)
     transaction.commit();
 }
 
+void SqliteSaleRepository::movePendingSalesToBranch(const QString &fromBranchId,
+                                                    const QString &toBranchId)
+{
+    StatementLease update = m_database.statement("UPDATE sale SET branch_owner_id = ? WHERE "
+                                                 "branch_owner_id = ? AND sync_status <> 'synced'");
+    update->bind(1, text(toBranchId));
+    update->bind(2, text(fromBranchId));
+    update->exec();
+}
+
 } // namespace pellacorda

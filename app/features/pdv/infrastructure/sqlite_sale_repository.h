@@ -29,6 +29,7 @@ public:
     QList<Sale> getAllSales() override;
     QList<Sale> getPendingSales() override;
     void markSalesAsSynced(const QStringList &ids) override;
+    void movePendingSalesToBranch(const QString &fromBranchId, const QString &toBranchId) override;
     bool cancelSaleWithAudit(const QString &saleId, const SaleCancellationAudit &audit) override;
     bool validateCancellation(const QString &saleId, const SaleCancellationAudit &audit) override;
     int repairOpenSessionCancellations() override;

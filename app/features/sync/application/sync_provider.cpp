@@ -17,6 +17,7 @@
 #include "features/sync/domain/file_exchange_port.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/backend_requests.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -31,11 +32,8 @@ namespace {
 // A run's failure as the user reads it; a lost connection says the sales are safe here.
 QString runFailureText(const std::exception &error)
 {
-    if (const auto *transport = dynamic_cast<const HttpTransportError *>(&error)) {
-        if (transport->kind() == HttpTransportError::Kind::connection ||
-            transport->kind() == HttpTransportError::Kind::timeout)
-            return SyncProvider::offlineText;
-    }
+    if (BackendRequests::isUnanswered(error))
+        return SyncProvider::offlineText;
     const QString text = displayTextOf(error);
     static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
     return QString(text).remove(leadingException);
@@ -98,13 +96,7 @@ SyncProvider::SyncProvider(SyncProviderDependencies dependencies, QObject *paren
 
 bool SyncProvider::isConnecting() const
 {
-    if (m_restoringSession)
-        return true;
-    if (m_status != SyncStatusState::inProgress)
-        return false;
-    if (!m_config.isConfigured())
-        return true;
-    return m_progressMessage && m_progressMessage->toLower().contains(QStringLiteral("conectando"));
+    return m_restoringSession || m_signingIn || m_identityWrites > 0;
 }
 
 std::optional<QString> SyncProvider::paymentMappingWarning() const
@@ -189,12 +181,11 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
         co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(QStringLiteral("ERROR_SERVER_UNCONFIGURED")));
     }
-    // The company first: products and sales go to its branch. Its failures stay in the last
-    // error and do not stop the run.
-    if (m_deps.operatorSession.canAdminister())
-        co_await syncIssuer();
-
     try {
+        // The company first: products and sales go to its branch. Its failures stay in the last
+        // error and do not stop the run; a backend that does not answer does.
+        if (m_deps.operatorSession.canAdminister())
+            co_await followBackendIssuer();
         const QMap<QString, QString> productIds = co_await uploadProducts();
         co_await downloadCatalog();
         const QList<Customer> backendCustomers = co_await downloadCustomers();
@@ -252,6 +243,7 @@ QCoro::Task<> SyncProvider::syncPendingAccounts()
                                                       owner ? owner : m_config.branchOwnerId()};
                         if (!tokens.refresh.isEmpty())
                             changes.refreshToken = tokens.refresh;
+                        const IdentityWrite writing(m_identityWrites);
                         setConfig(m_config.copyWith(changes));
                     }
                 } catch (const std::exception &) {
@@ -539,6 +531,7 @@ QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
     m_status = SyncStatusState::inProgress;
     m_progressMessage = SyncProvider::connectingText;
     m_lastError.reset();
+    m_signingIn = true;
     notify();
 
     std::optional<QString> failure;
@@ -547,10 +540,13 @@ QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
         const AuthCredentials credentials =
             co_await m_deps.remote.fetchCredentials(email, password, std::move(baseUrl));
         std::optional<QString> owner = credentials.branchOwnerId;
-        try {
-            owner = co_await bindLoginBranches(credentials);
-        } catch (const std::exception &) {
-            // The branches are learned again at the next login or refresh.
+        // A backend that stopped answering is not asked for the branches too.
+        if (!credentials.backendStoppedAnswering) {
+            try {
+                owner = co_await bindLoginBranches(credentials);
+            } catch (const std::exception &) {
+                // The branches are learned again at the next login or refresh.
+            }
         }
         SyncConfigChanges changes{.authToken = credentials.accessToken, .branchOwnerId = owner};
         if (!credentials.refreshToken.isEmpty())
@@ -572,6 +568,7 @@ QCoro::Task<bool> SyncProvider::authenticateApi(QString email, QString password)
     } catch (const std::exception &error) {
         failure = runFailureText(error);
     }
+    m_signingIn = false;
     m_progressMessage.reset();
     if (failure) {
         m_lastError = failure;

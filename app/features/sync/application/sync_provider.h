@@ -111,9 +111,14 @@ public:
     // Told of each product a run gave the backend's id, so that what is kept outside the
     // database under the old id follows it. A failure is only logged.
     std::function<void(const QString &oldId, const QString &newId)> onProductRekeyed;
+    // Told at once when the sync changed the stored issuers (the local company became a backend
+    // branch, the backend's branches were adopted), so that the next sale reads the new ones.
+    std::function<void()> onIssuersChanged;
 
     bool canSyncWithCloud() const { return m_config.canSyncWithCloud(); }
-    // The point of sale holds the checkout while this is true.
+    // The point of sale holds the checkout while this is true: while the sign-in or the restore
+    // binds the session, and while a run writes what a sale is stored with. A run waiting on the
+    // network holds nothing.
     bool isConnecting() const;
     std::optional<QString> paymentMappingWarning() const;
 
@@ -190,8 +195,29 @@ public:
     QCoro::Task<std::optional<DigitalCertificateInfo>> fetchDigitalCertificate();
 
 private:
-    // `syncIssuerWithCloud` without the permission check, for the sync run's own step.
+    // Held while the sync changes what a sale is written with (the session's account, the
+    // issuer's id and the sales under it, the active branch).
+    class IdentityWrite
+    {
+    public:
+        explicit IdentityWrite(int &writes) : m_writes(writes) { ++m_writes; }
+        ~IdentityWrite() { --m_writes; }
+        IdentityWrite(const IdentityWrite &) = delete;
+        IdentityWrite &operator=(const IdentityWrite &) = delete;
+
+    private:
+        int &m_writes;
+    };
+
+    // `syncIssuerWithCloud` without the permission check.
     QCoro::Task<bool> syncIssuer();
+    // The sync run's issuer step: as `syncIssuer`, but a backend that does not answer raises
+    // (BackendRequests::isUnanswered), which ends the run.
+    QCoro::Task<bool> followBackendIssuer();
+    // The local company is now the backend's `created` branch: its id, its pending sales, the
+    // branch list and the session follow, in one step with nothing awaited.
+    void becomeBackendBranch(const QString &localId, const Issuer &created);
+    void issuersChanged();
     QCoro::Task<bool> adoptBackendBranches(const QString &token);
     // The owner named by the caller, else the session's branch; empty when neither is known.
     QString ownerOr(const std::optional<QString> &given) const;
@@ -235,6 +261,8 @@ private:
     QList<Issuer> m_availableBranches;
     QList<SalespersonAccount> m_salespersons;
     bool m_restoringSession = false;
+    bool m_signingIn = false;
+    int m_identityWrites = 0;
 
     bool m_syncRequested = false;
     bool m_backgroundSyncRunning = false;

@@ -7,17 +7,25 @@
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/domain/branch_switch.h"
 #include "features/issuer/domain/issuer_repository.h"
+#include "features/pdv/domain/sale_repository.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/branch_sync_exception.h"
 #include "features/sync/domain/sync_error.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
+#include "features/sync/infrastructure/backend_requests.h"
 
 #include <QRegularExpression>
 
 namespace pellacorda {
 namespace {
+
+using BackendRequests::isUnanswered;
+
+const QString issuerSyncFailedText =
+    QStringLiteral("Não foi possível sincronizar a empresa com a nuvem. Verifique sua conexão e "
+                   "tente novamente.");
 
 bool hasText(const std::optional<QString> &text)
 {
@@ -93,6 +101,21 @@ QCoro::Task<bool> SyncProvider::syncIssuerWithCloud()
 
 QCoro::Task<bool> SyncProvider::syncIssuer()
 {
+    std::optional<QString> failure;
+    try {
+        co_return co_await followBackendIssuer();
+    } catch (const BranchSyncException &error) {
+        failure = error.message();
+    } catch (const std::exception &) {
+        failure = issuerSyncFailedText;
+    }
+    m_lastError = failure;
+    notify();
+    co_return false;
+}
+
+QCoro::Task<bool> SyncProvider::followBackendIssuer()
+{
     const QString token = m_config.authToken().value_or(QString());
     if (token.isEmpty())
         co_return false;
@@ -100,9 +123,8 @@ QCoro::Task<bool> SyncProvider::syncIssuer()
     try {
         const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
         if (active && active->syncStatus == IssuerSyncStatus::pendingUpdate) {
-            QString baseUrl = m_config.baseUrl();
             const std::optional<Issuer> updated =
-                co_await m_deps.multiBranch.updateRemoteBranch(std::move(baseUrl), *active, token);
+                co_await m_deps.multiBranch.updateRemoteBranch(m_config.baseUrl(), *active, token);
             if (!updated) {
                 m_lastError =
                     QStringLiteral("Alteração do emitente salva localmente. O envio desta "
@@ -110,88 +132,95 @@ QCoro::Task<bool> SyncProvider::syncIssuer()
                 notify();
                 co_return false;
             }
-            m_deps.issuers.saveIssuer(*updated);
-            setConfig(m_config.copyWith({.branchOwnerId = updated->id}));
+            {
+                const IdentityWrite writing(m_identityWrites);
+                m_deps.issuers.saveIssuer(*updated);
+                setConfig(m_config.copyWith({.branchOwnerId = updated->id}));
+                issuersChanged();
+            }
             notify();
             co_return true;
         }
         if (active && active->syncStatus != IssuerSyncStatus::synced) {
-            QString baseUrl = m_config.baseUrl();
             const std::optional<Issuer> created =
-                co_await m_deps.multiBranch.createRemoteBranch(std::move(baseUrl), *active, token);
+                co_await m_deps.multiBranch.createRemoteBranch(m_config.baseUrl(), *active, token);
             if (!created) {
                 m_lastError = QStringLiteral("Não foi possível criar a empresa na nuvem. Verifique "
                                              "sua conexão e tente novamente.");
                 notify();
                 co_return false;
             }
-            m_deps.issuers.replaceLocalIssuerId(active->id, *created);
-            QList<Issuer> branches{*created};
-            for (const Issuer &branch : std::as_const(m_availableBranches)) {
-                if (branch.id != active->id && branch.id != created->id)
-                    branches.append(branch);
-            }
-            m_availableBranches = branches;
-            m_lastError.reset();
-            const QString email = m_connectedEmail.value_or(m_lastLoginEmail.value_or(QString()));
-            if (!email.isEmpty())
-                m_connectedEmail = email;
-            // The remembered session follows the branch it now belongs to.
-            m_config = m_config.copyWith({.branchOwnerId = created->id});
-            if (hasText(m_config.refreshToken()) && !email.isEmpty())
-                writeSessionSnapshot(email);
-            setConfig(m_config);
+            becomeBackendBranch(active->id, *created);
             notify();
             co_return true;
         }
         co_return co_await adoptBackendBranches(token);
-    } catch (const BranchSyncException &error) {
-        failure = error.message();
-    } catch (const std::exception &) {
-        failure =
-            QStringLiteral("Não foi possível sincronizar a empresa com a nuvem. Verifique sua "
-                           "conexão e tente novamente.");
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
+        const auto *refusal = dynamic_cast<const BranchSyncException *>(&error);
+        failure = refusal ? refusal->message() : issuerSyncFailedText;
     }
     m_lastError = failure;
     notify();
     co_return false;
 }
 
+void SyncProvider::becomeBackendBranch(const QString &localId, const Issuer &created)
+{
+    const IdentityWrite writing(m_identityWrites);
+    // The sales first: stopped in between, they already name the branch that exists.
+    m_deps.sales.movePendingSalesToBranch(localId, created.id);
+    m_deps.issuers.replaceLocalIssuerId(localId, created);
+    QList<Issuer> branches{created};
+    for (const Issuer &branch : std::as_const(m_availableBranches)) {
+        if (branch.id != localId && branch.id != created.id)
+            branches.append(branch);
+    }
+    m_availableBranches = branches;
+    m_lastError.reset();
+    const QString email = m_connectedEmail.value_or(m_lastLoginEmail.value_or(QString()));
+    if (!email.isEmpty())
+        m_connectedEmail = email;
+    // The remembered session follows the branch it now belongs to.
+    m_config = m_config.copyWith({.branchOwnerId = created.id});
+    if (hasText(m_config.refreshToken()) && !email.isEmpty())
+        writeSessionSnapshot(email);
+    setConfig(m_config);
+    issuersChanged();
+}
+
+void SyncProvider::issuersChanged()
+{
+    if (onIssuersChanged)
+        onIssuersChanged();
+}
+
 QCoro::Task<bool> SyncProvider::adoptBackendBranches(const QString &token)
 {
-    QString baseUrl = m_config.baseUrl();
-    const QList<Issuer> listed = (co_await m_deps.branches.fetchBranches(std::move(baseUrl), token))
+    // Asked once: an empty answer is the backend's word, and asking again only waits again.
+    const QList<Issuer> listed = (co_await m_deps.branches.fetchBranches(m_config.baseUrl(), token))
                                      .value_or(QList<Issuer>{});
+    if (listed.isEmpty())
+        co_return false;
+    m_availableBranches = listed;
+    const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
+    // An edit made here meanwhile is sent first; the backend's copies must not replace it.
+    if (active && active->syncStatus != IssuerSyncStatus::synced)
+        co_return false;
     const bool ownerKnown = hasText(m_config.branchOwnerId());
-    if (!listed.isEmpty()) {
-        m_availableBranches = listed;
-        const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
-        // An edit made here meanwhile is sent first; the backend's copies must not replace it.
-        if (active && active->syncStatus != IssuerSyncStatus::synced)
-            co_return false;
-        QString chosen = listed.first().id;
-        if (ownerKnown && lists(listed, *m_config.branchOwnerId()))
-            chosen = *m_config.branchOwnerId();
-        else if (active && lists(listed, active->id))
-            chosen = active->id;
+    QString chosen = listed.first().id;
+    if (ownerKnown && lists(listed, *m_config.branchOwnerId()))
+        chosen = *m_config.branchOwnerId();
+    else if (active && lists(listed, active->id))
+        chosen = active->id;
+    {
+        const IdentityWrite writing(m_identityWrites);
         m_deps.issuers.saveBranches(listed, chosen);
         if (!ownerKnown)
             setConfig(m_config.copyWith({.branchOwnerId = chosen}));
-        notify();
-        co_return true;
+        issuersChanged();
     }
-    QString activeBaseUrl = m_config.baseUrl();
-    const std::optional<Issuer> branch =
-        co_await m_deps.branches.fetchActiveBranch(std::move(activeBaseUrl), token);
-    if (!branch)
-        co_return false;
-    const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
-    if (active && active->syncStatus != IssuerSyncStatus::synced)
-        co_return false;
-    m_deps.issuers.saveIssuer(*branch);
-    m_availableBranches = {*branch};
-    if (!ownerKnown)
-        setConfig(m_config.copyWith({.branchOwnerId = branch->id}));
     notify();
     co_return true;
 }
@@ -203,18 +232,15 @@ QCoro::Task<QList<Issuer>> SyncProvider::refreshBranches(IssuerProvider *issuers
     bool fetched = false;
     if (!token.isEmpty()) {
         try {
-            QString baseUrl = m_config.baseUrl();
             const QList<Issuer> listed =
-                (co_await m_deps.branches.fetchBranches(std::move(baseUrl), token))
+                (co_await m_deps.branches.fetchBranches(m_config.baseUrl(), token))
                     .value_or(QList<Issuer>{});
             if (!listed.isEmpty()) {
                 m_availableBranches = listed;
-                if (issuers) {
-                    std::optional<QString> preferredId = m_config.branchOwnerId();
-                    co_await issuers->setBranchesFromCloud(listed, std::move(preferredId));
-                } else {
+                if (issuers)
+                    co_await issuers->setBranchesFromCloud(listed, m_config.branchOwnerId());
+                else
                     m_deps.issuers.saveBranches(listed, m_config.branchOwnerId());
-                }
                 fetched = true;
             }
         } catch (const std::exception &) {
@@ -244,28 +270,30 @@ QCoro::Task<Issuer> SyncProvider::selectActiveBranch(QString branchId,
                                hasOpenCashSession);
 
     std::optional<Issuer> selected;
-    if (issuers)
-        selected =
-            co_await issuers->selectBranch(branchId, hasSaleInProgress, isBusy, hasOpenCashSession);
-    else
-        selected = m_deps.issuers.setActiveBranch(branchId);
-    if (!selected) {
-        for (const Issuer &branch : std::as_const(m_availableBranches)) {
-            if (branch.id == branchId)
-                selected = branch;
+    {
+        const IdentityWrite writing(m_identityWrites);
+        if (issuers)
+            selected = co_await issuers->selectBranch(branchId, hasSaleInProgress, isBusy,
+                                                      hasOpenCashSession);
+        else
+            selected = m_deps.issuers.setActiveBranch(branchId);
+        if (!selected) {
+            for (const Issuer &branch : std::as_const(m_availableBranches)) {
+                if (branch.id == branchId)
+                    selected = branch;
+            }
         }
-    }
-    if (!selected)
-        throw StateError(IssuerProvider::branchNotFoundText);
+        if (!selected)
+            throw StateError(IssuerProvider::branchNotFoundText);
 
-    for (Issuer &branch : m_availableBranches)
-        branch.isActive = branch.id == selected->id;
-    setConfig(m_config.copyWith({.branchOwnerId = selected->id}));
+        for (Issuer &branch : m_availableBranches)
+            branch.isActive = branch.id == selected->id;
+        setConfig(m_config.copyWith({.branchOwnerId = selected->id}));
+    }
     const QString token = m_config.authToken().value_or(QString());
     if (!token.isEmpty()) {
         try {
-            QString baseUrl = m_config.baseUrl();
-            co_await m_deps.multiBranch.activateRemoteBranch(std::move(baseUrl), selected->id,
+            co_await m_deps.multiBranch.activateRemoteBranch(m_config.baseUrl(), selected->id,
                                                              token);
         } catch (const std::exception &) {
             // The switch is local first; the backend learns it at the next activation.
@@ -291,9 +319,8 @@ SyncProvider::fetchBranchSalespersons(std::optional<QString> branchOwnerId)
     const QString token = m_config.authToken().value_or(QString());
     if (!token.isEmpty() && !owner.isEmpty()) {
         try {
-            QString baseUrl = m_config.baseUrl();
             m_salespersons =
-                co_await m_deps.multiBranch.fetchSalespersons(std::move(baseUrl), owner, token);
+                co_await m_deps.multiBranch.fetchSalespersons(m_config.baseUrl(), owner, token);
             notify();
         } catch (const std::exception &) {
         }
@@ -372,11 +399,9 @@ QCoro::Task<SalespersonAccount> SyncProvider::createBranchSalesperson(QString br
     if (!token.isEmpty()) {
         if (const std::optional<QString> bound = co_await ownerAfterIssuerSync())
             owner = *bound;
-        QString baseUrl = m_config.baseUrl();
-        QString currentToken = m_config.authToken().value_or(token);
         created = co_await m_deps.multiBranch.createSalesperson(
-            std::move(baseUrl), owner, input.cpf, input.email, input.name, password, input.phone,
-            std::move(currentToken));
+            m_config.baseUrl(), owner, input.cpf, input.email, input.name, password, input.phone,
+            m_config.authToken().value_or(token));
     } else {
         created = {.id = localSalespersonId(m_deps.clock()),
                    .name = input.name,
@@ -416,12 +441,10 @@ SyncProvider::updateBranchSalesperson(QString branchOwnerId,
                                .phone = input.phone,
                                .email = input.email};
     const QString token = m_config.authToken().value_or(QString());
-    if (!token.isEmpty() && !owner.isEmpty()) {
-        QString baseUrl = m_config.baseUrl();
+    if (!token.isEmpty() && !owner.isEmpty())
         updated = co_await m_deps.multiBranch.updateSalesperson(
-            std::move(baseUrl), owner, input.cpf, input.email, input.name, password, input.phone,
+            m_config.baseUrl(), owner, input.cpf, input.email, input.name, password, input.phone,
             salespersonId, token);
-    }
     if (password)
         writeMirror(updated, *password, owner);
     for (SalespersonAccount &listed : m_salespersons) {
@@ -441,8 +464,7 @@ QCoro::Task<bool> SyncProvider::deactivateBranchSalesperson(QString branchOwnerI
     if (!token.isEmpty() && !owner.isEmpty()) {
         bool accepted = false;
         try {
-            QString baseUrl = m_config.baseUrl();
-            accepted = co_await m_deps.multiBranch.deactivateSalesperson(std::move(baseUrl), owner,
+            accepted = co_await m_deps.multiBranch.deactivateSalesperson(m_config.baseUrl(), owner,
                                                                          salespersonId, token);
         } catch (const std::exception &) {
         }
@@ -467,12 +489,9 @@ SyncProvider::uploadDigitalCertificate(QByteArray certificate, QString fileName,
         co_await syncIssuer();
     if (!hasText(m_config.branchOwnerId()))
         throw SyncError(QStringLiteral("ERROR_BRANCH_NOT_FOUND"));
-    QString baseUrl = m_config.baseUrl();
-    QString owner = *m_config.branchOwnerId();
-    QString token = m_config.authToken().value_or(QString());
     co_return co_await m_deps.multiBranch.uploadDigitalCertificate(
-        std::move(baseUrl), std::move(owner), std::move(certificate), fileName, password,
-        std::move(token));
+        m_config.baseUrl(), *m_config.branchOwnerId(), std::move(certificate), fileName, password,
+        m_config.authToken().value_or(QString()));
 }
 
 QCoro::Task<std::optional<DigitalCertificateInfo>> SyncProvider::fetchDigitalCertificate()
@@ -484,11 +503,8 @@ QCoro::Task<std::optional<DigitalCertificateInfo>> SyncProvider::fetchDigitalCer
         co_await syncIssuer();
     if (!hasText(m_config.branchOwnerId()))
         co_return std::nullopt;
-    QString baseUrl = m_config.baseUrl();
-    QString owner = *m_config.branchOwnerId();
-    QString token = m_config.authToken().value_or(QString());
     co_return co_await m_deps.multiBranch.fetchDigitalCertificate(
-        std::move(baseUrl), std::move(owner), std::move(token));
+        m_config.baseUrl(), *m_config.branchOwnerId(), m_config.authToken().value_or(QString()));
 }
 
 } // namespace pellacorda

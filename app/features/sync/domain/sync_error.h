@@ -11,4 +11,12 @@ public:
     using GeneralError::GeneralError;
 };
 
+// The backend answered with a failure of its own (5xx): like a lost connection, nothing further
+// is worth asking it now.
+class BackendUnavailableError : public SyncError
+{
+public:
+    using SyncError::SyncError;
+};
+
 } // namespace pellacorda

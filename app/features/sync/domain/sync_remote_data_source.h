@@ -54,10 +54,12 @@ public:
                          QString accessToken) = 0;
 
     // The issuer created as a branch of the account, or none when the exchange broke; a refusal
-    // or a time-out raises BranchSyncException.
+    // or a time-out raises BranchSyncException. A backend that stops answering while the
+    // branch's locations are looked up raises its transport failure.
     virtual QCoro::Task<std::optional<Issuer>>
     createRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
-    // The branch as the backend stored it; none when it did not (never raises).
+    // The branch as the backend stored it; none when it did not. Raises only when the backend
+    // did not answer (no connection, the time limit).
     virtual QCoro::Task<std::optional<Issuer>>
     updateRemoteBranch(QString baseUrl, Issuer issuer, QString accessToken) = 0;
     // Makes the branch the account's active one; false when no address accepted.

@@ -3,6 +3,8 @@
 // Small pieces every request of the sync's backend client is built from.
 #include "core/domain/errors.h"
 #include "core/network/http_exchange.h"
+#include "features/sync/domain/branch_sync_exception.h"
+#include "features/sync/domain/sync_error.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -70,6 +72,28 @@ inline const nlohmann::ordered_json *listIn(const nlohmann::ordered_json &json)
 inline bool isSuccess(const HttpResponse &response)
 {
     return response.statusCode == 200 || response.statusCode == 201;
+}
+
+// The backend did not answer: no connection, the time limit ran out (the branch creation's own
+// timeout included), or a server failure. Asking it again at once would only wait once more.
+inline bool isUnanswered(const std::exception &error)
+{
+    if (const auto *transport = dynamic_cast<const HttpTransportError *>(&error))
+        return transport->kind() == HttpTransportError::Kind::connection ||
+               transport->kind() == HttpTransportError::Kind::timeout;
+    if (dynamic_cast<const BackendUnavailableError *>(&error))
+        return true;
+    if (const auto *branch = dynamic_cast<const BranchSyncException *>(&error))
+        return !branch->statusCode();
+    const auto *sync = dynamic_cast<const SyncError *>(&error);
+    return sync && sync->message() == QStringLiteral("ERROR_TIMEOUT");
+}
+
+// A server failure ends the exchange as if the backend had not answered.
+inline void requireServerAnswered(const HttpResponse &response)
+{
+    if (response.statusCode >= 500)
+        throw BackendUnavailableError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
 }
 
 } // namespace pellacorda::BackendRequests

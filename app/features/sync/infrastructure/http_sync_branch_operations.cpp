@@ -230,10 +230,9 @@ QCoro::Task<Issuer> HttpSyncRemoteDataSource::prepareIssuerForRemoteBranch(const
     const QString uf = address.state.trimmed().toUpper();
     if (!uf.isEmpty()) {
         try {
-            HttpRequest request = jsonRequest(
+            const HttpResponse response = co_await exchange(jsonRequest(
                 "GET", QUrl(base + QStringLiteral("/api/v1/state-location/?uf=") + queryValue(uf)),
-                token, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+                token, m_timeout));
             if (response.statusCode == 200) {
                 QList<Json> states;
                 for (const Json &state : extractJsonList(decodeBody(response)))
@@ -244,8 +243,11 @@ QCoro::Task<Issuer> HttpSyncRemoteDataSource::prepareIssuerForRemoteBranch(const
                     ufCode = JsonValues::text(*chosen, "uf_code").value_or(QString());
                 }
             }
-        } catch (const std::exception &) {
-            // The backend finds the state itself, or refuses the branch with its reason.
+        } catch (const std::exception &error) {
+            // The backend finds the state itself, or refuses the branch with its reason; one
+            // that does not answer is not asked on.
+            if (isUnanswered(error))
+                throw;
         }
     }
 
@@ -275,15 +277,16 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::findCityLocation(
             query += QStringLiteral("&uf_code=") + queryValue(ufCode);
         QList<Json> found;
         try {
-            HttpRequest request =
+            const HttpResponse response = co_await exchange(
                 jsonRequest("GET", QUrl(base + QStringLiteral("/api/v1/city-location/?") + query),
-                            token, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+                            token, m_timeout));
             if (response.statusCode != 200)
                 continue;
             for (const Json &entry : extractJsonList(decodeBody(response)))
                 found.append(entry);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            if (isUnanswered(error))
+                throw;
             continue;
         }
         if (found.isEmpty())
@@ -323,11 +326,13 @@ QCoro::Task<> HttpSyncRemoteDataSource::seedDefaultBranchResources(const QString
         Json body = Json::object();
         body["name"] = name.toStdString();
         try {
-            HttpRequest request = jsonRequest("POST", withOwner(base, path, branchId), token,
-                                              m_timeout, bodyOf(body));
-            co_await exchange(std::move(request));
-        } catch (const std::exception &) {
-            // A missing default only means the first product creates it.
+            co_await exchange(jsonRequest("POST", withOwner(base, path, branchId), token, m_timeout,
+                                          bodyOf(body)));
+        } catch (const std::exception &error) {
+            // A missing default only means the first product creates it; the branch itself
+            // exists, so a backend that stopped answering only ends the seeding.
+            if (isUnanswered(error))
+                break;
         }
     }
 }
@@ -409,9 +414,8 @@ HttpSyncRemoteDataSource::updateRemoteBranch(QString baseUrl, Issuer issuer, QSt
         const QString base = sanitizeUrl(baseUrl);
         const Issuer prepared = co_await prepareIssuerForRemoteBranch(base, issuer, accessToken);
         const QUrl url(base + QStringLiteral("/api/v1/branches/") + pathSegment(id) + u'/');
-        HttpRequest request = jsonRequest("PUT", url, accessToken, m_branchWriteTimeout,
-                                          bodyOf(prepared.toApiJson()));
-        const HttpResponse response = co_await exchange(std::move(request));
+        const HttpResponse response = co_await exchange(jsonRequest(
+            "PUT", url, accessToken, m_branchWriteTimeout, bodyOf(prepared.toApiJson())));
         if (isSuccess(response)) {
             const std::optional<Json> answer = parsed(response);
             if (answer && answer->is_object())
@@ -424,8 +428,10 @@ HttpSyncRemoteDataSource::updateRemoteBranch(QString baseUrl, Issuer issuer, QSt
                                               .arg(url.toString())
                                               .arg(response.statusCode) +
                                           (message ? QStringLiteral(" — ") + *message : QString()));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The edit stays pending here and is sent again by the next sync.
+        if (isUnanswered(error))
+            throw;
     }
     co_return std::nullopt;
 }
@@ -441,10 +447,9 @@ QCoro::Task<bool> HttpSyncRemoteDataSource::activateRemoteBranch(QString baseUrl
     for (const QString &prefix :
          {QStringLiteral("/api/v1/branches/"), QStringLiteral("/branches/")}) {
         try {
-            HttpRequest request = jsonRequest(
+            const HttpResponse response = co_await exchange(jsonRequest(
                 "PUT", QUrl(base + prefix + pathSegment(id) + QStringLiteral("/active/")),
-                accessToken, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+                accessToken, m_timeout));
             if (response.statusCode == 200 || response.statusCode == 204)
                 co_return true;
         } catch (const std::exception &) {
@@ -463,9 +468,8 @@ QCoro::Task<QList<SalespersonAccount>> HttpSyncRemoteDataSource::fetchSalesperso
     for (const QString &path :
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         try {
-            HttpRequest request =
-                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+            const HttpResponse response = co_await exchange(
+                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout));
             if (response.statusCode != 200)
                 continue;
             const std::optional<QList<Json>> objects = listObjects(response);
@@ -507,9 +511,8 @@ QCoro::Task<SalespersonAccount> HttpSyncRemoteDataSource::createSalesperson(QStr
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         HttpResponse response;
         try {
-            HttpRequest request = jsonRequest("POST", withOwner(base, path, owner), accessToken,
-                                              m_timeout, bodyOf(body));
-            response = co_await exchange(std::move(request));
+            response = co_await exchange(jsonRequest("POST", withOwner(base, path, owner),
+                                                     accessToken, m_timeout, bodyOf(body)));
         } catch (const std::exception &error) {
             remembered = isTimeout(error) ? std::make_exception_ptr(GeneralError(QStringLiteral(
                                                 "Tempo limite excedido ao cadastrar vendedor.")))
@@ -566,9 +569,9 @@ HttpSyncRemoteDataSource::updateSalesperson(QString baseUrl,
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         HttpResponse response;
         try {
-            HttpRequest request = jsonRequest("PUT", withOwner(base, prefix + id + u'/', owner),
-                                              accessToken, m_timeout, bodyOf(body));
-            response = co_await exchange(std::move(request));
+            response =
+                co_await exchange(jsonRequest("PUT", withOwner(base, prefix + id + u'/', owner),
+                                              accessToken, m_timeout, bodyOf(body)));
         } catch (const std::exception &) {
             remembered = std::current_exception();
             continue;
@@ -604,10 +607,9 @@ QCoro::Task<bool> HttpSyncRemoteDataSource::deactivateSalesperson(QString baseUr
          {QStringLiteral("/api/v1/salespersons/%1/"), QStringLiteral("/salespersons/%1/"),
           QStringLiteral("/api/v1/salespersons/%1/active/")}) {
         try {
-            HttpRequest request =
+            const HttpResponse response = co_await exchange(
                 jsonRequest("DELETE", withOwner(base, pattern.arg(pathSegment(id)), owner),
-                            accessToken, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+                            accessToken, m_timeout));
             if (response.statusCode == 200 || response.statusCode == 204)
                 co_return true;
         } catch (const std::exception &) {
@@ -676,9 +678,8 @@ HttpSyncRemoteDataSource::fetchDigitalCertificate(QString baseUrl,
     for (const QString &path :
          {QStringLiteral("/api/v1/certificates/"), QStringLiteral("/certificates/")}) {
         try {
-            HttpRequest request =
-                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout);
-            const HttpResponse response = co_await exchange(std::move(request));
+            const HttpResponse response = co_await exchange(
+                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout));
             if (response.statusCode != 200)
                 continue;
             const QString text = decodeBody(response).trimmed();

@@ -127,9 +127,8 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
     headers.append({QByteArray("X-Client-Platform"), QByteArray("desktop")});
     const QByteArray body =
         bodyOf({{"email", email.toStdString()}, {"password", password.toStdString()}});
-    QByteArray post = "POST";
-    QUrl tokenUrl = endpoint(base, QStringLiteral("/api/token/"), origin);
-    const HttpResponse login = co_await send(std::move(post), std::move(tokenUrl), headers, body);
+    const HttpResponse login =
+        co_await send("POST", endpoint(base, QStringLiteral("/api/token/"), origin), headers, body);
     if (login.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_AUTH_INVALID_CREDENTIALS"));
     if (login.statusCode != 200)
@@ -145,8 +144,13 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
         throw SyncError(QStringLiteral("ERROR_CONNECTION"));
     credentials.refreshToken = JsonValues::text(tokens, "refresh").value_or(QString());
 
-    co_await readProfile(base, credentials);
-    co_await readBranchAndPaymentMethods(base, credentials);
+    // The login stands on its token; once the backend stops answering it is asked nothing more.
+    try {
+        co_await readProfile(base, credentials);
+        co_await readBranchAndPaymentMethods(base, credentials);
+    } catch (const std::exception &) {
+        credentials.backendStoppedAnswering = true;
+    }
     co_return credentials;
 }
 
@@ -156,11 +160,8 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
     const QString token = credentials.accessToken;
     // The login stands without a profile; what was read before a failure is kept.
     try {
-        QByteArray get = "GET";
-        QUrl usersUrl = endpoint(base, QStringLiteral("/api/v1/users/"));
-        HttpHeaders headers = jsonHeaders(token);
-        const HttpResponse response =
-            co_await send(std::move(get), std::move(usersUrl), std::move(headers));
+        const HttpResponse response = co_await send(
+            "GET", endpoint(base, QStringLiteral("/api/v1/users/")), jsonHeaders(token));
         if (response.statusCode != 200)
             co_return;
         const std::optional<Json> profile = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -182,7 +183,9 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
         } else {
             credentials.branchOwnerId = JsonValues::text(*salesperson, "branch_owner");
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
     }
 }
 
@@ -193,11 +196,8 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
     // Both are best effort: a failure in either ends both, and the login keeps what it has.
     try {
         if (credentials.branchOwnerId.value_or(QString()).isEmpty()) {
-            QByteArray get = "GET";
-            QUrl branchesUrl = endpoint(base, QStringLiteral("/api/v1/branches/"));
-            HttpHeaders headers = jsonHeaders(token);
-            const HttpResponse response =
-                co_await send(std::move(get), std::move(branchesUrl), std::move(headers));
+            const HttpResponse response = co_await send(
+                "GET", endpoint(base, QStringLiteral("/api/v1/branches/")), jsonHeaders(token));
             if (response.statusCode == 200) {
                 const Json branches = decodeJson(QString::fromUtf8(response.body).trimmed());
                 if (const Json *list = listIn(branches)) {
@@ -213,23 +213,20 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
             }
         }
         const HttpHeaders bearerOnly{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
-        QByteArray get = "GET";
-        QUrl methodsUrl = endpoint(base, QStringLiteral("/api/v1/payment-methods/"));
-        const HttpResponse methods =
-            co_await send(std::move(get), std::move(methodsUrl), bearerOnly);
+        const HttpResponse methods = co_await send(
+            "GET", endpoint(base, QStringLiteral("/api/v1/payment-methods/")), bearerOnly);
         if (methods.statusCode == 200)
             m_paymentMethodIds = parsePaymentMethods(methods.bodyText());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
     }
 }
 
 QCoro::Task<QList<Customer>> HttpSyncRemoteDataSource::fetchCustomers(QString baseUrl)
 {
-    QByteArray get = "GET";
-    QUrl clientsUrl = endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/"));
-    HttpHeaders headers = jsonHeaders();
-    const HttpResponse response =
-        co_await send(std::move(get), std::move(clientsUrl), std::move(headers));
+    const HttpResponse response = co_await send(
+        "GET", endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/")), jsonHeaders());
     if (response.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
     if (response.statusCode != 200)
@@ -289,11 +286,8 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
             backendIds.insert(customer.id(), idByDocument.value(document));
             continue;
         }
-        QByteArray post = "POST";
-        HttpHeaders headers = jsonHeaders(accessToken);
-        QByteArray body = bodyOf(customerCreateRequest(customer));
-        const HttpResponse response =
-            co_await send(std::move(post), createUrl, std::move(headers), std::move(body));
+        const HttpResponse response = co_await send("POST", createUrl, jsonHeaders(accessToken),
+                                                    bodyOf(customerCreateRequest(customer)));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (!isSuccess(response))
@@ -312,8 +306,7 @@ HttpSyncRemoteDataSource::fetchNameTable(const QUrl &url, const HttpHeaders &hea
 {
     QMap<QString, QString> idByName;
     try {
-        QByteArray get = "GET";
-        const HttpResponse response = co_await send(std::move(get), url, headers);
+        const HttpResponse response = co_await send("GET", url, headers);
         if (response.statusCode != 200)
             co_return idByName;
         for (const Json &item : extractJsonList(decodeBody(response))) {
@@ -340,9 +333,7 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::createNamed(
     try {
         Json request = Json::object();
         request["name"] = name.toStdString();
-        QByteArray post = "POST";
-        QByteArray body = bodyOf(request);
-        const HttpResponse response = co_await send(std::move(post), url, headers, std::move(body));
+        const HttpResponse response = co_await send("POST", url, headers, bodyOf(request));
         if (!isSuccess(response))
             co_return std::nullopt;
         const std::optional<Json> created = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -414,15 +405,11 @@ HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
             const QUrl productUrl = endpoint(
                 base, QStringLiteral("/api/v1/products/") + pathSegment(product.id()) + u'/',
                 owner);
-            QByteArray put = "PUT";
-            response = co_await send(std::move(put), productUrl, headers, body);
-            if (response.statusCode == 404) {
-                QByteArray post = "POST";
-                response = co_await send(std::move(post), productsUrl, headers, body);
-            }
+            response = co_await send("PUT", productUrl, headers, body);
+            if (response.statusCode == 404)
+                response = co_await send("POST", productsUrl, headers, body);
         } else {
-            QByteArray post = "POST";
-            response = co_await send(std::move(post), productsUrl, headers, body);
+            response = co_await send("POST", productsUrl, headers, body);
         }
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
@@ -445,9 +432,7 @@ QCoro::Task<QList<Product>> HttpSyncRemoteDataSource::fetchProducts(QString base
     QList<Product> products;
     QSet<QString> seen;
     for (int read = 0; page && read < maxProductPages; ++read) {
-        QByteArray get = "GET";
-        HttpHeaders headers = jsonHeaders();
-        const HttpResponse response = co_await send(std::move(get), *page, std::move(headers));
+        const HttpResponse response = co_await send("GET", *page, jsonHeaders());
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (response.statusCode != 200)
@@ -494,11 +479,8 @@ QCoro::Task<int> HttpSyncRemoteDataSource::pushSales(QString baseUrl,
         const QString ownId = sale.branchOwnerId().value_or(QString()).trimmed();
         const QUrl url = endpoint(base, QStringLiteral("/api/v1/sales/"),
                                   ownerQuery(ownId.isEmpty() ? branchOwnerId : ownId));
-        QByteArray post = "POST";
-        HttpHeaders headers = jsonHeaders();
-        QByteArray body = bodyOf(saleUploadRequest(sale, paymentMethodId));
-        const HttpResponse response =
-            co_await send(std::move(post), url, std::move(headers), std::move(body));
+        const HttpResponse response = co_await send(
+            "POST", url, jsonHeaders(), bodyOf(saleUploadRequest(sale, paymentMethodId)));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (!isSuccess(response))
@@ -550,45 +532,48 @@ const Json *salespersonBranchIn(const Json &profile)
 
 } // namespace
 
+QCoro::Task<std::optional<HttpResponse>>
+HttpSyncRemoteDataSource::askBranchRoute(QUrl url, HttpHeaders headers)
+{
+    QByteArray method("GET");
+    try {
+        const HttpResponse response =
+            co_await send(std::move(method), std::move(url), std::move(headers));
+        requireServerAnswered(response);
+        co_return response;
+    } catch (const std::exception &error) {
+        if (isUnanswered(error))
+            throw;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QList<Issuer>>>
 HttpSyncRemoteDataSource::fetchBranches(QString baseUrl, QString accessToken)
 {
     const QString base = sanitizeUrl(baseUrl);
     const HttpHeaders headers = jsonHeaders(accessToken);
-    bool firstAnsweredEmpty = false;
+    const QString profilePath = QStringLiteral("/api/v1/users/");
     const QStringList paths{QStringLiteral("/api/v1/branches/"),
                             QStringLiteral("/api/v1/users/get-active-branch/"),
-                            QStringLiteral("/branches/")};
+                            QStringLiteral("/branches/"), profilePath};
+    // Each address once, the next one only where this one does not exist: an address that
+    // answered has said what there is, and a backend that did not answer is not asked again.
     for (const QString &path : paths) {
-        try {
-            QByteArray get = "GET";
-            QUrl url = endpoint(base, path);
-            const HttpResponse response = co_await send(std::move(get), std::move(url), headers);
-            if (response.statusCode != 200)
-                continue;
-            const std::optional<QList<Issuer>> branches = branchesOf(response);
-            if (branches && !branches->isEmpty())
-                co_return branches;
-            if (branches && path == paths.first())
-                firstAnsweredEmpty = true;
-        } catch (const std::exception &) {
-        }
+        QUrl url = endpoint(base, path);
+        HttpHeaders routeHeaders = headers;
+        const std::optional<HttpResponse> response =
+            co_await askBranchRoute(std::move(url), std::move(routeHeaders));
+        if (response && response->statusCode == 404)
+            continue;
+        if (!response || response->statusCode != 200)
+            co_return std::nullopt;
+        if (path != profilePath)
+            co_return branchesOf(*response);
+        const std::optional<Json> profile = JsonValues::parseObject(decodeBody(*response).toUtf8());
+        if (const Json *owner = profile ? salespersonBranchIn(*profile) : nullptr)
+            co_return QList<Issuer>{Issuer::fromApiJson(*owner)};
     }
-    try {
-        QByteArray get = "GET";
-        QUrl usersUrl = endpoint(base, QStringLiteral("/api/v1/users/"));
-        const HttpResponse response = co_await send(std::move(get), std::move(usersUrl), headers);
-        if (response.statusCode == 200) {
-            const std::optional<Json> profile =
-                JsonValues::parseObject(decodeBody(response).toUtf8());
-            if (const Json *owner = profile ? salespersonBranchIn(*profile) : nullptr)
-                co_return QList<Issuer>{Issuer::fromApiJson(*owner)};
-        }
-    } catch (const std::exception &) {
-    }
-    // Only a list the backend actually answered says the account has no branch.
-    if (firstAnsweredEmpty)
-        co_return QList<Issuer>{};
     co_return std::nullopt;
 }
 

@@ -85,10 +85,10 @@ public:
     // be uploaded; the first refused sale ends the call.
     QCoro::Task<int>
     pushSales(QString baseUrl, std::optional<QString> branchOwnerId, QList<Sale> sales) override;
-    // The branches of "/api/v1/branches/", else of "/api/v1/users/get-active-branch/", else of
-    // "/branches/", switched-off ones (status 2) left out; else the salesperson's branch of the
-    // profile. An empty list only when the first address answered a list and nothing was found;
-    // none when nothing could be read.
+    // The branches of "/api/v1/branches/" (switched-off ones, status 2, left out), asking
+    // "/api/v1/users/get-active-branch/", "/branches/" and then the profile's salesperson branch
+    // only while an address answers 404. None when the answer could not be read; raises when the
+    // backend did not answer (BackendRequests::isUnanswered).
     QCoro::Task<std::optional<QList<Issuer>>> fetchBranches(QString baseUrl,
                                                             QString accessToken) override;
 
@@ -158,7 +158,11 @@ private:
     // "ERROR_TIMEOUT", every other failure passes on.
     QCoro::Task<HttpResponse>
     send(QByteArray method, QUrl url, HttpHeaders headers, QByteArray body = {});
-    // The login's best-effort steps, filling in what they learn.
+    // One branch address: none for a failed exchange that says nothing; raises when the backend
+    // did not answer, a server failure included.
+    QCoro::Task<std::optional<HttpResponse>> askBranchRoute(QUrl url, HttpHeaders headers);
+    // The login's best-effort steps, filling in what they learn; they raise only when the backend
+    // did not answer.
     QCoro::Task<> readProfile(const QString &base, AuthCredentials &credentials);
     QCoro::Task<> readBranchAndPaymentMethods(const QString &base, AuthCredentials &credentials);
     QCoro::Task<QMap<QString, QString>>

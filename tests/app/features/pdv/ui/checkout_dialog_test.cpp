@@ -1095,5 +1095,50 @@ TEST(CheckoutDialogTest, everyStateKeepsTheTotalAndTheConfirmButtonInSight)
         }
 }
 
+// A sale and at once the next, while a sync run waits on a backend whose answers come in 1 s, at
+// the 8 s limit or never (in proportion to a shorter limit): neither confirmation is refused.
+TEST(CheckoutDialogTest, aSaleRightAfterASaleIsConfirmedWhileARunWaitsOnTheBackend)
+{
+    constexpr auto limit = std::chrono::milliseconds(1600);
+    struct Row
+    {
+        const char *name;
+        std::chrono::milliseconds hold;
+        bool neverAnswers;
+    };
+    const std::vector<Row> rows = {
+        {"answers in 1 s", limit / 8, false},
+        {"answers at the limit", limit + std::chrono::milliseconds(200), false},
+        {"never answers", std::chrono::milliseconds(0), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Checkout f;
+        fixtures::SignedInCounterCloud cloud(f, limit);
+        ASSERT_TRUE(cloud.signedIn);
+        f.sync = &cloud.provider;
+        cloud.backend.answerHold = row.hold;
+        cloud.backend.neverAnswers = row.neverAnswers;
+        cloud.provider.requestBackgroundSync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cloud.backend.requests().empty(); }, 2000));
+
+        for (int sale = 1; sale <= 2; ++sale) {
+            SCOPED_TRACE(sale);
+            if (sale > 1) {
+                f.pdv.addItem(fixtures::cartProduct(QStringLiteral("p1"), 21.15));
+                f.pdv.addItem(fixtures::cartProduct(QStringLiteral("p1"), 21.15));
+            }
+            f.open();
+            const bool runWaits = cloud.provider.status() == SyncStatusState::inProgress;
+            f.key(Qt::Key_Return);
+            EXPECT_TRUE(runWaits);
+            ASSERT_TRUE(f.outcome->finished) << f.error().toStdString();
+            EXPECT_EQ(f.storedSales(), sale);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cloud.provider.status() != SyncStatusState::inProgress; }, 4000));
+    }
+}
+
 } // namespace
 } // namespace pellacorda

@@ -208,22 +208,29 @@ TEST(SyncProvider, RequestsDuringARunCauseExactlyOneMoreRun)
     EXPECT_EQ(provider.status(), SyncStatusState::success);
 }
 
-TEST(SyncProvider, ConnectingLastsUntilTheProductsStep)
+// A run asks the backend with the counter free; only the sign-in holds it while it connects.
+TEST(SyncProvider, OnlyTheSignInHoldsTheCounterWhileItConnects)
 {
     SyncFixture fixture;
-    fixture.signIn();
     SyncProvider &provider = fixture.provider();
+    provider.updateConfig(fixture.base());
     std::vector<std::pair<QString, bool>> seen;
     QObject::connect(&provider, &SyncProvider::changed, [&] {
         seen.emplace_back(provider.progressMessage().value_or(""), provider.isConnecting());
     });
-
-    awaitTask(provider.syncAll());
-
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[0], std::make_pair(QStringLiteral("Conectando ao Pellacorda..."), true));
-    EXPECT_EQ(seen[1], std::make_pair(QStringLiteral("Enviando produtos alterados..."), false));
+    ASSERT_TRUE(awaitTask(
+        provider.authenticateApi(fixture.cloud.account().email, fixture.cloud.account().password)));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(QStringLiteral("Conectando ao Pellacorda..."), true));
     EXPECT_FALSE(provider.isConnecting());
+
+    seen.clear();
+    awaitTask(provider.syncAll());
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(QStringLiteral("Conectando ao Pellacorda..."), false));
+    EXPECT_EQ(seen[1], std::make_pair(QStringLiteral("Enviando produtos alterados..."), false));
+    for (const auto &[message, held] : seen)
+        EXPECT_FALSE(held) << message.toStdString();
 }
 
 TEST(SyncProvider, TimerRequestsRunsUntilDisposed)

@@ -4,6 +4,7 @@
 #include "core/network/authenticated_http_client.h"
 #include "features/sync/domain/backend_id.h"
 #include "features/sync/domain/sync_error.h"
+#include "features/sync/infrastructure/backend_requests.h"
 #include "features/sync/infrastructure/file_exchange_service.h"
 #include "support/await_task.h"
 #include "support/customer_fixture.h"
@@ -697,19 +698,20 @@ TEST(HttpSyncRemoteDataSource, ASaleCutWhileBeingSentIsNeitherCountedNorStored)
     EXPECT_EQ(fixture.cloud.sales.size(), 1u);
 }
 
-// What the backend's three branch addresses and the profile answer, and the branch ids read from
-// them: "none" stands for a list that could not be read at all.
-TEST(HttpSyncRemoteDataSource, BranchesComeFromTheFirstAddressThatListsOne)
+// What the backend's three branch addresses and the profile answer, the branch ids read from them
+// ("none": nothing could be read; "unanswered": the call raised as for a backend that did not
+// answer) and how many addresses were asked: the next one only after a 404.
+TEST(HttpSyncRemoteDataSource, BranchesComeFromTheFirstAddressThatExists)
 {
     const Json listed = Json::array({{{"id", "b1"}, {"status", 1}},
                                      {{"id", "off"}, {"status", 2}},
                                      "not a branch",
                                      {{"id", "b2"}}});
-    const Json allOff = Json::array({{{"id", "off"}, {"status", 2}}});
     const Json salesperson = {{"id", "7"},
                               {"salesperson", {{"branch_owner", {{"id", "sp-branch"}}}}}};
-    const FakeResponse failed = FakeResponse::json(500, {{"detail", "boom"}});
     const FakeResponse absent = FakeResponse::json(404, {{"detail", "Not found."}});
+    FakeResponse held = FakeResponse::json(200, listed);
+    held.delay = 1500ms;
     struct Row
     {
         const char *name;
@@ -718,24 +720,35 @@ TEST(HttpSyncRemoteDataSource, BranchesComeFromTheFirstAddressThatListsOne)
         FakeResponse legacy;
         FakeResponse profile;
         QString expected;
+        std::size_t asked;
     };
     const auto ok = [](const Json &body) { return FakeResponse::json(200, body); };
     const std::vector<Row> rows = {
-        {"a bare list, switched-off branches left out", ok(listed), absent, absent, absent,
-         "b1,b2"},
-        {"a list under results", ok({{"results", listed}}), absent, absent, absent, "b1,b2"},
-        {"the first fails, the second lists", failed, ok(listed), absent, absent, "b1,b2"},
-        {"the third lists", absent, ok(Json::array()), ok(listed), absent, "b1,b2"},
-        {"only switched-off branches, the salesperson's branch", ok(allOff), absent, absent,
-         ok(salesperson), "sp-branch"},
-        {"an empty answer, no salesperson", ok(Json::array()), absent, absent, ok({{"id", "7"}}),
-         ""},
-        {"an object without results", ok({{"branches", listed}}), absent, absent, absent, "none"},
-        {"a body that is not UTF-8", FakeResponse::text(200, "[{\"id\": \"\xff\"}]"), absent,
-         absent, absent, "none"},
-        {"every address fails", failed, failed, failed, failed, "none"},
-        {"the first empty, the second fails", ok(Json::array()), failed, absent, failed, ""},
-        {"the first fails, the second empty", failed, ok(Json::array()), absent, absent, "none"},
+        {"a bare list, switched-off branches left out", ok(listed), absent, absent, absent, "b1,b2",
+         1},
+        {"a list under results", ok({{"results", listed}}), absent, absent, absent, "b1,b2", 1},
+        {"the first does not exist, the second lists", absent, ok(listed), absent, absent, "b1,b2",
+         2},
+        {"only the third exists", absent, absent, ok(listed), absent, "b1,b2", 3},
+        {"no list address exists, the salesperson's branch", absent, absent, absent,
+         ok(salesperson), "sp-branch", 4},
+        {"no list address exists, a profile without a branch", absent, absent, absent,
+         ok({{"id", "7"}}), "none", 4},
+        {"nothing exists", absent, absent, absent, absent, "none", 4},
+        {"an empty list is the backend's answer", ok(Json::array()), ok(listed), absent, absent, "",
+         1},
+        {"an object without results", ok({{"branches", listed}}), ok(listed), absent, absent,
+         "none", 1},
+        {"a body that is not UTF-8", FakeResponse::text(200, "[{\"id\": \"\xff\"}]"), ok(listed),
+         absent, absent, "none", 1},
+        {"a refusal is an answer", FakeResponse::json(403, {{"detail", "no"}}), ok(listed), absent,
+         absent, "none", 1},
+        {"a server failure", FakeResponse::json(503, {{"detail", "down"}}), ok(listed), absent,
+         absent, "unanswered", 1},
+        {"a first address that does not answer in time", held, ok(listed), absent, absent,
+         "unanswered", 1},
+        {"a later address that does not answer in time", absent, held, ok(listed), absent,
+         "unanswered", 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -744,12 +757,20 @@ TEST(HttpSyncRemoteDataSource, BranchesComeFromTheFirstAddressThatListsOne)
         fixture.backend.on("GET", "/api/v1/users/get-active-branch/", row.activeBranch);
         fixture.backend.on("GET", "/branches/", row.legacy);
         fixture.backend.on("GET", "/api/v1/users/", row.profile);
-        const std::optional<QList<Issuer>> branches =
-            awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1"));
-        QStringList ids;
-        for (const Issuer &branch : branches.value_or(QList<Issuer>{}))
-            ids.append(branch.id);
-        EXPECT_EQ(branches ? ids.join(u',') : QStringLiteral("none"), row.expected);
+        QString outcome;
+        try {
+            const std::optional<QList<Issuer>> branches =
+                awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1"));
+            QStringList ids;
+            for (const Issuer &branch : branches.value_or(QList<Issuer>{}))
+                ids.append(branch.id);
+            outcome = branches ? ids.join(u',') : QStringLiteral("none");
+        } catch (const std::exception &error) {
+            outcome = BackendRequests::isUnanswered(error) ? QStringLiteral("unanswered")
+                                                           : QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(outcome, row.expected);
+        EXPECT_EQ(fixture.backend.requests().size(), row.asked);
     }
 }
 
@@ -763,12 +784,6 @@ TEST(HttpSyncRemoteDataSource, BranchesAreAskedWithTheSessionsToken)
     const auto requests = fixture.requestsTo("/api/v1/branches/");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests.front().header("Authorization"), QByteArray("Bearer access-1"));
-
-    FakeResponse late = FakeResponse::json(200, fixture.cloud.branches);
-    late.delay = 1500ms;
-    fixture.backend.on("GET", "/api/v1/branches/", late);
-    EXPECT_FALSE(awaitTask(fixture.source.fetchBranches(fixture.base(), "access-1")))
-        << "a first address that times out says nothing about the account";
 }
 
 } // namespace
