@@ -66,10 +66,22 @@ void CuttingRelay::relay(QTcpSocket *client)
             *pending += clientSide->readAll();
     });
     connect(server, &QTcpSocket::connected, this, forward);
-    connect(server, &QTcpSocket::readyRead, this, [clientSide, serverSide] {
-        if (clientSide && serverSide)
-            clientSide->write(serverSide->readAll());
-    });
+    connect(server, &QTcpSocket::readyRead, this,
+            [this, clientSide, serverSide, closeBoth, answered = std::make_shared<qint64>(0),
+             answerLimit = m_answerLimit] {
+                if (!clientSide || !serverSide)
+                    return;
+                const QByteArray bytes = serverSide->readAll();
+                if (answerLimit && *answered + bytes.size() > *answerLimit) {
+                    clientSide->write(bytes.left(*answerLimit - *answered));
+                    clientSide->flush();
+                    ++m_cuts;
+                    closeBoth();
+                    return;
+                }
+                *answered += bytes.size();
+                clientSide->write(bytes);
+            });
     // A side that closes closes the other once what it sent has gone through.
     for (const auto &[side, other] :
          {std::pair{clientSide, serverSide}, std::pair{serverSide, clientSide}}) {
