@@ -30,10 +30,7 @@ public:
         open(QIODevice::ReadOnly);
     }
     // A streamed body, read from `source` where it stands.
-    explicit SingleSendBody(QIODevice &source) : m_source(&source)
-    {
-        open(QIODevice::ReadOnly);
-    }
+    explicit SingleSendBody(QIODevice &source) : m_source(&source) { open(QIODevice::ReadOnly); }
 
     bool isSequential() const override { return false; }
     qint64 size() const override
