@@ -1,6 +1,7 @@
 #include "features/sync/application/sync_provider.h"
 
 #include "core/logging/app_logger.h"
+#include "core/network/authenticated_http_client.h"
 #include "core/network/http_exchange.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/json_values.h"
@@ -28,7 +29,8 @@ namespace pellacorda {
 
 namespace {
 
-// A run's failure as the user reads it; a lost connection says the sales are safe here.
+// A run's failure as the user reads it; a lost connection or a failing server says the sales
+// are safe here.
 QString runFailureText(const std::exception &error)
 {
     if (const auto *transport = dynamic_cast<const HttpTransportError *>(&error)) {
@@ -36,6 +38,9 @@ QString runFailureText(const std::exception &error)
             transport->kind() == HttpTransportError::Kind::timeout)
             return SyncProvider::offlineText;
     }
+    if (const auto *renewal = dynamic_cast<const TokenRenewalError *>(&error);
+        renewal && renewal->serverFailed())
+        return SyncProvider::offlineText;
     const QString text = displayTextOf(error);
     static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
     return QString(text).remove(leadingException);

@@ -95,17 +95,29 @@ TEST(SyncProvider, RefusedSaleStopsTheRunAndKeepsTheRestPending)
     EXPECT_EQ(fixture.provider().pendingSalesCount(), 2);
 }
 
-TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
+TEST(SyncProvider, LostConnectionOrFailingServerTellsTheSalesAreSafeHere)
 {
-    for (const auto &[route, fault] : std::vector<std::pair<QString, RouteFault>>{
-             {"/api/v1/products/", {.drop = RouteFault::Drop::beforeStoring}},
-             {"/api/v1/sales/", {.drop = RouteFault::Drop::beforeStoring}},
-         }) {
-        SCOPED_TRACE(route.toStdString());
+    struct Row
+    {
+        const char *name;
+        QString method;
+        QString route;
+        RouteFault fault;
+        bool staleToken = false; // the run's first request meets a 401 and renews the token
+    };
+    const std::vector<Row> rows = {
+        {"catalog dropped", "GET", "/api/v1/products/", {.drop = RouteFault::Drop::beforeStoring}},
+        {"sale dropped", "POST", "/api/v1/sales/", {.drop = RouteFault::Drop::beforeStoring}},
+        {"token renewal answered 502", "POST", "/api/token/refresh/", {.status = 502}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         SyncFixture fixture;
         fixture.signIn();
         fixture.saveSale("s1");
-        fixture.cloud.setFault(route == "/api/v1/sales/" ? "POST" : "GET", route, fault);
+        fixture.cloud.setFault(row.method, row.route, row.fault);
+        if (row.staleToken)
+            fixture.provider().updateAccessToken(QStringLiteral("expired-access"));
 
         const SyncResult result = awaitTask(fixture.provider().syncAll());
 
@@ -115,6 +127,7 @@ TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
             << "the provider keeps the result it handed over";
         EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
         EXPECT_TRUE(fixture.syncedSales().isEmpty());
+        EXPECT_TRUE(fixture.provider().canSyncWithCloud()) << "an outage keeps the session";
     }
 }
 
