@@ -16,6 +16,7 @@
 #include "features/sync/domain/auth_credentials.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/file_exchange_port.h"
+#include "features/sync/domain/sync_error.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
 
@@ -39,7 +40,7 @@ QString runFailureText(const std::exception &error)
             return SyncProvider::offlineText;
     }
     if (const auto *renewal = dynamic_cast<const TokenRenewalError *>(&error);
-        renewal && renewal->serverFailed())
+        (renewal && renewal->serverFailed()) || dynamic_cast<const SyncServerFailure *>(&error))
         return SyncProvider::offlineText;
     const QString text = displayTextOf(error);
     static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
@@ -51,6 +52,11 @@ QString normalizedDocument(const QString &document)
 {
     static const QRegularExpression separators(QStringLiteral("[./\\-\\s]"));
     return document.toUpper().remove(separators);
+}
+
+QString trimmedLowerOf(const QString &text)
+{
+    return text.trimmed().toLower();
 }
 
 QString customerNotOnWebText(const QString &name)
@@ -67,6 +73,39 @@ Customer customerOfSale(const Sale &sale, const QString &id)
                      .name = sale.customerName().value_or(QString()).trimmed(),
                      .cpfCnpj = sale.customerDocument(),
                      .phone = sale.customerPhone()});
+}
+
+QString productLabel(const Product &product)
+{
+    const QString key = product.barcode().trimmed().isEmpty() ? product.code().trimmed()
+                                                              : product.barcode().trimmed();
+    return QStringLiteral("Produto ") + product.name() +
+           (key.isEmpty() ? QString() : QStringLiteral(" (") + key + u')');
+}
+
+QString customerLabel(const QString &name)
+{
+    return QStringLiteral("Cliente ") + name;
+}
+
+QString digitsOf(const std::optional<QString> &text)
+{
+    QString digits;
+    for (const QChar c : text.value_or(QString()))
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
+// A customer without a document is known again by name, phone and e-mail together.
+bool sameUndocumentedPerson(const Customer &a, const Customer &b)
+{
+    return normalizedDocument(a.cpfCnpj().value_or(QString())).isEmpty() &&
+           normalizedDocument(b.cpfCnpj().value_or(QString())).isEmpty() &&
+           trimmedLowerOf(a.name()) == trimmedLowerOf(b.name()) &&
+           digitsOf(a.phone()) == digitsOf(b.phone()) &&
+           trimmedLowerOf(a.email().value_or(QString())) ==
+               trimmedLowerOf(b.email().value_or(QString()));
 }
 
 bool isEligibleForUpload(const Sale &sale)
@@ -199,16 +238,20 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
     if (m_deps.operatorSession.canAdminister())
         co_await syncIssuer();
 
+    m_waiting.clear();
+    m_heldProducts.clear();
+    m_heldCustomers.clear();
     try {
         const QMap<QString, QString> productIds = co_await uploadProducts();
         co_await downloadCatalog();
-        const QList<Customer> backendCustomers = co_await downloadCustomers();
+        const std::optional<QList<Customer>> backendCustomers = co_await downloadCustomers();
         co_await uploadSales(productIds, backendCustomers);
     } catch (const std::exception &error) {
         failure = runFailureText(error);
     }
     if (failure) {
         m_lastResult = SyncResult::failure(*failure);
+        m_lastResult->waiting = m_waiting;
         m_lastError = failure;
         m_status = SyncStatusState::failure;
         m_progressMessage.reset();
@@ -220,8 +263,10 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
 
     m_config = m_config.copyWith({.lastSyncAt = m_deps.clock()});
     co_await refreshPendingSalesCount();
-    co_return endRun(
-        SyncResult::success(paymentMappingWarning().value_or(QStringLiteral("SUCCESS_SYNC"))));
+    SyncResult success =
+        SyncResult::success(paymentMappingWarning().value_or(QStringLiteral("SUCCESS_SYNC")));
+    success.waiting = m_waiting;
+    co_return endRun(std::move(success));
 }
 
 QCoro::Task<> SyncProvider::syncPendingAccounts()
@@ -268,18 +313,43 @@ QCoro::Task<> SyncProvider::syncPendingAccounts()
     }
 }
 
+void SyncProvider::holdBack(const QString &what, const QString &why)
+{
+    const QString entry = what + QStringLiteral(": ") + why;
+    AppLogger::instance().warning(QStringLiteral("SYNC"), QStringLiteral("Aguarda: ") + entry);
+    m_waiting.append(entry);
+}
+
 QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
 {
     setProgress(QStringLiteral("Enviando produtos alterados..."));
     const QList<Product> pending = m_deps.catalog.getPendingSyncProducts();
     if (pending.isEmpty())
         co_return {};
-    const QMap<QString, QString> ids = co_await m_deps.remote.pushProducts(
+    const ProductUpload upload = co_await m_deps.remote.pushProducts(
         m_config.baseUrl(), m_config.branchOwnerId(), pending, m_config.authToken().value_or(""));
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-        m_deps.catalog.markProductSynced(it.key(), it.value());
-        if (it.key() != it.value())
-            productRekeyed(it.key(), it.value());
+    QMap<QString, QString> ids;
+    for (const Product &product : pending) {
+        std::optional<QString> why;
+        if (upload.refusals.contains(product.id())) {
+            why = upload.refusals.value(product.id());
+        } else if (upload.backendIds.contains(product.id())) {
+            const QString backendId = upload.backendIds.value(product.id());
+            // A product the store cannot move waits alone; the backend holds it already and the
+            // next run finds it there by its barcode.
+            try {
+                m_deps.catalog.markProductSynced(product.id(), backendId);
+                ids.insert(product.id(), backendId);
+                if (product.id() != backendId)
+                    productRekeyed(product.id(), backendId);
+            } catch (const std::exception &error) {
+                why = displayTextOf(error);
+            }
+        }
+        if (why) {
+            m_heldProducts.insert(product.id());
+            holdBack(productLabel(product), *why);
+        }
     }
     co_return ids;
 }
@@ -303,24 +373,84 @@ void SyncProvider::productRekeyed(const QString &oldId, const QString &newId)
 QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
-    const QList<Product> products = co_await m_deps.remote.fetchProducts(m_config.baseUrl());
+    const QList<Product> products =
+        linkCatalogToLocal(co_await m_deps.remote.fetchProducts(m_config.baseUrl()));
     // A page at a time, each in its own transaction, the event loop turning in between: a large
     // catalog never holds the counter. A run cut short leaves pages the next run writes again.
     for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
         if (first > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        m_deps.catalog.saveProducts(products.mid(first, catalogWritePage));
+        storeCatalog(products.mid(first, catalogWritePage));
     }
 }
 
-QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
+QList<Product> SyncProvider::linkCatalogToLocal(const QList<Product> &products)
+{
+    QStringList ids;
+    for (const Product &product : products)
+        ids.append(product.id());
+    const QSet<QString> downloaded(ids.cbegin(), ids.cend());
+    QSet<QString> known;
+    for (const Product &product : m_deps.catalog.getProductsByIds(ids))
+        known.insert(product.id());
+    QSet<QString> newBarcodes;
+    QList<Product> kept;
+    for (const Product &product : products) {
+        const QString barcode = product.barcode().trimmed();
+        if (known.contains(product.id()) || barcode.isEmpty()) {
+            kept.append(product);
+            continue;
+        }
+        const std::optional<Product> local =
+            m_deps.catalog.findBarcodeConflict(barcode, product.id());
+        // The backend holds the barcode twice: the copy this computer has stays the only one.
+        if (newBarcodes.contains(barcode) || (local && downloaded.contains(local->id()))) {
+            AppLogger::instance().warning(
+                QStringLiteral("SYNC"),
+                QStringLiteral("Produto repetido no Pellacorda Web ignorado: ") +
+                    productLabel(product));
+            continue;
+        }
+        newBarcodes.insert(barcode);
+        if (local) {
+            try {
+                m_deps.catalog.linkProduct(local->id(), product.id());
+                productRekeyed(local->id(), product.id());
+            } catch (const std::exception &error) {
+                holdBack(productLabel(product), displayTextOf(error));
+                continue;
+            }
+        }
+        kept.append(product);
+    }
+    return kept;
+}
+
+void SyncProvider::storeCatalog(const QList<Product> &products)
+{
+    try {
+        m_deps.catalog.saveProducts(products);
+        return;
+    } catch (const std::exception &) {
+        // One at a time, so that only the products the store refuses wait.
+    }
+    for (const Product &product : products) {
+        try {
+            m_deps.catalog.saveProducts({product});
+        } catch (const std::exception &error) {
+            holdBack(productLabel(product), displayTextOf(error));
+        }
+    }
+}
+
+QCoro::Task<std::optional<QList<Customer>>> SyncProvider::downloadCustomers()
 {
     setProgress(QStringLiteral("Atualizando clientes..."));
     QList<Customer> customers;
     try {
         customers = co_await m_deps.remote.fetchCustomers(m_config.baseUrl());
     } catch (const std::exception &) {
-        co_return {};
+        co_return std::nullopt;
     }
     if (!customers.isEmpty()) {
         try {
@@ -331,8 +461,91 @@ QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
     co_return customers;
 }
 
+QCoro::Task<QMap<QString, QString>>
+SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
+                                 const std::optional<QList<Customer>> &backendCustomers)
+{
+    QSet<QString> backendIds;
+    QMap<QString, QString> idByDocument;
+    for (const Customer &customer : backendCustomers.value_or(QList<Customer>())) {
+        backendIds.insert(customer.id());
+        const QString document = normalizedDocument(customer.cpfCnpj().value_or(QString()));
+        if (!document.isEmpty())
+            idByDocument.insert(document, customer.id());
+    }
+    // An undocumented backend customer is matched once, and only while no customer of this
+    // computer is linked to it.
+    const auto undocumentedTwin = [&](const Customer &customer) -> std::optional<QString> {
+        for (const Customer &candidate : backendCustomers.value_or(QList<Customer>())) {
+            if (backendIds.contains(candidate.id()) && !sameUndocumentedPerson(customer, candidate))
+                continue;
+            const std::optional<Customer> stored = m_deps.customers.getCustomerById(candidate.id());
+            if (!stored || !hasText(stored->originalId()))
+                return candidate.id();
+        }
+        return std::nullopt;
+    };
+
+    QMap<QString, QString> customerIds;
+    QSet<QString> &held = m_heldCustomers;
+    for (const Sale &sale : sales) {
+        const QString localId = sale.customerId().value_or(QString()).trimmed();
+        if (localId.isEmpty() || customerIds.contains(localId) || held.contains(localId))
+            continue;
+        std::optional<Customer> customer = m_deps.customers.getCustomerById(localId);
+        // Linked here before: the backend holds it under this id.
+        const bool linkedHere = customer && hasText(customer->originalId()) &&
+                                customer->originalId()->trimmed() != localId;
+        if (backendIds.contains(localId) || (!backendCustomers && linkedHere)) {
+            customerIds.insert(localId, localId);
+            continue;
+        }
+        if (!customer && hasText(sale.customerName()))
+            customer = customerOfSale(sale, localId);
+        if (!backendCustomers) {
+            held.insert(localId);
+            holdBack(customerLabel(customer ? customer->name() : localId),
+                     QStringLiteral("a lista de clientes do Pellacorda Web não pôde ser lida; "
+                                    "nenhum cliente foi criado nesta sincronização."));
+            continue;
+        }
+        QString document = normalizedDocument(sale.customerDocument().value_or(QString()));
+        if (document.isEmpty() && customer)
+            document = normalizedDocument(customer->cpfCnpj().value_or(QString()));
+        QString backendId = idByDocument.value(document);
+        if (backendId.isEmpty() && document.isEmpty() && customer)
+            backendId = undocumentedTwin(*customer).value_or(QString());
+        if (backendId.isEmpty()) {
+            if (!customer)
+                continue;
+            QList<Customer> toCreate;
+            toCreate.append(*customer);
+            const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
+                m_config.baseUrl(),
+                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
+                toCreate, m_config.authToken().value_or(QString()));
+            backendId = created.value(localId).trimmed();
+        }
+        if (backendId.isEmpty()) {
+            held.insert(localId);
+            holdBack(customerLabel(customer->name()), customerNotOnWebText(customer->name()));
+            continue;
+        }
+        customerIds.insert(localId, backendId);
+        backendIds.insert(backendId);
+        // Kept against the local customer, so that it is never created again and the download
+        // brings it back into the same row.
+        try {
+            m_deps.customers.linkToBackend(localId, backendId);
+        } catch (const std::exception &error) {
+            AppLogger::instance().warning(QStringLiteral("SYNC"), displayTextOf(error));
+        }
+    }
+    co_return customerIds;
+}
+
 QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds,
-                                        const QList<Customer> &backendCustomers)
+                                        const std::optional<QList<Customer>> &backendCustomers)
 {
     setProgress(QStringLiteral("Enviando vendas pendentes..."));
     QList<Sale> eligible;
@@ -340,50 +553,18 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         if (isEligibleForUpload(sale))
             eligible.append(sale);
     }
-
-    QSet<QString> backendIds;
-    QMap<QString, QString> idByDocument;
-    for (const Customer &customer : backendCustomers) {
-        backendIds.insert(customer.id());
-        const QString document = normalizedDocument(customer.cpfCnpj().value_or(QString()));
-        if (!document.isEmpty())
-            idByDocument.insert(document, customer.id());
-    }
-
-    QMap<QString, QString> customerIds;
-    for (const Sale &sale : eligible) {
-        const QString localId = sale.customerId().value_or(QString()).trimmed();
-        if (localId.isEmpty() || customerIds.contains(localId))
-            continue;
-        if (backendIds.contains(localId)) {
-            customerIds.insert(localId, localId);
-            continue;
-        }
-        const QString document = normalizedDocument(sale.customerDocument().value_or(QString()));
-        if (!document.isEmpty() && idByDocument.contains(document)) {
-            customerIds.insert(localId, idByDocument.value(document));
-            continue;
-        }
-        std::optional<Customer> customer = m_deps.customers.getCustomerById(localId);
-        if (!customer && hasText(sale.customerName()))
-            customer = customerOfSale(sale, localId);
-        if (!customer)
-            continue;
-        QList<Customer> toCreate;
-        toCreate.append(*customer);
-        const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
-            m_config.baseUrl(),
-            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-            toCreate, m_config.authToken().value_or(QString()));
-        const QString backendId = created.value(localId).trimmed();
-        if (backendId.isEmpty())
-            throw StateError(customerNotOnWebText(customer->name()));
-        customerIds.insert(localId, backendId);
-        backendIds.insert(backendId);
-    }
+    const QMap<QString, QString> customerIds =
+        co_await matchSaleCustomers(eligible, backendCustomers);
 
     for (const Sale &sale : eligible) {
         const QString localCustomer = sale.customerId().value_or(QString()).trimmed();
+        // Waits with the customer or product it needs, which the run already named.
+        const bool needsHeldProduct =
+            std::any_of(sale.items().cbegin(), sale.items().cend(), [this](const SaleItem &line) {
+                return m_heldProducts.contains(line.productId());
+            });
+        if (needsHeldProduct || m_heldCustomers.contains(localCustomer))
+            continue;
         SaleChanges changes;
         if (customerIds.contains(localCustomer))
             changes.customerId = customerIds.value(localCustomer);
@@ -397,10 +578,25 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         }
         QList<Sale> toSend;
         toSend.append(sale.copyWith(changes));
-        const int accepted = co_await m_deps.remote.pushSales(
-            m_config.baseUrl(),
-            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-            toSend);
+        int accepted = 0;
+        try {
+            accepted = co_await m_deps.remote.pushSales(
+                m_config.baseUrl(),
+                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
+                toSend);
+        } catch (const StateError &error) {
+            holdBack(QStringLiteral("Venda ") + sale.id(), displayTextOf(error));
+            continue;
+        } catch (const SyncServerFailure &) {
+            throw;
+        } catch (const SyncError &error) {
+            // Refused for what it holds: the other sales still go.
+            if (error.message() != QStringLiteral("ERROR_SYNC_FAILED"))
+                throw;
+            holdBack(QStringLiteral("Venda ") + sale.id(),
+                     QStringLiteral("recusada pelo Pellacorda Web."));
+            continue;
+        }
         if (accepted != 1)
             throw StateError(saleNotConfirmedText);
         m_deps.sales.markSalesAsSynced(QStringList{sale.id()});

@@ -11,4 +11,12 @@ public:
     using GeneralError::GeneralError;
 };
 
+// The backend answered with its own failure (5xx): whether it handled the request is unknown, and
+// the run ends as it does when the network is down.
+class SyncServerFailure : public SyncError
+{
+public:
+    using SyncError::SyncError;
+};
+
 } // namespace pellacorda

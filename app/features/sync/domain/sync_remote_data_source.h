@@ -18,6 +18,15 @@
 
 namespace pellacorda {
 
+// What an upload of products came to.
+struct ProductUpload
+{
+    // Local product id → backend product id, for the products the backend holds now.
+    QMap<QString, QString> backendIds;
+    // Local product id → why the product waits: the backend refused it, or it cannot be sent.
+    QMap<QString, QString> refusals;
+};
+
 // The backend operations of a sync run. Failures are SyncErrors carrying ERROR_ codes, state
 // errors carrying sentences, or the transport's and the token renewal's own failures.
 class SyncRemoteDataSource
@@ -28,8 +37,7 @@ public:
     virtual QCoro::Task<AuthCredentials>
     fetchCredentials(QString email, QString password, QString baseUrl) = 0;
     virtual QCoro::Task<QList<Customer>> fetchCustomers(QString baseUrl) = 0;
-    // Local product id → backend product id, for the products the backend accepted.
-    virtual QCoro::Task<QMap<QString, QString>> pushProducts(QString baseUrl,
+    virtual QCoro::Task<ProductUpload> pushProducts(QString baseUrl,
                                                              std::optional<QString> branchOwnerId,
                                                              QList<Product> products,
                                                              QString accessToken) = 0;

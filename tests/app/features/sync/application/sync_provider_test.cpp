@@ -76,23 +76,32 @@ TEST(SyncProvider, RunSendsOnlyEligibleSalesAndCountsTheOthers)
     EXPECT_EQ(provider.progressMessage(), std::nullopt);
 }
 
-TEST(SyncProvider, RefusedSaleStopsTheRunAndKeepsTheRestPending)
+TEST(SyncProvider, ARefusedSaleWaitsAloneAndAFailingServerStopsTheRun)
 {
-    SyncFixture fixture;
-    fixture.signIn();
-    for (const char *id : {"s1", "s2", "s3"})
-        fixture.saveSale(id);
-    fixture.cloud.refusedSales["s2"] = 500;
+    for (const int status : {400, 500}) {
+        SCOPED_TRACE(status);
+        SyncFixture fixture;
+        fixture.signIn();
+        for (const char *id : {"s1", "s2", "s3"})
+            fixture.saveSale(id);
+        fixture.cloud.refusedSales["s2"] = status;
 
-    const SyncResult result = awaitTask(fixture.provider().syncAll());
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
 
-    EXPECT_FALSE(result.isSuccess);
-    EXPECT_EQ(result.error, "ERROR_SYNC_FAILED");
-    EXPECT_EQ(fixture.provider().lastError(), "ERROR_SYNC_FAILED");
-    EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
-    EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
-    EXPECT_EQ(fixture.cloudSales(), QStringList{"s1"});
-    EXPECT_EQ(fixture.provider().pendingSalesCount(), 2);
+        if (status == 400) {
+            EXPECT_TRUE(result.isSuccess);
+            EXPECT_EQ(result.waiting,
+                      QStringList{"Venda s2: recusada pelo Pellacorda Web."});
+            EXPECT_EQ(fixture.syncedSales(), (QStringList{"s1", "s3"}));
+        } else {
+            EXPECT_EQ(result.error, SyncProvider::offlineText);
+            EXPECT_EQ(fixture.provider().lastError(), SyncProvider::offlineText);
+            EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
+            EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
+        }
+        EXPECT_EQ(fixture.cloudSales(), fixture.syncedSales());
+        EXPECT_EQ(fixture.provider().pendingSalesCount(), status == 400 ? 1 : 2);
+    }
 }
 
 TEST(SyncProvider, LostConnectionOrFailingServerTellsTheSalesAreSafeHere)

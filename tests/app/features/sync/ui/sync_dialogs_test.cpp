@@ -126,7 +126,7 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     EXPECT_FALSE(fixture.shown(panel, "reconnect_cloud_button"));
 
     // Held on the sale's upload, the run shows its step and the button waits; then the backend
-    // refuses the sale.
+    // fails on the sale.
     fixture.cloud.setFault("POST", "/api/v1/sales/", {.delay = 600ms});
     fixture.cloud.refusedSales["s1"] = 500;
     auto *syncNow = fixture.child<BusyButton>(panel, "sync_now_button");
@@ -142,7 +142,8 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     ASSERT_TRUE(fixture.settled());
     QTest::qWait(20);
     EXPECT_FALSE(syncNow->isBusy());
-    EXPECT_EQ(fixture.text(panel, "sync_feedback_text"), translated("ERROR_SYNC_FAILED"));
+    EXPECT_EQ(fixture.text(panel, "sync_feedback_text"),
+              QStringLiteral("Erro: ") + SyncProvider::offlineText);
     EXPECT_EQ(fixture.feedbackTint(panel), SyncTint::failure);
     EXPECT_EQ(fixture.text(panel, "pending_sales_count_text"),
               "1 venda(s) armazenada(s) localmente");
