@@ -967,8 +967,7 @@ void SqliteCatalogRepository::rekeyProduct(const QString &localId,
     const std::string setStatus = std::string("sync_status = ") + syncStatus;
     const QString target = remoteId.trimmed().isEmpty() ? localId : remoteId.trimmed();
     if (target == localId) {
-        execute(database, ("UPDATE product SET " + setStatus + " WHERE id = ?").c_str(),
-                {localId});
+        execute(database, ("UPDATE product SET " + setStatus + " WHERE id = ?").c_str(), {localId});
         transaction.commit();
         return;
     }
@@ -979,9 +978,10 @@ void SqliteCatalogRepository::rekeyProduct(const QString &localId,
         WHERE id = ?2 AND NOT EXISTS (SELECT 1 FROM sellable WHERE id = ?1)
     )sql",
             {target, sellableId});
-    execute(database,
-            ("UPDATE product SET id = ?1, sellable_id = ?1, " + setStatus + " WHERE id = ?2").c_str(),
-            {target, localId});
+    execute(
+        database,
+        ("UPDATE product SET id = ?1, sellable_id = ?1, " + setStatus + " WHERE id = ?2").c_str(),
+        {target, localId});
     execute(database,
             "UPDATE sale_item SET product_id = ?1, sellable_id = ?1 WHERE product_id = ?2",
             {target, localId});

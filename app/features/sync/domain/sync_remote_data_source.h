@@ -38,9 +38,9 @@ public:
     fetchCredentials(QString email, QString password, QString baseUrl) = 0;
     virtual QCoro::Task<QList<Customer>> fetchCustomers(QString baseUrl) = 0;
     virtual QCoro::Task<ProductUpload> pushProducts(QString baseUrl,
-                                                             std::optional<QString> branchOwnerId,
-                                                             QList<Product> products,
-                                                             QString accessToken) = 0;
+                                                    std::optional<QString> branchOwnerId,
+                                                    QList<Product> products,
+                                                    QString accessToken) = 0;
     // At most one product per id.
     virtual QCoro::Task<QList<Product>> fetchProducts(QString baseUrl) = 0;
     // How many sales the backend accepted.

@@ -79,7 +79,8 @@ QString refusalText(const HttpResponse &response)
 {
     const std::optional<QString> explanation =
         HttpSyncRemoteDataSource::extractBranchErrorMessage(response.body);
-    QString text = QStringLiteral("recusado pelo Pellacorda Web (HTTP %1)").arg(response.statusCode);
+    QString text =
+        QStringLiteral("recusado pelo Pellacorda Web (HTTP %1)").arg(response.statusCode);
     if (explanation)
         text += QStringLiteral(": ") + *explanation;
     return text;
@@ -525,9 +526,8 @@ QCoro::Task<QList<Product>> HttpSyncRemoteDataSource::fetchProducts(QString base
     co_return co_await readCatalog(std::move(base), std::move(firstPage), std::move(headers));
 }
 
-QCoro::Task<QList<Product>> HttpSyncRemoteDataSource::readCatalog(QString base,
-                                                                  QUrlQuery firstPage,
-                                                                  HttpHeaders headers)
+QCoro::Task<QList<Product>>
+HttpSyncRemoteDataSource::readCatalog(QString base, QUrlQuery firstPage, HttpHeaders headers)
 {
     firstPage.addQueryItem(QStringLiteral("end_count"), QString::number(productPageSize));
     std::optional<QUrl> page = endpoint(base, QStringLiteral("/api/v1/products/"), firstPage);

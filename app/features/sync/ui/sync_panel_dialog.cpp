@@ -208,8 +208,7 @@ void SyncPanelDialog::refresh()
     m_cancellationWarning->setVisible(cancelled > 0);
 
     // What the last run held back, and why, one item a line.
-    const QStringList waiting =
-        m_sync.lastResult() ? m_sync.lastResult()->waiting : QStringList();
+    const QStringList waiting = m_sync.lastResult() ? m_sync.lastResult()->waiting : QStringList();
     m_waitingWarning->setText(QStringLiteral("Aguardam a próxima sincronização:\n") +
                               waiting.join(u'\n'));
     m_waitingWarning->setVisible(!waiting.isEmpty());

@@ -90,8 +90,7 @@ TEST(SyncProvider, ARefusedSaleWaitsAloneAndAFailingServerStopsTheRun)
 
         if (status == 400) {
             EXPECT_TRUE(result.isSuccess);
-            EXPECT_EQ(result.waiting,
-                      QStringList{"Venda s2: recusada pelo Pellacorda Web."});
+            EXPECT_EQ(result.waiting, QStringList{"Venda s2: recusada pelo Pellacorda Web."});
             EXPECT_EQ(fixture.syncedSales(), (QStringList{"s1", "s3"}));
         } else {
             EXPECT_EQ(result.error, SyncProvider::offlineText);

@@ -381,8 +381,7 @@ TEST(HttpSyncRemoteDataSource, PushesProductsCreatingEachUnknownUnitAndCategoryO
               (QStringList{"GET /api/v1/products/units/", "GET /api/v1/products/categories/",
                            "POST /api/v1/products/units/", "POST /api/v1/products/categories/",
                            "GET /api/v1/products/", "POST /api/v1/products/",
-                           "POST /api/v1/products/",
-                           "POST /api/v1/products/categories/",
+                           "POST /api/v1/products/", "POST /api/v1/products/categories/",
                            "PUT /api/v1/products/" + uuidA + "/", "POST /api/v1/products/",
                            "PUT /api/v1/products/" + uuidB + "/", "POST /api/v1/products/"}));
     for (const auto &request : fixture.backend.requests()) {
