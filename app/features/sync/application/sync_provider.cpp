@@ -473,11 +473,13 @@ SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
         if (!document.isEmpty())
             idByDocument.insert(document, customer.id());
     }
+    QMap<QString, QString> customerIds;
     // An undocumented backend customer is matched once, and only while no customer of this
     // computer is linked to it.
     const auto undocumentedTwin = [&](const Customer &customer) -> std::optional<QString> {
+        const QList<QString> claimed = customerIds.values();
         for (const Customer &candidate : backendCustomers.value_or(QList<Customer>())) {
-            if (backendIds.contains(candidate.id()) && !sameUndocumentedPerson(customer, candidate))
+            if (!sameUndocumentedPerson(customer, candidate) || claimed.contains(candidate.id()))
                 continue;
             const std::optional<Customer> stored = m_deps.customers.getCustomerById(candidate.id());
             if (!stored || !hasText(stored->originalId()))
@@ -486,7 +488,6 @@ SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
         return std::nullopt;
     };
 
-    QMap<QString, QString> customerIds;
     QSet<QString> &held = m_heldCustomers;
     for (const Sale &sale : sales) {
         const QString localId = sale.customerId().value_or(QString()).trimmed();
