@@ -58,7 +58,8 @@ struct FaultyNetworkFixture : fixtures::SyncFixture
     void addCloudProduct()
     {
         addProduct(cloudProductId, QStringLiteral("UN"), 100);
-        SQLite::Statement synced(database(), "UPDATE product SET sync_status = 'synced' WHERE id = ?");
+        SQLite::Statement synced(database(),
+                                 "UPDATE product SET sync_status = 'synced' WHERE id = ?");
         synced.bind(1, cloudProductId.toStdString());
         synced.exec();
         cloud.products.push_back({{"id", cloudProductId.toStdString()}, {"name", "Açúcar"}});
@@ -90,10 +91,10 @@ struct FaultyNetworkFixture : fixtures::SyncFixture
 
     int cloudProductsWithBarcode(const std::string &barcode) const
     {
-        return int(std::count_if(cloud.products.begin(), cloud.products.end(),
-                                 [&](const Json &product) {
-                                     return product.value("barcode", "") == barcode;
-                                 }));
+        return int(
+            std::count_if(cloud.products.begin(), cloud.products.end(), [&](const Json &product) {
+                return product.value("barcode", "") == barcode;
+            }));
     }
 
     int localCustomersNamed(const QString &name)
@@ -141,10 +142,8 @@ TEST(SyncFaultyNetwork, ADownloadedProductTakesOverTheLocalOneOfItsBarcode)
     fixture.addLocalProduct(QStringLiteral("local-arroz"), QStringLiteral("7891000000011"),
                             QStringLiteral("synced"));
     const std::string cloudId = "cccccccc-1111-4111-8111-111111111111";
-    fixture.cloud.products.push_back({{"id", cloudId},
-                                      {"name", "Arroz 5kg"},
-                                      {"barcode", "7891000000011"},
-                                      {"price", 26.5}});
+    fixture.cloud.products.push_back(
+        {{"id", cloudId}, {"name", "Arroz 5kg"}, {"barcode", "7891000000011"}, {"price", 26.5}});
 
     const SyncResult result = awaitTask(fixture.provider().syncAll());
 
@@ -176,16 +175,15 @@ TEST(SyncFaultyNetwork, ACustomerIsCreatedInTheCloudOnceWhateverTheRunsAndLostAn
     for (const Customer &customer : {documented, undocumented}) {
         rows.push_back({customer.name().toStdString() + ", no fault", customer, {}});
         for (const UnknownOutcome &outcome : unknownOutcomes())
-            rows.push_back({customer.name().toStdString() + ", " + outcome.name, customer,
-                            outcome.fault});
+            rows.push_back(
+                {customer.name().toStdString() + ", " + outcome.name, customer, outcome.fault});
     }
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         FaultyNetworkFixture fixture;
         fixture.addCloudProduct();
         fixture.customers.saveCustomer(row.customer);
-        fixture.saveSaleOf(QStringLiteral("s1"), fixture.cloudProductId,
-                           row.customer);
+        fixture.saveSaleOf(QStringLiteral("s1"), fixture.cloudProductId, row.customer);
         fixture.cloud.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/clients/"),
                                row.firstCreation);
         awaitTask(fixture.provider().syncAll());
@@ -218,8 +216,7 @@ TEST(SyncFaultyNetwork, WithoutTheCustomerListNoCustomerIsCreatedAndOnlyItsSales
     fixture.customers.saveCustomer(ana);
     fixture.cloud.clients.push_back(
         {{"id", "dddddddd-1111-4111-8111-111111111111"}, {"name", "Carla"}});
-    fixture.saveSaleOf(QStringLiteral("s1"), fixture.cloudProductId,
-                       ana);
+    fixture.saveSaleOf(QStringLiteral("s1"), fixture.cloudProductId, ana);
     fixture.saveSaleOf(QStringLiteral("s2"), fixture.cloudProductId);
     // Both reads of the list fail, as when the server falters twice.
     fixture.backend.onSequence(QStringLiteral("GET"), QStringLiteral("/api/v1/clients/"),

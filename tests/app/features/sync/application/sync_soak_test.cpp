@@ -4,8 +4,8 @@
 // request goes out), with products, customers, sales and price edits made here between the runs.
 // Then clean runs until nothing changes: the cloud holds everything made here exactly once, a sale
 // is synced here exactly when the cloud holds it, and nothing here was lost or altered.
-#include "support/cutting_relay.h"
 #include "support/customer_fixture.h"
+#include "support/cutting_relay.h"
 #include "support/product_fixture.h"
 #include "support/sync_fixture.h"
 
@@ -66,7 +66,8 @@ struct SoakFixture : fixtures::SyncFixture
 
     void newProduct()
     {
-        const QString barcode = QStringLiteral("78900%1").arg(++m_products, 8, 10, QLatin1Char('0'));
+        const QString barcode =
+            QStringLiteral("78900%1").arg(++m_products, 8, 10, QLatin1Char('0'));
         ProductFields fields = sampleProductFields();
         fields.id = QStringLiteral("local-product-%1").arg(m_products);
         fields.name = QStringLiteral("Produto %1").arg(m_products);
@@ -149,16 +150,11 @@ struct SoakFixture : fixtures::SyncFixture
         if (random.bounded(10) < 3)
             return;
         static const std::vector<std::pair<QString, QString>> routes = {
-            {"GET", "/api/v1/products/units/"},
-            {"GET", "/api/v1/products/categories/"},
-            {"POST", "/api/v1/products/units/"},
-            {"POST", "/api/v1/products/categories/"},
-            {"POST", "/api/v1/products/"},
-            {"PUT", "/api/v1/products/"},
-            {"GET", "/api/v1/products/"},
-            {"GET", "/api/v1/clients/"},
-            {"POST", "/api/v1/clients/"},
-            {"POST", "/api/v1/sales/"},
+            {"GET", "/api/v1/products/units/"},  {"GET", "/api/v1/products/categories/"},
+            {"POST", "/api/v1/products/units/"}, {"POST", "/api/v1/products/categories/"},
+            {"POST", "/api/v1/products/"},       {"PUT", "/api/v1/products/"},
+            {"GET", "/api/v1/products/"},        {"GET", "/api/v1/clients/"},
+            {"POST", "/api/v1/clients/"},        {"POST", "/api/v1/sales/"},
         };
         const int kind = int(random.bounded(7));
         if (kind == 6) {
