@@ -54,7 +54,9 @@ class MultiBranchSyncRemoteDataSource
 public:
     virtual ~MultiBranchSyncRemoteDataSource() = default;
 
-    // Local customer id → backend customer id; customers left unmapped have no entry.
+    // Local customer id → backend customer id; customers left unmapped have no entry. Nothing is
+    // created while the backend's list cannot be read: an earlier creation whose answer was lost
+    // may be there.
     virtual QCoro::Task<QMap<QString, QString>>
     ensureCustomersOnWeb(QString baseUrl,
                          std::optional<QString> branchOwnerId,

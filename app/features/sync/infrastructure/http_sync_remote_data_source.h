@@ -87,7 +87,8 @@ public:
     // Follows `next` only on the base URL's origin, for at most `maxProductPages` pages.
     QCoro::Task<QList<Product>> fetchProducts(QString baseUrl) override;
     // One request per sale; the list is refused whole before any request when one sale cannot
-    // be uploaded; the first refused sale ends the call.
+    // be uploaded; the first refused sale ends the call (a SyncServerFailure when the server
+    // failed).
     QCoro::Task<int>
     pushSales(QString baseUrl, std::optional<QString> branchOwnerId, QList<Sale> sales) override;
     // The branches of "/api/v1/branches/", else of "/api/v1/users/get-active-branch/", else of

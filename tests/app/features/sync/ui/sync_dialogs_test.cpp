@@ -163,6 +163,34 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_green.png"));
 }
 
+TEST(SyncPanelDialog, ARunNamesWhatWaitsAndWhyUntilItGoes)
+{
+    DialogFixture fixture;
+    fixture.signIn();
+    fixture.saveSale("s1");
+    fixture.saveSale("s2");
+    fixture.cloud.refusedSales["s1"] = 400;
+    SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
+    panel.show();
+    EXPECT_FALSE(fixture.shown(panel, "sync_waiting_items_warning"));
+
+    auto *syncNow = fixture.child<BusyButton>(panel, "sync_now_button");
+    syncNow->click();
+    ASSERT_TRUE(fixture.settled());
+    QTest::qWait(20);
+    EXPECT_TRUE(fixture.shown(panel, "sync_waiting_items_warning"));
+    EXPECT_EQ(fixture.text(panel, "sync_waiting_items_warning"),
+              "Aguardam a próxima sincronização:\nVenda s1: recusada pelo Pellacorda Web.");
+    EXPECT_EQ(fixture.text(panel, "pending_sales_count_text"),
+              "1 venda(s) armazenada(s) localmente");
+
+    fixture.cloud.refusedSales.clear();
+    syncNow->click();
+    ASSERT_TRUE(fixture.settled());
+    QTest::qWait(20);
+    EXPECT_FALSE(fixture.shown(panel, "sync_waiting_items_warning"));
+}
+
 TEST(SyncPanelDialog, ExportsShowTheirTextAndImportsReportInTheFeedbackLine)
 {
     DialogFixture fixture;
