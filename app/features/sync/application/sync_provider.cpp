@@ -54,7 +54,7 @@ QString normalizedDocument(const QString &document)
     return document.toUpper().remove(separators);
 }
 
-QString trimmedLowerOf(const QString &text)
+QString trimmedLower(const QString &text)
 {
     return text.trimmed().toLower();
 }
@@ -102,21 +102,16 @@ bool sameUndocumentedPerson(const Customer &a, const Customer &b)
 {
     return normalizedDocument(a.cpfCnpj().value_or(QString())).isEmpty() &&
            normalizedDocument(b.cpfCnpj().value_or(QString())).isEmpty() &&
-           trimmedLowerOf(a.name()) == trimmedLowerOf(b.name()) &&
+           trimmedLower(a.name()) == trimmedLower(b.name()) &&
            digitsOf(a.phone()) == digitsOf(b.phone()) &&
-           trimmedLowerOf(a.email().value_or(QString())) ==
-               trimmedLowerOf(b.email().value_or(QString()));
+           trimmedLower(a.email().value_or(QString())) ==
+               trimmedLower(b.email().value_or(QString()));
 }
 
 bool isEligibleForUpload(const Sale &sale)
 {
     return sale.surchargeValue() == 0 && sale.saleStatus() != SaleState::cancelled &&
            !saleNeedsPaymentMapping(sale);
-}
-
-QString trimmedLower(const QString &text)
-{
-    return text.trimmed().toLower();
 }
 
 bool hasText(const std::optional<QString> &text)
@@ -326,8 +321,11 @@ QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
     const QList<Product> pending = m_deps.catalog.getPendingSyncProducts();
     if (pending.isEmpty())
         co_return {};
+    QString base = m_config.baseUrl();
+    std::optional<QString> owner = m_config.branchOwnerId();
+    QString token = m_config.authToken().value_or(QString());
     const ProductUpload upload = co_await m_deps.remote.pushProducts(
-        m_config.baseUrl(), m_config.branchOwnerId(), pending, m_config.authToken().value_or(""));
+        std::move(base), std::move(owner), pending, std::move(token));
     QMap<QString, QString> ids;
     for (const Product &product : pending) {
         std::optional<QString> why;
@@ -373,8 +371,9 @@ void SyncProvider::productRekeyed(const QString &oldId, const QString &newId)
 QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
+    QString base = m_config.baseUrl();
     const QList<Product> products =
-        linkCatalogToLocal(co_await m_deps.remote.fetchProducts(m_config.baseUrl()));
+        linkCatalogToLocal(co_await m_deps.remote.fetchProducts(std::move(base)));
     // A page at a time, each in its own transaction, the event loop turning in between: a large
     // catalog never holds the counter. A run cut short leaves pages the next run writes again.
     for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
@@ -497,7 +496,7 @@ SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
         // Linked here before: the backend holds it under this id.
         const bool linkedHere = customer && hasText(customer->originalId()) &&
                                 customer->originalId()->trimmed() != localId;
-        if (backendIds.contains(localId) || (!backendCustomers && linkedHere)) {
+        if (backendIds.contains(localId) || linkedHere) {
             customerIds.insert(localId, localId);
             continue;
         }
@@ -521,10 +520,12 @@ SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
                 continue;
             QList<Customer> toCreate;
             toCreate.append(*customer);
+            QString base = m_config.baseUrl();
+            std::optional<QString> owner =
+                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
+            QString token = m_config.authToken().value_or(QString());
             const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
-                m_config.baseUrl(),
-                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-                toCreate, m_config.authToken().value_or(QString()));
+                std::move(base), std::move(owner), std::move(toCreate), std::move(token));
             backendId = created.value(localId).trimmed();
         }
         if (backendId.isEmpty()) {
@@ -579,12 +580,13 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         }
         QList<Sale> toSend;
         toSend.append(sale.copyWith(changes));
+        QString base = m_config.baseUrl();
+        std::optional<QString> owner =
+            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
         int accepted = 0;
         try {
-            accepted = co_await m_deps.remote.pushSales(
-                m_config.baseUrl(),
-                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId(),
-                toSend);
+            accepted = co_await m_deps.remote.pushSales(std::move(base), std::move(owner),
+                                                        std::move(toSend));
         } catch (const StateError &error) {
             holdBack(QStringLiteral("Venda ") + sale.id(), displayTextOf(error));
             continue;
