@@ -40,24 +40,29 @@ void CuttingRelay::relay(QTcpSocket *client)
         if (serverSide)
             serverSide->abort();
     };
-    const auto forward = [this, clientSide, serverSide, forwarded, generation, pending, closeBoth] {
+    // Writes the bytes on, or as many as keep `counted` within `limit` and then cuts.
+    const auto pass = [this, closeBoth](QTcpSocket &to, const QByteArray &bytes, qint64 &counted,
+                                        std::optional<qint64> limit) {
+        if (limit && counted + bytes.size() > *limit) {
+            to.write(bytes.left(*limit - counted));
+            to.flush();
+            ++m_cuts;
+            closeBoth();
+            return;
+        }
+        counted += bytes.size();
+        to.write(bytes);
+    };
+    const auto forward = [this, clientSide, serverSide, forwarded, generation, pending, pass] {
         if (!clientSide || !serverSide || serverSide->state() != QAbstractSocket::ConnectedState)
             return;
-        QByteArray bytes = *pending + clientSide->readAll();
+        const QByteArray bytes = *pending + clientSide->readAll();
         pending->clear();
         if (*generation != m_limitGeneration) {
             *generation = m_limitGeneration;
             *forwarded = 0;
         }
-        if (m_limit && *forwarded + bytes.size() > *m_limit) {
-            serverSide->write(bytes.left(*m_limit - *forwarded));
-            serverSide->flush();
-            ++m_cuts;
-            closeBoth();
-            return;
-        }
-        *forwarded += bytes.size();
-        serverSide->write(bytes);
+        pass(*serverSide, bytes, *forwarded, m_limit);
     };
     connect(client, &QTcpSocket::readyRead, this, [clientSide, serverSide, pending, forward] {
         if (serverSide && serverSide->state() == QAbstractSocket::ConnectedState)
@@ -66,10 +71,12 @@ void CuttingRelay::relay(QTcpSocket *client)
             *pending += clientSide->readAll();
     });
     connect(server, &QTcpSocket::connected, this, forward);
-    connect(server, &QTcpSocket::readyRead, this, [clientSide, serverSide] {
-        if (clientSide && serverSide)
-            clientSide->write(serverSide->readAll());
-    });
+    connect(server, &QTcpSocket::readyRead, this,
+            [clientSide, serverSide, pass, answered = std::make_shared<qint64>(0),
+             answerLimit = m_answerLimit] {
+                if (clientSide && serverSide)
+                    pass(*clientSide, serverSide->readAll(), *answered, answerLimit);
+            });
     // A side that closes closes the other once what it sent has gone through.
     for (const auto &[side, other] :
          {std::pair{clientSide, serverSide}, std::pair{serverSide, clientSide}}) {

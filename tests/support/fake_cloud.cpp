@@ -86,8 +86,11 @@ void FakeCloud::serve(
             return FakeResponse::json(401, {{"detail", "Not authenticated"}});
         const auto found = m_faults.find({method, request.path});
         const RouteFault fault = found == m_faults.end() ? RouteFault{} : found->second;
-        if (fault.status)
+        if (fault.status) {
+            if (fault.statusAfterStoring)
+                effect(request);
             return FakeResponse::json(*fault.status, {{"detail", "fault"}});
+        }
         if (fault.body)
             return FakeResponse::text(200, *fault.body, "application/json");
         if (fault.drop == RouteFault::Drop::beforeStoring) {

@@ -27,6 +27,7 @@ struct RouteFault
     };
 
     std::optional<int> status{};      // answered instead, with {"detail": "..."}; nothing is stored
+    bool statusAfterStoring = false;  // with `status`: the request takes effect first
     std::optional<QByteArray> body{}; // answered 200 with this body instead; nothing is stored
     std::chrono::milliseconds delay{0}; // the request takes effect, the answer comes this late
     Drop drop = Drop::none;

@@ -313,7 +313,7 @@ QCoro::Task<QString> AuthenticatedHttpClient::doRefresh()
     const bool refused = response.statusCode == 400 || response.statusCode == 401;
     throw TokenRenewalError(
         QStringLiteral("[Auth] Falha ao renovar token (HTTP %1).").arg(response.statusCode),
-        refused);
+        refused, response.statusCode >= 500);
 }
 
 QCoro::Task<HttpResponse> AuthenticatedHttpClient::retryRequest(HttpRequest request,

@@ -19,18 +19,20 @@ namespace pellacorda {
 
 // A renewal of the access token that failed. `refused` tells a refusal of the refresh token (none
 // stored, 400, 401, an answer without "access"), which ends the session, from an outage, which
-// leaves it.
+// leaves it; `serverFailed` an answer 5xx, the server's own failure.
 class TokenRenewalError : public GeneralError
 {
 public:
-    TokenRenewalError(QString message, bool refused)
-        : GeneralError(std::move(message)), m_refused(refused)
+    TokenRenewalError(QString message, bool refused, bool serverFailed = false)
+        : GeneralError(std::move(message)), m_refused(refused), m_serverFailed(serverFailed)
     {
     }
     bool refused() const { return m_refused; }
+    bool serverFailed() const { return m_serverFailed; }
 
 private:
     bool m_refused;
+    bool m_serverFailed;
 };
 
 struct AuthenticatedHttpClientCallbacks

@@ -1,7 +1,6 @@
 #include "core/network/http_exchange.h"
 
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QIODevice>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -9,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QUuid>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -17,9 +17,11 @@
 namespace pellacorda {
 namespace {
 
-// A body that is read once: rewinding it after its first byte went out fails, so Qt's own resend
-// of a request whose connection closed ends in an error instead of a second request. (Qt reads a
-// QBuffer's bytes directly, past its seek, so this is a device of its own.)
+// The body Qt reads every request from. Qt sends a request again by itself when its connection
+// closes before the answer (even a POST that the server may already have handled), rewinding the
+// body first; this body cannot be rewound, so that resend ends in an error and a request reaches
+// the server at most once per exchange. (Qt reads a QBuffer's bytes directly, past its seek, and
+// sends a request without a body again without asking, so every request gets one of these.)
 class SingleSendBody : public QIODevice
 {
 public:
@@ -27,27 +29,33 @@ public:
     {
         open(QIODevice::ReadOnly);
     }
+    // A streamed body, read from `source` where it stands.
+    explicit SingleSendBody(QIODevice &source) : m_source(&source) { open(QIODevice::ReadOnly); }
 
     bool isSequential() const override { return false; }
-    qint64 size() const override { return m_data.size(); }
-    bool seek(qint64 position) override
+    qint64 size() const override
     {
-        if (position < pos() || position > m_data.size())
-            return false;
-        return QIODevice::seek(position);
+        return m_source ? m_source->size() - m_startOfSource : m_data.size();
     }
+    bool seek(qint64) override { return false; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        const qint64 count = std::min(maxSize, m_data.size() - pos());
-        std::memcpy(data, m_data.constData() + pos(), size_t(count));
+        if (m_source)
+            return m_source->read(data, maxSize);
+        const qint64 count = std::min(maxSize, m_data.size() - m_read);
+        std::memcpy(data, m_data.constData() + m_read, size_t(count));
+        m_read += count;
         return count;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
     QByteArray m_data;
+    qint64 m_read = 0;
+    QIODevice *m_source = nullptr;
+    qint64 m_startOfSource = m_source ? m_source->pos() : 0;
 };
 
 struct ReplyDeleter
@@ -61,21 +69,20 @@ QString networkErrorName(QNetworkReply::NetworkError code)
     return name ? QString::fromLatin1(name) : QStringLiteral("NetworkError");
 }
 
-QHttpMultiPart *buildMultipart(const std::vector<MultipartField> &fields)
+// A multipart/form-data body in one piece, so it goes out through a body that is sent once.
+QByteArray multipartBody(const std::vector<MultipartField> &fields, const QByteArray &boundary)
 {
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QByteArray body;
     for (const MultipartField &field : fields) {
-        QHttpPart part;
-        QByteArray disposition = "form-data; name=\"" + field.name + '"';
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.name + '"';
         if (!field.fileName.isEmpty())
-            disposition += "; filename=\"" + field.fileName + '"';
-        part.setRawHeader("Content-Disposition", disposition);
+            body += "; filename=\"" + field.fileName + '"';
+        body += "\r\n";
         if (!field.contentType.isEmpty())
-            part.setRawHeader("Content-Type", field.contentType);
-        part.setBody(field.data);
-        multipart->append(part);
+            body += "Content-Type: " + field.contentType + "\r\n";
+        body += "\r\n" + field.data + "\r\n";
     }
-    return multipart;
+    return body + "--" + boundary + "--\r\n";
 }
 
 QNetworkReply *startReply(QNetworkAccessManager &network, const HttpRequest &request)
@@ -89,21 +96,20 @@ QNetworkReply *startReply(QNetworkAccessManager &network, const HttpRequest &req
                           QNetworkRequest::AlwaysNetwork);
     // The timer below measures the whole exchange; Qt's own timeout only measures silence.
     outgoing.setTransferTimeout(0);
+    SingleSendBody *body = nullptr;
     if (!request.multipart.empty()) {
-        QHttpMultiPart *multipart = buildMultipart(request.multipart);
-        QNetworkReply *reply = network.sendCustomRequest(outgoing, request.method, multipart);
-        multipart->setParent(reply);
-        return reply;
+        const QByteArray boundary =
+            "pellacorda-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        outgoing.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        body = new SingleSendBody(multipartBody(request.multipart, boundary));
+    } else if (request.stream) {
+        body = new SingleSendBody(*request.stream);
+    } else {
+        body = new SingleSendBody(request.body);
     }
-    if (request.stream)
-        return network.sendCustomRequest(outgoing, request.method, request.stream.get());
-    if (request.sendOnce) {
-        auto *body = new SingleSendBody(request.body);
-        QNetworkReply *reply = network.sendCustomRequest(outgoing, request.method, body);
-        body->setParent(reply);
-        return reply;
-    }
-    return network.sendCustomRequest(outgoing, request.method, request.body);
+    QNetworkReply *reply = network.sendCustomRequest(outgoing, request.method, body);
+    body->setParent(reply);
+    return reply;
 }
 
 } // namespace

@@ -45,9 +45,6 @@ struct HttpRequest
     // Covers the whole exchange, from connecting to the last byte of the answer.
     std::chrono::milliseconds timeout{30000};
     qint64 maxResponseBytes = 16 * 1024 * 1024;
-    // Qt sends a request again by itself when the connection closes before the answer; a request
-    // whose effect must never happen twice (an invoice) then fails instead. Plain bodies only.
-    bool sendOnce = false;
 
     bool isPlain() const { return multipart.empty() && !stream; }
     std::optional<QByteArray> header(const QByteArray &name) const;

@@ -84,6 +84,9 @@ public:
     // Marks the product uploaded and moves it, with its sales and stock movements, to the id the
     // backend gave it (a blank remote id keeps the local one).
     virtual void markProductSynced(const QString &localId, const QString &remoteId) = 0;
+    // Moves the product the same way to the backend's product of the same barcode; changes still
+    // waiting for upload stay waiting, for that product.
+    virtual void linkProduct(const QString &localId, const QString &remoteId) = 0;
     virtual bool isRemoteSyncBlocked() = 0;
 };
 

@@ -941,6 +941,20 @@ void SqliteCatalogRepository::saveProducts(const QList<Product> &products)
 
 void SqliteCatalogRepository::markProductSynced(const QString &localId, const QString &remoteId)
 {
+    rekeyProduct(localId, remoteId, "'synced'");
+}
+
+void SqliteCatalogRepository::linkProduct(const QString &localId, const QString &remoteId)
+{
+    // What waits for upload still goes up, now to the backend's own product.
+    rekeyProduct(localId, remoteId,
+                 "CASE WHEN sync_status = 'synced' THEN 'synced' ELSE 'pending_update' END");
+}
+
+void SqliteCatalogRepository::rekeyProduct(const QString &localId,
+                                           const QString &remoteId,
+                                           const char *syncStatus)
+{
     SQLite::Database &database = connection();
     TransactionGuard transaction(database);
     SQLite::Statement product(database, "SELECT sellable_id FROM product WHERE id = ?");
@@ -950,9 +964,10 @@ void SqliteCatalogRepository::markProductSynced(const QString &localId, const QS
     const QVariant storedSellable = valueOf(product.getColumn(0));
     product.reset();
 
+    const std::string setStatus = std::string("sync_status = ") + syncStatus;
     const QString target = remoteId.trimmed().isEmpty() ? localId : remoteId.trimmed();
     if (target == localId) {
-        execute(database, "UPDATE product SET sync_status = 'synced' WHERE id = ?", {localId});
+        execute(database, ("UPDATE product SET " + setStatus + " WHERE id = ?").c_str(), {localId});
         transaction.commit();
         return;
     }
@@ -963,9 +978,10 @@ void SqliteCatalogRepository::markProductSynced(const QString &localId, const QS
         WHERE id = ?2 AND NOT EXISTS (SELECT 1 FROM sellable WHERE id = ?1)
     )sql",
             {target, sellableId});
-    execute(database,
-            "UPDATE product SET id = ?1, sellable_id = ?1, sync_status = 'synced' WHERE id = ?2",
-            {target, localId});
+    execute(
+        database,
+        ("UPDATE product SET id = ?1, sellable_id = ?1, " + setStatus + " WHERE id = ?2").c_str(),
+        {target, localId});
     execute(database,
             "UPDATE sale_item SET product_id = ?1, sellable_id = ?1 WHERE product_id = ?2",
             {target, localId});

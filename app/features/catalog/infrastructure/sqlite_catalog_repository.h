@@ -54,8 +54,11 @@ public:
     void updateProductPreservingStock(const Product &product, double shownBalance) override;
     void saveProducts(const QList<Product> &products) override;
     void markProductSynced(const QString &localId, const QString &remoteId) override;
+    void linkProduct(const QString &localId, const QString &remoteId) override;
 
 private:
+    // `syncStatus` is the SQL value the product's sync status takes.
+    void rekeyProduct(const QString &localId, const QString &remoteId, const char *syncStatus);
     DatabaseService &service();
     SQLite::Database &connection();
     ProductSearchIndex &searchIndex();

@@ -20,6 +20,11 @@ public:
     // All or none, in list order.
     virtual void saveAll(const QList<Customer> &customers) = 0;
     virtual std::optional<Customer> getCustomerById(const QString &id) = 0;
+    // Moves the customer, with the sales that name it, to the id the backend holds it under, and
+    // keeps its local id as its original id, which marks it linked. A downloaded copy already
+    // stored under that id gives way; a customer linked there before is never replaced (a state
+    // error). Nothing happens when there is no customer under `localId`.
+    virtual void linkToBackend(const QString &localId, const QString &backendId) = 0;
     // Every customer, active or not, by name.
     virtual QList<Customer> listForManagement() = 0;
     // The active customers, by name.

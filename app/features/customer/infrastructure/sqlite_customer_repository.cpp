@@ -62,7 +62,10 @@ void SqliteCustomerRepository::write(const Customer &customer)
 
     QStringList assignments;
     for (const QString &column : columns) {
-        if (column != QLatin1String("id"))
+        // The backend names no original id: the one that marks a linked customer stays.
+        if (column == QLatin1String("original_id"))
+            assignments.append(QStringLiteral("original_id = COALESCE(:original_id, original_id)"));
+        else if (column != QLatin1String("id"))
             assignments.append(column + QStringLiteral(" = :") + column);
     }
     SQLite::Statement update(database, "UPDATE customer SET " +
@@ -108,6 +111,38 @@ std::optional<Customer> SqliteCustomerRepository::getCustomerById(const QString 
     const QList<Customer> found = readCustomers(
         m_database.database(), std::string(customerSelect) + " WHERE id = ? LIMIT 1", {id});
     return found.isEmpty() ? std::nullopt : std::optional(found.first());
+}
+
+void SqliteCustomerRepository::linkToBackend(const QString &localId, const QString &backendId)
+{
+    if (localId == backendId)
+        return;
+    SQLite::Database &database = m_database.database();
+    TransactionGuard transaction(database);
+    SQLite::Statement local(database, "SELECT 1 FROM customer WHERE id = ?");
+    local.bind(1, localId.toStdString());
+    if (!local.executeStep())
+        return;
+    SQLite::Statement there(database, "SELECT original_id FROM customer WHERE id = ?");
+    there.bind(1, backendId.toStdString());
+    if (there.executeStep()) {
+        if (!there.getColumn(0).isNull())
+            throw StateError(QStringLiteral("Outro cliente deste computador já está ligado a "
+                                            "esse cliente do Pellacorda Web."));
+        there.reset();
+        SQLite::Statement copy(database, "DELETE FROM customer WHERE id = ?");
+        copy.bind(1, backendId.toStdString());
+        copy.exec();
+    }
+    SQLite::Statement move(database, "UPDATE customer SET id = ?1, original_id = ?2 WHERE id = ?2");
+    move.bind(1, backendId.toStdString());
+    move.bind(2, localId.toStdString());
+    move.exec();
+    SQLite::Statement sales(database, "UPDATE sale SET client_id = ?1 WHERE client_id = ?2");
+    sales.bind(1, backendId.toStdString());
+    sales.bind(2, localId.toStdString());
+    sales.exec();
+    transaction.commit();
 }
 
 QList<Customer> SqliteCustomerRepository::listForManagement()

@@ -17,6 +17,7 @@ public:
     void saveCustomer(const Customer &customer) override;
     void saveAll(const QList<Customer> &customers) override;
     std::optional<Customer> getCustomerById(const QString &id) override;
+    void linkToBackend(const QString &localId, const QString &backendId) override;
     QList<Customer> listForManagement() override;
     QList<Customer> getAllCustomers() override;
     QList<Customer> searchCustomers(const QString &query) override;

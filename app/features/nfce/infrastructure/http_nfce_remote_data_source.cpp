@@ -230,8 +230,6 @@ HttpRequest requestOf(QByteArray method, QUrl url, const QString &accessToken, Q
     request.url = std::move(url);
     request.headers = headersFor(accessToken);
     request.body = std::move(body);
-    // An emission or a cancellation whose answer was lost may have taken effect.
-    request.sendOnce = request.method == "POST";
     return request;
 }
 

@@ -1,6 +1,7 @@
 #include "features/sync/application/sync_provider.h"
 
 #include "core/logging/app_logger.h"
+#include "core/network/authenticated_http_client.h"
 #include "core/network/http_exchange.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/json_values.h"
@@ -15,6 +16,7 @@
 #include "features/sync/domain/auth_credentials.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/file_exchange_port.h"
+#include "features/sync/domain/sync_error.h"
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/domain/sync_session_store.h"
 #include "features/sync/infrastructure/backend_requests.h"
@@ -29,10 +31,12 @@ namespace pellacorda {
 
 namespace {
 
-// A run's failure as the user reads it; a lost connection says the sales are safe here.
+// A run's failure as the user reads it; a lost connection or a failing server says the sales
+// are safe here.
 QString runFailureText(const std::exception &error)
 {
-    if (BackendRequests::isUnanswered(error))
+    const auto *renewal = dynamic_cast<const TokenRenewalError *>(&error);
+    if (BackendRequests::isUnanswered(error) || (renewal && renewal->serverFailed()))
         return SyncProvider::offlineText;
     const QString text = displayTextOf(error);
     static const QRegularExpression leadingException(QStringLiteral("^Exception:\\s*"));
@@ -44,6 +48,11 @@ QString normalizedDocument(const QString &document)
 {
     static const QRegularExpression separators(QStringLiteral("[./\\-\\s]"));
     return document.toUpper().remove(separators);
+}
+
+QString trimmedLower(const QString &text)
+{
+    return text.trimmed().toLower();
 }
 
 QString customerNotOnWebText(const QString &name)
@@ -62,15 +71,43 @@ Customer customerOfSale(const Sale &sale, const QString &id)
                      .phone = sale.customerPhone()});
 }
 
+QString productLabel(const Product &product)
+{
+    const QString key = product.barcode().trimmed().isEmpty() ? product.code().trimmed()
+                                                              : product.barcode().trimmed();
+    return QStringLiteral("Produto ") + product.name() +
+           (key.isEmpty() ? QString() : QStringLiteral(" (") + key + u')');
+}
+
+QString customerLabel(const QString &name)
+{
+    return QStringLiteral("Cliente ") + name;
+}
+
+QString digitsOf(const std::optional<QString> &text)
+{
+    QString digits;
+    for (const QChar c : text.value_or(QString()))
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
+// A customer without a document is known again by name, phone and e-mail together.
+bool sameUndocumentedPerson(const Customer &a, const Customer &b)
+{
+    return normalizedDocument(a.cpfCnpj().value_or(QString())).isEmpty() &&
+           normalizedDocument(b.cpfCnpj().value_or(QString())).isEmpty() &&
+           trimmedLower(a.name()) == trimmedLower(b.name()) &&
+           digitsOf(a.phone()) == digitsOf(b.phone()) &&
+           trimmedLower(a.email().value_or(QString())) ==
+               trimmedLower(b.email().value_or(QString()));
+}
+
 bool isEligibleForUpload(const Sale &sale)
 {
     return sale.surchargeValue() == 0 && sale.saleStatus() != SaleState::cancelled &&
            !saleNeedsPaymentMapping(sale);
-}
-
-QString trimmedLower(const QString &text)
-{
-    return text.trimmed().toLower();
 }
 
 bool hasText(const std::optional<QString> &text)
@@ -181,6 +218,9 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
         co_await refreshPendingSalesCount();
         co_return endRun(SyncResult::failure(QStringLiteral("ERROR_SERVER_UNCONFIGURED")));
     }
+    m_waiting.clear();
+    m_heldProducts.clear();
+    m_heldCustomers.clear();
     try {
         // The company first: products and sales go to its branch. Its failures stay in the last
         // error and do not stop the run; a backend that does not answer does.
@@ -188,13 +228,14 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
             co_await followBackendIssuer();
         const QMap<QString, QString> productIds = co_await uploadProducts();
         co_await downloadCatalog();
-        const QList<Customer> backendCustomers = co_await downloadCustomers();
+        const std::optional<QList<Customer>> backendCustomers = co_await downloadCustomers();
         co_await uploadSales(productIds, backendCustomers);
     } catch (const std::exception &error) {
         failure = runFailureText(error);
     }
     if (failure) {
         m_lastResult = SyncResult::failure(*failure);
+        m_lastResult->waiting = m_waiting;
         m_lastError = failure;
         m_status = SyncStatusState::failure;
         m_progressMessage.reset();
@@ -206,8 +247,10 @@ QCoro::Task<SyncResult> SyncProvider::runSteps()
 
     m_config = m_config.copyWith({.lastSyncAt = m_deps.clock()});
     co_await refreshPendingSalesCount();
-    co_return endRun(
-        SyncResult::success(paymentMappingWarning().value_or(QStringLiteral("SUCCESS_SYNC"))));
+    SyncResult success =
+        SyncResult::success(paymentMappingWarning().value_or(QStringLiteral("SUCCESS_SYNC")));
+    success.waiting = m_waiting;
+    co_return endRun(std::move(success));
 }
 
 QCoro::Task<> SyncProvider::syncPendingAccounts()
@@ -258,21 +301,46 @@ QCoro::Task<> SyncProvider::syncPendingAccounts()
     }
 }
 
+void SyncProvider::holdBack(const QString &what, const QString &why)
+{
+    const QString entry = what + QStringLiteral(": ") + why;
+    AppLogger::instance().warning(QStringLiteral("SYNC"), QStringLiteral("Aguarda: ") + entry);
+    m_waiting.append(entry);
+}
+
 QCoro::Task<QMap<QString, QString>> SyncProvider::uploadProducts()
 {
     setProgress(QStringLiteral("Enviando produtos alterados..."));
     const QList<Product> pending = m_deps.catalog.getPendingSyncProducts();
     if (pending.isEmpty())
         co_return {};
-    QString baseUrl = m_config.baseUrl();
+    QString base = m_config.baseUrl();
     std::optional<QString> owner = m_config.branchOwnerId();
-    QString token = m_config.authToken().value_or("");
-    const QMap<QString, QString> ids = co_await m_deps.remote.pushProducts(
-        std::move(baseUrl), std::move(owner), pending, std::move(token));
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
-        m_deps.catalog.markProductSynced(it.key(), it.value());
-        if (it.key() != it.value())
-            productRekeyed(it.key(), it.value());
+    QString token = m_config.authToken().value_or(QString());
+    const ProductUpload upload = co_await m_deps.remote.pushProducts(
+        std::move(base), std::move(owner), pending, std::move(token));
+    QMap<QString, QString> ids;
+    for (const Product &product : pending) {
+        std::optional<QString> why;
+        if (upload.refusals.contains(product.id())) {
+            why = upload.refusals.value(product.id());
+        } else if (upload.backendIds.contains(product.id())) {
+            const QString backendId = upload.backendIds.value(product.id());
+            // A product the store cannot move waits alone; the backend holds it already and the
+            // next run finds it there by its barcode.
+            try {
+                m_deps.catalog.markProductSynced(product.id(), backendId);
+                ids.insert(product.id(), backendId);
+                if (product.id() != backendId)
+                    productRekeyed(product.id(), backendId);
+            } catch (const std::exception &error) {
+                why = displayTextOf(error);
+            }
+        }
+        if (why) {
+            m_heldProducts.insert(product.id());
+            holdBack(productLabel(product), *why);
+        }
     }
     co_return ids;
 }
@@ -296,19 +364,79 @@ void SyncProvider::productRekeyed(const QString &oldId, const QString &newId)
 QCoro::Task<> SyncProvider::downloadCatalog()
 {
     setProgress(QStringLiteral("Atualizando catálogo de produtos..."));
-    QString baseUrl = m_config.baseUrl();
-    const QList<Product> products = co_await m_deps.remote.fetchProducts(std::move(baseUrl));
+    QString base = m_config.baseUrl();
+    const QList<Product> products =
+        linkCatalogToLocal(co_await m_deps.remote.fetchProducts(std::move(base)));
     // A page at a time, each in its own transaction, the event loop turning in between: a large
     // catalog never holds the counter. A run cut short leaves pages the next run writes again.
     constexpr std::chrono::milliseconds noDelay(0);
     for (qsizetype first = 0; first < products.size(); first += catalogWritePage) {
         if (first > 0)
             co_await QCoro::sleepFor(noDelay);
-        m_deps.catalog.saveProducts(products.mid(first, catalogWritePage));
+        storeCatalog(products.mid(first, catalogWritePage));
     }
 }
 
-QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
+QList<Product> SyncProvider::linkCatalogToLocal(const QList<Product> &products)
+{
+    QStringList ids;
+    for (const Product &product : products)
+        ids.append(product.id());
+    const QSet<QString> downloaded(ids.cbegin(), ids.cend());
+    QSet<QString> known;
+    for (const Product &product : m_deps.catalog.getProductsByIds(ids))
+        known.insert(product.id());
+    QSet<QString> newBarcodes;
+    QList<Product> kept;
+    for (const Product &product : products) {
+        const QString barcode = product.barcode().trimmed();
+        if (known.contains(product.id()) || barcode.isEmpty()) {
+            kept.append(product);
+            continue;
+        }
+        const std::optional<Product> local =
+            m_deps.catalog.findBarcodeConflict(barcode, product.id());
+        // The backend holds the barcode twice: the copy this computer has stays the only one.
+        if (newBarcodes.contains(barcode) || (local && downloaded.contains(local->id()))) {
+            AppLogger::instance().warning(
+                QStringLiteral("SYNC"),
+                QStringLiteral("Produto repetido no Pellacorda Web ignorado: ") +
+                    productLabel(product));
+            continue;
+        }
+        newBarcodes.insert(barcode);
+        if (local) {
+            try {
+                m_deps.catalog.linkProduct(local->id(), product.id());
+                productRekeyed(local->id(), product.id());
+            } catch (const std::exception &error) {
+                holdBack(productLabel(product), displayTextOf(error));
+                continue;
+            }
+        }
+        kept.append(product);
+    }
+    return kept;
+}
+
+void SyncProvider::storeCatalog(const QList<Product> &products)
+{
+    try {
+        m_deps.catalog.saveProducts(products);
+        return;
+    } catch (const std::exception &) {
+        // One at a time, so that only the products the store refuses wait.
+    }
+    for (const Product &product : products) {
+        try {
+            m_deps.catalog.saveProducts({product});
+        } catch (const std::exception &error) {
+            holdBack(productLabel(product), displayTextOf(error));
+        }
+    }
+}
+
+QCoro::Task<std::optional<QList<Customer>>> SyncProvider::downloadCustomers()
 {
     setProgress(QStringLiteral("Atualizando clientes..."));
     QList<Customer> customers;
@@ -316,7 +444,7 @@ QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
         QString baseUrl = m_config.baseUrl();
         customers = co_await m_deps.remote.fetchCustomers(std::move(baseUrl));
     } catch (const std::exception &) {
-        co_return {};
+        co_return std::nullopt;
     }
     if (!customers.isEmpty()) {
         try {
@@ -327,8 +455,94 @@ QCoro::Task<QList<Customer>> SyncProvider::downloadCustomers()
     co_return customers;
 }
 
+QCoro::Task<QMap<QString, QString>>
+SyncProvider::matchSaleCustomers(const QList<Sale> &sales,
+                                 const std::optional<QList<Customer>> &backendCustomers)
+{
+    QSet<QString> backendIds;
+    QMap<QString, QString> idByDocument;
+    for (const Customer &customer : backendCustomers.value_or(QList<Customer>())) {
+        backendIds.insert(customer.id());
+        const QString document = normalizedDocument(customer.cpfCnpj().value_or(QString()));
+        if (!document.isEmpty())
+            idByDocument.insert(document, customer.id());
+    }
+    QMap<QString, QString> customerIds;
+    // An undocumented backend customer is matched once, and only while no customer of this
+    // computer is linked to it.
+    const auto undocumentedTwin = [&](const Customer &customer) -> std::optional<QString> {
+        const QList<QString> claimed = customerIds.values();
+        for (const Customer &candidate : backendCustomers.value_or(QList<Customer>())) {
+            if (!sameUndocumentedPerson(customer, candidate) || claimed.contains(candidate.id()))
+                continue;
+            const std::optional<Customer> stored = m_deps.customers.getCustomerById(candidate.id());
+            if (!stored || !hasText(stored->originalId()))
+                return candidate.id();
+        }
+        return std::nullopt;
+    };
+
+    QSet<QString> &held = m_heldCustomers;
+    for (const Sale &sale : sales) {
+        const QString localId = sale.customerId().value_or(QString()).trimmed();
+        if (localId.isEmpty() || customerIds.contains(localId) || held.contains(localId))
+            continue;
+        std::optional<Customer> customer = m_deps.customers.getCustomerById(localId);
+        // Linked here before: the backend holds it under this id.
+        const bool linkedHere = customer && hasText(customer->originalId()) &&
+                                customer->originalId()->trimmed() != localId;
+        if (backendIds.contains(localId) || linkedHere) {
+            customerIds.insert(localId, localId);
+            continue;
+        }
+        if (!customer && hasText(sale.customerName()))
+            customer = customerOfSale(sale, localId);
+        if (!backendCustomers) {
+            held.insert(localId);
+            holdBack(customerLabel(customer ? customer->name() : localId),
+                     QStringLiteral("a lista de clientes do Pellacorda Web não pôde ser lida; "
+                                    "nenhum cliente foi criado nesta sincronização."));
+            continue;
+        }
+        QString document = normalizedDocument(sale.customerDocument().value_or(QString()));
+        if (document.isEmpty() && customer)
+            document = normalizedDocument(customer->cpfCnpj().value_or(QString()));
+        QString backendId = idByDocument.value(document);
+        if (backendId.isEmpty() && document.isEmpty() && customer)
+            backendId = undocumentedTwin(*customer).value_or(QString());
+        if (backendId.isEmpty()) {
+            if (!customer)
+                continue;
+            QList<Customer> toCreate;
+            toCreate.append(*customer);
+            QString base = m_config.baseUrl();
+            std::optional<QString> owner =
+                hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
+            QString token = m_config.authToken().value_or(QString());
+            const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
+                std::move(base), std::move(owner), std::move(toCreate), std::move(token));
+            backendId = created.value(localId).trimmed();
+        }
+        if (backendId.isEmpty()) {
+            held.insert(localId);
+            holdBack(customerLabel(customer->name()), customerNotOnWebText(customer->name()));
+            continue;
+        }
+        customerIds.insert(localId, backendId);
+        backendIds.insert(backendId);
+        // Kept against the local customer, so that it is never created again and the download
+        // brings it back into the same row.
+        try {
+            m_deps.customers.linkToBackend(localId, backendId);
+        } catch (const std::exception &error) {
+            AppLogger::instance().warning(QStringLiteral("SYNC"), displayTextOf(error));
+        }
+    }
+    co_return customerIds;
+}
+
 QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds,
-                                        const QList<Customer> &backendCustomers)
+                                        const std::optional<QList<Customer>> &backendCustomers)
 {
     setProgress(QStringLiteral("Enviando vendas pendentes..."));
     QList<Sale> eligible;
@@ -336,52 +550,18 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         if (isEligibleForUpload(sale))
             eligible.append(sale);
     }
-
-    QSet<QString> backendIds;
-    QMap<QString, QString> idByDocument;
-    for (const Customer &customer : backendCustomers) {
-        backendIds.insert(customer.id());
-        const QString document = normalizedDocument(customer.cpfCnpj().value_or(QString()));
-        if (!document.isEmpty())
-            idByDocument.insert(document, customer.id());
-    }
-
-    QMap<QString, QString> customerIds;
-    for (const Sale &sale : eligible) {
-        const QString localId = sale.customerId().value_or(QString()).trimmed();
-        if (localId.isEmpty() || customerIds.contains(localId))
-            continue;
-        if (backendIds.contains(localId)) {
-            customerIds.insert(localId, localId);
-            continue;
-        }
-        const QString document = normalizedDocument(sale.customerDocument().value_or(QString()));
-        if (!document.isEmpty() && idByDocument.contains(document)) {
-            customerIds.insert(localId, idByDocument.value(document));
-            continue;
-        }
-        std::optional<Customer> customer = m_deps.customers.getCustomerById(localId);
-        if (!customer && hasText(sale.customerName()))
-            customer = customerOfSale(sale, localId);
-        if (!customer)
-            continue;
-        QList<Customer> toCreate;
-        toCreate.append(*customer);
-        QString baseUrl = m_config.baseUrl();
-        std::optional<QString> owner =
-            hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
-        QString token = m_config.authToken().value_or(QString());
-        const QMap<QString, QString> created = co_await m_deps.multiBranch.ensureCustomersOnWeb(
-            std::move(baseUrl), std::move(owner), toCreate, std::move(token));
-        const QString backendId = created.value(localId).trimmed();
-        if (backendId.isEmpty())
-            throw StateError(customerNotOnWebText(customer->name()));
-        customerIds.insert(localId, backendId);
-        backendIds.insert(backendId);
-    }
+    const QMap<QString, QString> customerIds =
+        co_await matchSaleCustomers(eligible, backendCustomers);
 
     for (const Sale &sale : eligible) {
         const QString localCustomer = sale.customerId().value_or(QString()).trimmed();
+        // Waits with the customer or product it needs, which the run already named.
+        const bool needsHeldProduct =
+            std::any_of(sale.items().cbegin(), sale.items().cend(), [this](const SaleItem &line) {
+                return m_heldProducts.contains(line.productId());
+            });
+        if (needsHeldProduct || m_heldCustomers.contains(localCustomer))
+            continue;
         SaleChanges changes;
         if (customerIds.contains(localCustomer))
             changes.customerId = customerIds.value(localCustomer);
@@ -395,11 +575,26 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
         }
         QList<Sale> toSend;
         toSend.append(sale.copyWith(changes));
-        QString baseUrl = m_config.baseUrl();
+        QString base = m_config.baseUrl();
         std::optional<QString> owner =
             hasText(sale.branchOwnerId()) ? sale.branchOwnerId() : m_config.branchOwnerId();
-        const int accepted =
-            co_await m_deps.remote.pushSales(std::move(baseUrl), std::move(owner), toSend);
+        int accepted = 0;
+        try {
+            accepted = co_await m_deps.remote.pushSales(std::move(base), std::move(owner),
+                                                        std::move(toSend));
+        } catch (const StateError &error) {
+            holdBack(QStringLiteral("Venda ") + sale.id(), displayTextOf(error));
+            continue;
+        } catch (const SyncServerFailure &) {
+            throw;
+        } catch (const SyncError &error) {
+            // Refused for what it holds: the other sales still go.
+            if (error.message() != QStringLiteral("ERROR_SYNC_FAILED"))
+                throw;
+            holdBack(QStringLiteral("Venda ") + sale.id(),
+                     QStringLiteral("recusada pelo Pellacorda Web."));
+            continue;
+        }
         if (accepted != 1)
             throw StateError(saleNotConfirmedText);
         m_deps.sales.markSalesAsSynced(QStringList{sale.id()});

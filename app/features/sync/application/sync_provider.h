@@ -3,14 +3,17 @@
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
 #include "features/auth/domain/salesperson_account.h"
+#include "features/catalog/domain/product.h"
 #include "features/customer/domain/customer.h"
 #include "features/issuer/domain/digital_certificate_info.h"
 #include "features/issuer/domain/issuer.h"
+#include "features/pdv/domain/sale.h"
 #include "features/sync/domain/sync_config.h"
 #include "features/sync/domain/sync_result.h"
 #include "features/sync/domain/sync_status_state.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -233,9 +236,22 @@ private:
     QCoro::Task<> syncPendingAccounts();
     QCoro::Task<QMap<QString, QString>> uploadProducts();
     QCoro::Task<> downloadCatalog();
-    QCoro::Task<QList<Customer>> downloadCustomers();
+    // None when the backend's list could not be read.
+    QCoro::Task<std::optional<QList<Customer>>> downloadCustomers();
     QCoro::Task<> uploadSales(const QMap<QString, QString> &productIds,
-                              const QList<Customer> &backendCustomers);
+                              const std::optional<QList<Customer>> &backendCustomers);
+    // Local customer id → backend id for the customers of the sales; a customer that cannot be
+    // matched or created is left out and named in the run's waiting list.
+    QCoro::Task<QMap<QString, QString>>
+    matchSaleCustomers(const QList<Sale> &sales,
+                       const std::optional<QList<Customer>> &backendCustomers);
+    // Writes the downloaded products; a product that the store refuses waits, the others are
+    // written.
+    void storeCatalog(const QList<Product> &products);
+    // The downloaded products left to write, after each new one was linked to the local product
+    // of its barcode; a backend product repeating a barcode is left out.
+    QList<Product> linkCatalogToLocal(const QList<Product> &products);
+    void holdBack(const QString &what, const QString &why);
     QCoro::Task<> flushBackgroundSync();
     // The owner id bound after storing the login's branches (none keeps the previous one).
     QCoro::Task<std::optional<QString>> bindLoginBranches(const AuthCredentials &credentials);
@@ -263,6 +279,11 @@ private:
     bool m_restoringSession = false;
     bool m_signingIn = false;
     int m_identityWrites = 0;
+    // What the running run held back, and the products and customers among it (local ids) that
+    // its sales need.
+    QStringList m_waiting;
+    QSet<QString> m_heldProducts;
+    QSet<QString> m_heldCustomers;
 
     bool m_syncRequested = false;
     bool m_backgroundSyncRunning = false;

@@ -11,9 +11,9 @@ public:
     using GeneralError::GeneralError;
 };
 
-// The backend answered with a failure of its own (5xx): like a lost connection, nothing further
-// is worth asking it now.
-class BackendUnavailableError : public SyncError
+// The backend answered with its own failure (5xx): whether it handled the request is unknown, and
+// the run ends as it does when the network is down.
+class SyncServerFailure : public SyncError
 {
 public:
     using SyncError::SyncError;

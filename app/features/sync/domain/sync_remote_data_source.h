@@ -18,6 +18,15 @@
 
 namespace pellacorda {
 
+// What an upload of products came to.
+struct ProductUpload
+{
+    // Local product id → backend product id, for the products the backend holds now.
+    QMap<QString, QString> backendIds;
+    // Local product id → why the product waits: the backend refused it, or it cannot be sent.
+    QMap<QString, QString> refusals;
+};
+
 // The backend operations of a sync run. Failures are SyncErrors carrying ERROR_ codes, state
 // errors carrying sentences, or the transport's and the token renewal's own failures.
 class SyncRemoteDataSource
@@ -28,11 +37,10 @@ public:
     virtual QCoro::Task<AuthCredentials>
     fetchCredentials(QString email, QString password, QString baseUrl) = 0;
     virtual QCoro::Task<QList<Customer>> fetchCustomers(QString baseUrl) = 0;
-    // Local product id → backend product id, for the products the backend accepted.
-    virtual QCoro::Task<QMap<QString, QString>> pushProducts(QString baseUrl,
-                                                             std::optional<QString> branchOwnerId,
-                                                             QList<Product> products,
-                                                             QString accessToken) = 0;
+    virtual QCoro::Task<ProductUpload> pushProducts(QString baseUrl,
+                                                    std::optional<QString> branchOwnerId,
+                                                    QList<Product> products,
+                                                    QString accessToken) = 0;
     // At most one product per id.
     virtual QCoro::Task<QList<Product>> fetchProducts(QString baseUrl) = 0;
     // How many sales the backend accepted.
@@ -46,7 +54,9 @@ class MultiBranchSyncRemoteDataSource
 public:
     virtual ~MultiBranchSyncRemoteDataSource() = default;
 
-    // Local customer id → backend customer id; customers left unmapped have no entry.
+    // Local customer id → backend customer id; customers left unmapped have no entry. Nothing is
+    // created while the backend's list cannot be read: an earlier creation whose answer was lost
+    // may be there.
     virtual QCoro::Task<QMap<QString, QString>>
     ensureCustomersOnWeb(QString baseUrl,
                          std::optional<QString> branchOwnerId,

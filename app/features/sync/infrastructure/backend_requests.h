@@ -81,7 +81,7 @@ inline bool isUnanswered(const std::exception &error)
     if (const auto *transport = dynamic_cast<const HttpTransportError *>(&error))
         return transport->kind() == HttpTransportError::Kind::connection ||
                transport->kind() == HttpTransportError::Kind::timeout;
-    if (dynamic_cast<const BackendUnavailableError *>(&error))
+    if (dynamic_cast<const SyncServerFailure *>(&error))
         return true;
     if (const auto *branch = dynamic_cast<const BranchSyncException *>(&error))
         return !branch->statusCode();
@@ -93,7 +93,7 @@ inline bool isUnanswered(const std::exception &error)
 inline void requireServerAnswered(const HttpResponse &response)
 {
     if (response.statusCode >= 500)
-        throw BackendUnavailableError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+        throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
 }
 
 } // namespace pellacorda::BackendRequests

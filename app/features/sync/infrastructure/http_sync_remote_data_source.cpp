@@ -59,6 +59,73 @@ std::optional<QUrl> nextPage(const QString &text, const QUrl &base)
     return resolved;
 }
 
+// A list read answered otherwise than 200: "ERROR_SERVER_COMMUNICATION", a SyncServerFailure when
+// the server itself failed.
+void throwUnlessListed(const HttpResponse &response)
+{
+    if (response.statusCode >= 500)
+        throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+    if (response.statusCode != 200)
+        throw SyncError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+}
+
+QUrl productUrl(const QString &base, const QString &id, const QUrlQuery &owner)
+{
+    return endpoint(base, QStringLiteral("/api/v1/products/") + pathSegment(id) + u'/', owner);
+}
+
+// Why the backend refused an item, for the sync panel: its status and its own explanation.
+QString refusalText(const HttpResponse &response)
+{
+    const std::optional<QString> explanation =
+        HttpSyncRemoteDataSource::extractBranchErrorMessage(response.body);
+    QString text =
+        QStringLiteral("recusado pelo Pellacorda Web (HTTP %1)").arg(response.statusCode);
+    if (explanation)
+        text += QStringLiteral(": ") + *explanation;
+    return text;
+}
+
+// The backend's products by barcode and, for those without one, by code: where a product
+// created before, whose answer was lost, is found again.
+class BackendCatalogIndex
+{
+public:
+    explicit BackendCatalogIndex(const QList<Product> &products)
+    {
+        for (const Product &product : products)
+            add(product, product.id());
+    }
+
+    void add(const Product &product, const QString &backendId)
+    {
+        const QString key = keyOf(product);
+        if (!key.isEmpty() && !m_ids.contains(key))
+            m_ids.insert(key, backendId);
+    }
+
+    std::optional<QString> idOf(const Product &product) const
+    {
+        const QString key = keyOf(product);
+        if (key.isEmpty() || !m_ids.contains(key))
+            return std::nullopt;
+        return m_ids.value(key);
+    }
+
+private:
+    // A barcode, or "code:" and the code of a product without one.
+    static QString keyOf(const Product &product)
+    {
+        const QString barcode = product.barcode().trimmed();
+        if (!barcode.isEmpty())
+            return barcode;
+        const QString code = product.code().trimmed();
+        return code.isEmpty() ? QString() : QStringLiteral("code:") + code;
+    }
+
+    QHash<QString, QString> m_ids;
+};
+
 } // namespace
 
 HttpSyncRemoteDataSource::HttpSyncRemoteDataSource(AuthenticatedHttpClient &client,
@@ -229,8 +296,7 @@ QCoro::Task<QList<Customer>> HttpSyncRemoteDataSource::fetchCustomers(QString ba
         "GET", endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/")), jsonHeaders());
     if (response.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
-    if (response.statusCode != 200)
-        throw SyncError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+    throwUnlessListed(response);
     const Json answer = decodeJson(QString::fromUtf8(response.body));
     QList<Customer> customers;
     const Json *list = listIn(answer);
@@ -262,7 +328,9 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
     try {
         known = co_await fetchCustomers(baseUrl);
     } catch (const std::exception &) {
-        // Without the list every customer is created; the backend matches nothing twice.
+        // Without the list nothing tells that a customer is not there already (an earlier
+        // creation whose answer was lost): none is created.
+        co_return backendIds;
     }
     QSet<QString> knownIds;
     QHash<QString, QString> idByDocument;
@@ -290,6 +358,8 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
                                                     bodyOf(customerCreateRequest(customer)));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
+        if (response.statusCode >= 500)
+            throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
         if (!isSuccess(response))
             continue;
         const Json created = decodeJson(decodeBody(response));
@@ -346,20 +416,26 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::createNamed(
     co_return std::nullopt;
 }
 
-QCoro::Task<QMap<QString, QString>>
+QCoro::Task<ProductUpload>
 HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
                                        std::optional<QString> branchOwnerId,
                                        QList<Product> products,
                                        QString accessToken)
 {
-    QMap<QString, QString> backendIds;
-    if (products.isEmpty())
-        co_return backendIds;
-    // A fiscal field the backend would refuse stops the upload before anything is sent.
-    std::vector<Json> fiscal;
+    ProductUpload upload;
+    // A fiscal field the backend would refuse holds that product back before anything is sent.
+    std::vector<std::optional<Json>> fiscal;
     fiscal.reserve(std::size_t(products.size()));
-    for (const Product &product : products)
-        fiscal.push_back(productFiscalPayload(product));
+    for (const Product &product : products) {
+        try {
+            fiscal.push_back(productFiscalPayload(product));
+        } catch (const FormatError &error) {
+            fiscal.push_back(std::nullopt);
+            upload.refusals.insert(product.id(), error.message());
+        }
+    }
+    if (upload.refusals.size() == products.size())
+        co_return upload;
 
     const QString base = sanitizeUrl(baseUrl);
     const QUrlQuery owner = ownerQuery(branchOwnerId);
@@ -373,9 +449,14 @@ HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
     // One creation per unknown name and call, whatever its outcome.
     QSet<QString> triedUnits;
     QSet<QString> triedCategories;
+    std::optional<BackendCatalogIndex> catalog;
+    const QByteArray put = "PUT";
+    const QByteArray post = "POST";
 
     for (qsizetype index = 0; index < products.size(); ++index) {
         const Product &product = products[index];
+        if (!fiscal[std::size_t(index)])
+            continue;
         QString unit = product.unit().trimmed().toUpper();
         if (unit.isEmpty())
             unit = QStringLiteral("UN");
@@ -398,45 +479,74 @@ HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
         };
         const QByteArray body =
             bodyOf(productUploadRequest(product, known(units, unit), known(categories, categoryKey),
-                                        fiscal[std::size_t(index)]));
+                                        *fiscal[std::size_t(index)]));
 
+        // The backend's own product, when there is one: its id, or one holding the barcode.
+        std::optional<QString> target;
+        if (product.syncStatus() == QStringLiteral("pending_update") && isValidUuid(product.id()))
+            target = product.id();
         HttpResponse response;
-        if (product.syncStatus() == QStringLiteral("pending_update") && isValidUuid(product.id())) {
-            const QUrl productUrl = endpoint(
-                base, QStringLiteral("/api/v1/products/") + pathSegment(product.id()) + u'/',
-                owner);
-            response = co_await send("PUT", productUrl, headers, body);
-            if (response.statusCode == 404)
-                response = co_await send("POST", productsUrl, headers, body);
-        } else {
-            response = co_await send("POST", productsUrl, headers, body);
+        if (target) {
+            QUrl url = productUrl(base, *target, owner);
+            response = co_await send(put, std::move(url), headers, body);
+        }
+        if (!target || response.statusCode == 404) {
+            if (!catalog) {
+                QString catalogBase = base;
+                QUrlQuery catalogOwner = owner;
+                HttpHeaders catalogHeaders = headers;
+                catalog = BackendCatalogIndex(co_await readCatalog(
+                    std::move(catalogBase), std::move(catalogOwner), std::move(catalogHeaders)));
+            }
+            target = catalog->idOf(product);
+            if (target) {
+                QUrl url = productUrl(base, *target, owner);
+                response = co_await send(put, std::move(url), headers, body);
+            }
+            if (!target || response.statusCode == 404) {
+                target.reset();
+                response = co_await send(post, productsUrl, headers, body);
+            }
         }
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
-        if (!isSuccess(response))
-            continue; // refused: it stays pending here
+        if (response.statusCode >= 500)
+            throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+        if (!isSuccess(response)) {
+            upload.refusals.insert(product.id(), refusalText(response));
+            continue; // it stays pending here
+        }
         const Json saved = decodeJson(decodeBody(response));
         const std::optional<QString> id =
             saved.is_object() ? JsonValues::text(saved, "id") : std::nullopt;
-        backendIds.insert(product.id(), id.value_or(product.id()));
+        const QString backendId = id.value_or(target.value_or(product.id()));
+        upload.backendIds.insert(product.id(), backendId);
+        if (catalog)
+            catalog->add(product, backendId);
     }
-    co_return backendIds;
+    co_return upload;
 }
 
 QCoro::Task<QList<Product>> HttpSyncRemoteDataSource::fetchProducts(QString baseUrl)
 {
-    const QString base = sanitizeUrl(baseUrl);
+    QString base = sanitizeUrl(baseUrl);
     QUrlQuery firstPage;
+    HttpHeaders headers = jsonHeaders();
+    co_return co_await readCatalog(std::move(base), std::move(firstPage), std::move(headers));
+}
+
+QCoro::Task<QList<Product>>
+HttpSyncRemoteDataSource::readCatalog(QString base, QUrlQuery firstPage, HttpHeaders headers)
+{
     firstPage.addQueryItem(QStringLiteral("end_count"), QString::number(productPageSize));
     std::optional<QUrl> page = endpoint(base, QStringLiteral("/api/v1/products/"), firstPage);
     QList<Product> products;
     QSet<QString> seen;
     for (int read = 0; page && read < maxProductPages; ++read) {
-        const HttpResponse response = co_await send("GET", *page, jsonHeaders());
+        const HttpResponse response = co_await send("GET", *page, headers);
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
-        if (response.statusCode != 200)
-            throw SyncError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+        throwUnlessListed(response);
         const QString text = decodeBody(response);
         QList<Product> pageProducts;
         try {
@@ -483,6 +593,8 @@ QCoro::Task<int> HttpSyncRemoteDataSource::pushSales(QString baseUrl,
             "POST", url, jsonHeaders(), bodyOf(saleUploadRequest(sale, paymentMethodId)));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
+        if (response.statusCode >= 500)
+            throw SyncServerFailure(QStringLiteral("ERROR_SYNC_FAILED"));
         if (!isSuccess(response))
             throw SyncError(QStringLiteral("ERROR_SYNC_FAILED"));
         ++accepted;

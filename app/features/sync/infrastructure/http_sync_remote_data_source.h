@@ -5,6 +5,8 @@
 #include "features/sync/domain/sync_remote_data_source.h"
 #include "features/sync/infrastructure/backend_payment_methods.h"
 
+#include <QUrlQuery>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -73,16 +75,20 @@ public:
                                                              std::optional<QString> branchOwnerId,
                                                              QList<Customer> customers,
                                                              QString accessToken) override;
-    // Fiscal fields are checked for the whole list before anything is sent; units and categories
-    // the backend lacks are created once per call; a refused product is skipped and stays pending.
-    QCoro::Task<QMap<QString, QString>> pushProducts(QString baseUrl,
-                                                     std::optional<QString> branchOwnerId,
-                                                     QList<Product> products,
-                                                     QString accessToken) override;
+    // A product whose fiscal fields the backend would refuse is not sent; units and categories
+    // the backend lacks are created once per call; a refused product is skipped and stays
+    // pending. A product is created only after the backend's catalog, read once per call, shows
+    // none of its barcode (or its code, without a barcode): an earlier creation whose answer was
+    // lost is updated instead. A 5xx answer fails the call (SyncServerFailure).
+    QCoro::Task<ProductUpload> pushProducts(QString baseUrl,
+                                            std::optional<QString> branchOwnerId,
+                                            QList<Product> products,
+                                            QString accessToken) override;
     // Follows `next` only on the base URL's origin, for at most `maxProductPages` pages.
     QCoro::Task<QList<Product>> fetchProducts(QString baseUrl) override;
     // One request per sale; the list is refused whole before any request when one sale cannot
-    // be uploaded; the first refused sale ends the call.
+    // be uploaded; the first refused sale ends the call (a SyncServerFailure when the server
+    // failed).
     QCoro::Task<int>
     pushSales(QString baseUrl, std::optional<QString> branchOwnerId, QList<Sale> sales) override;
     // The branches of "/api/v1/branches/" (switched-off ones, status 2, left out), asking
@@ -170,6 +176,8 @@ private:
     QCoro::Task<std::optional<QString>>
     createNamed(const QUrl &url, const HttpHeaders &headers, const QString &name);
     QString resolvePaymentMethodId(PaymentMethod method) const;
+    // The catalog's pages from the first, whose query `firstPage` starts (the page size added).
+    QCoro::Task<QList<Product>> readCatalog(QString base, QUrlQuery firstPage, HttpHeaders headers);
 
     AuthenticatedHttpClient &m_client;
     const FileExchangePort &m_files;

@@ -65,6 +65,8 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     , m_syncNow(new BusyButton(QStringLiteral("Sincronizar agora"), this))
     , m_cancellationWarning(
           syncNoticeLabel(QStringLiteral("cancelled_sales_sync_warning"), SyncTint::warning, this))
+    , m_waitingWarning(
+          syncNoticeLabel(QStringLiteral("sync_waiting_items_warning"), SyncTint::warning, this))
     , m_feedback(new TintedBox(this))
     , m_preview(new QPlainTextEdit(this))
 {
@@ -116,6 +118,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     m_pending->trailing()->addWidget(m_syncNow, 0, Qt::AlignVCenter);
     layout->addWidget(m_pending);
     layout->addWidget(m_cancellationWarning);
+    layout->addWidget(m_waitingWarning);
 
     auto *advanced = new SyncCollapsibleSection(
         QStringLiteral("Opções avançadas (Backup e Importação)"),
@@ -204,6 +207,12 @@ void SyncPanelDialog::refresh()
         QString::number(cancelled) +
         QStringLiteral(" cancelamento(s) aguardam contrato de sincronização com o servidor."));
     m_cancellationWarning->setVisible(cancelled > 0);
+
+    // What the last run held back, and why, one item a line.
+    const QStringList waiting = m_sync.lastResult() ? m_sync.lastResult()->waiting : QStringList();
+    m_waitingWarning->setText(QStringLiteral("Aguardam a próxima sincronização:\n") +
+                              waiting.join(u'\n'));
+    m_waitingWarning->setVisible(!waiting.isEmpty());
 
     // The provider's error wins over the panel's own line.
     const std::optional<QString> &error = m_sync.lastError();

@@ -66,6 +66,7 @@ private:
     TintedBox *m_pending;
     BusyButton *m_syncNow;
     QLabel *m_cancellationWarning;
+    QLabel *m_waitingWarning;
     TintedBox *m_feedback;
     QPlainTextEdit *m_preview;
 };

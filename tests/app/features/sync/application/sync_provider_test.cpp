@@ -76,36 +76,56 @@ TEST(SyncProvider, RunSendsOnlyEligibleSalesAndCountsTheOthers)
     EXPECT_EQ(provider.progressMessage(), std::nullopt);
 }
 
-TEST(SyncProvider, RefusedSaleStopsTheRunAndKeepsTheRestPending)
+TEST(SyncProvider, ARefusedSaleWaitsAloneAndAFailingServerStopsTheRun)
 {
-    SyncFixture fixture;
-    fixture.signIn();
-    for (const char *id : {"s1", "s2", "s3"})
-        fixture.saveSale(id);
-    fixture.cloud.refusedSales["s2"] = 500;
+    for (const int status : {400, 500}) {
+        SCOPED_TRACE(status);
+        SyncFixture fixture;
+        fixture.signIn();
+        for (const char *id : {"s1", "s2", "s3"})
+            fixture.saveSale(id);
+        fixture.cloud.refusedSales["s2"] = status;
 
-    const SyncResult result = awaitTask(fixture.provider().syncAll());
+        const SyncResult result = awaitTask(fixture.provider().syncAll());
 
-    EXPECT_FALSE(result.isSuccess);
-    EXPECT_EQ(result.error, "ERROR_SYNC_FAILED");
-    EXPECT_EQ(fixture.provider().lastError(), "ERROR_SYNC_FAILED");
-    EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
-    EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
-    EXPECT_EQ(fixture.cloudSales(), QStringList{"s1"});
-    EXPECT_EQ(fixture.provider().pendingSalesCount(), 2);
+        if (status == 400) {
+            EXPECT_TRUE(result.isSuccess);
+            EXPECT_EQ(result.waiting, QStringList{"Venda s2: recusada pelo Pellacorda Web."});
+            EXPECT_EQ(fixture.syncedSales(), (QStringList{"s1", "s3"}));
+        } else {
+            EXPECT_EQ(result.error, SyncProvider::offlineText);
+            EXPECT_EQ(fixture.provider().lastError(), SyncProvider::offlineText);
+            EXPECT_EQ(fixture.provider().status(), SyncStatusState::failure);
+            EXPECT_EQ(fixture.syncedSales(), QStringList{"s1"});
+        }
+        EXPECT_EQ(fixture.cloudSales(), fixture.syncedSales());
+        EXPECT_EQ(fixture.provider().pendingSalesCount(), status == 400 ? 1 : 2);
+    }
 }
 
-TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
+TEST(SyncProvider, LostConnectionOrFailingServerTellsTheSalesAreSafeHere)
 {
-    for (const auto &[route, fault] : std::vector<std::pair<QString, RouteFault>>{
-             {"/api/v1/products/", {.drop = RouteFault::Drop::beforeStoring}},
-             {"/api/v1/sales/", {.drop = RouteFault::Drop::beforeStoring}},
-         }) {
-        SCOPED_TRACE(route.toStdString());
+    struct Row
+    {
+        const char *name;
+        QString method;
+        QString route;
+        RouteFault fault;
+        bool staleToken = false; // the run's first request meets a 401 and renews the token
+    };
+    const std::vector<Row> rows = {
+        {"catalog dropped", "GET", "/api/v1/products/", {.drop = RouteFault::Drop::beforeStoring}},
+        {"sale dropped", "POST", "/api/v1/sales/", {.drop = RouteFault::Drop::beforeStoring}},
+        {"token renewal answered 502", "POST", "/api/token/refresh/", {.status = 502}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         SyncFixture fixture;
         fixture.signIn();
         fixture.saveSale("s1");
-        fixture.cloud.setFault(route == "/api/v1/sales/" ? "POST" : "GET", route, fault);
+        fixture.cloud.setFault(row.method, row.route, row.fault);
+        if (row.staleToken)
+            fixture.provider().updateAccessToken(QStringLiteral("expired-access"));
 
         const SyncResult result = awaitTask(fixture.provider().syncAll());
 
@@ -115,6 +135,7 @@ TEST(SyncProvider, LostConnectionTellsTheSalesAreSafeHere)
             << "the provider keeps the result it handed over";
         EXPECT_EQ(fixture.provider().pendingSalesCount(), 1);
         EXPECT_TRUE(fixture.syncedSales().isEmpty());
+        EXPECT_TRUE(fixture.provider().canSyncWithCloud()) << "an outage keeps the session";
     }
 }
 

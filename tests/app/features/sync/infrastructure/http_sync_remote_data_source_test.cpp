@@ -241,7 +241,7 @@ TEST(HttpSyncRemoteDataSource, LoginFailuresCarryTheirCodes)
         fixture.backend.on(QStringLiteral("POST"), QStringLiteral("/api/token/"), answer);
         EXPECT_EQ(outcomeOf(fixture.source.fetchCredentials("a@b.c", "x", fixture.base())),
                   expected);
-        // Nothing follows a failed login (a dropped connection is retried by the network layer).
+        // Nothing follows a failed login.
         EXPECT_EQ(fixture.backend.requestLines().filter("/api/token/").size(),
                   fixture.backend.requestLines().size());
     }
@@ -335,6 +335,8 @@ Product product(const QString &id, const std::function<void(ProductFields &)> &c
 {
     ProductFields fields = sampleProductFields();
     fields.id = id;
+    // Each its own barcode, as the store keeps them.
+    fields.barcode = QStringLiteral("barcode-") + id;
     if (change)
         change(fields);
     return Product(fields);
@@ -371,14 +373,16 @@ TEST(HttpSyncRemoteDataSource, PushesProductsCreatingEachUnknownUnitAndCategoryO
         product("local-5", [](ProductFields &f) { f.syncStatus = "pending_update"; }),
     };
 
-    const QMap<QString, QString> ids = awaitTask(fixture.source.pushProducts(
-        fixture.base(), QStringLiteral("own-1"), products, QStringLiteral("access-1")));
+    const QMap<QString, QString> ids =
+        awaitTask(fixture.source.pushProducts(fixture.base(), QStringLiteral("own-1"), products,
+                                              QStringLiteral("access-1")))
+            .backendIds;
 
     EXPECT_EQ(fixture.backend.requestLines(),
               (QStringList{"GET /api/v1/products/units/", "GET /api/v1/products/categories/",
                            "POST /api/v1/products/units/", "POST /api/v1/products/categories/",
-                           "POST /api/v1/products/", "POST /api/v1/products/",
-                           "POST /api/v1/products/categories/",
+                           "GET /api/v1/products/", "POST /api/v1/products/",
+                           "POST /api/v1/products/", "POST /api/v1/products/categories/",
                            "PUT /api/v1/products/" + uuidA + "/", "POST /api/v1/products/",
                            "PUT /api/v1/products/" + uuidB + "/", "POST /api/v1/products/"}));
     for (const auto &request : fixture.backend.requests()) {
@@ -391,9 +395,12 @@ TEST(HttpSyncRemoteDataSource, PushesProductsCreatingEachUnknownUnitAndCategoryO
     EXPECT_EQ(noCategory["name"], "Sem Categoria");
     EXPECT_EQ(fixture.cloud.categories[1]["name"], "Mercearia");
 
-    const auto uploads = fixture.requestsTo(QStringLiteral("/api/v1/products/"));
+    auto uploads = fixture.requestsTo(QStringLiteral("/api/v1/products/"));
+    std::erase_if(uploads, [](const fixtures::RecordedRequest &request) {
+        return request.method == QStringLiteral("GET");
+    });
     EXPECT_EQ(uploads[0].json().dump(), Json({{"name", "Arroz 5kg"},
-                                              {"barcode", "7891234567890"},
+                                              {"barcode", "barcode-local-1"},
                                               {"ref_code", nullptr},
                                               {"unit", unitUn["id"]},
                                               {"price", 25.9},
@@ -433,12 +440,15 @@ TEST(HttpSyncRemoteDataSource, ProductUploadsKeepGoingPastRefusalsButNotPastTheS
     fixture.backend.onSequence(QStringLiteral("POST"), QStringLiteral("/api/v1/products/"),
                                {FakeResponse::json(400, {{"name", "duplicado"}}),
                                 FakeResponse::json(201, {{"name", "sem id"}})});
-    const QMap<QString, QString> ids = awaitTask(fixture.source.pushProducts(
+    const ProductUpload upload = awaitTask(fixture.source.pushProducts(
         fixture.base(), std::nullopt, {product("p-1"), product("p-2")}, "access-1"));
-    EXPECT_EQ(ids, (QMap<QString, QString>{{"p-2", "p-2"}}));
+    EXPECT_EQ(upload.backendIds, (QMap<QString, QString>{{"p-2", "p-2"}}));
+    EXPECT_EQ(upload.refusals,
+              (QMap<QString, QString>{
+                  {"p-1", "recusado pelo Pellacorda Web (HTTP 400): name: duplicado"}}));
 
-    // A server error refuses one product: it is skipped, and the call goes on.
-    for (const FaultRow &row : requestFaults(QStringLiteral("ok"))) {
+    // A server error leaves it unknown whether the product was stored: the call ends.
+    for (const FaultRow &row : requestFaults(QStringLiteral("ERROR_SERVER_COMMUNICATION"))) {
         SCOPED_TRACE(row.name);
         SyncClientFixture failing;
         failing.cloud.setFault(QStringLiteral("POST"), QStringLiteral("/api/v1/products/"),
@@ -449,7 +459,7 @@ TEST(HttpSyncRemoteDataSource, ProductUploadsKeepGoingPastRefusalsButNotPastTheS
     }
 }
 
-TEST(HttpSyncRemoteDataSource, ABadFiscalFieldRefusesTheUploadBeforeAnyRequest)
+TEST(HttpSyncRemoteDataSource, ABadFiscalFieldHoldsBackOnlyItsProductUnsent)
 {
     const QString cstMessage = QStringLiteral("CST/CSOSN deve conter somente o código.");
     const QString codeMessage = QStringLiteral("Código tributário inválido para envio.");
@@ -466,11 +476,13 @@ TEST(HttpSyncRemoteDataSource, ABadFiscalFieldRefusesTheUploadBeforeAnyRequest)
          }) {
         SCOPED_TRACE(name);
         SyncClientFixture fixture;
-        EXPECT_EQ(outcomeOf(fixture.source.pushProducts(fixture.base(), std::nullopt,
-                                                        {product("p-1"), product("p-2", change)},
-                                                        "access-1")),
-                  "FormatError: " + expected);
-        EXPECT_TRUE(fixture.backend.requests().empty());
+        const ProductUpload upload = awaitTask(fixture.source.pushProducts(
+            fixture.base(), std::nullopt, {product("p-1"), product("p-2", change)}, "access-1"));
+        EXPECT_EQ(upload.refusals, (QMap<QString, QString>{{"p-2", expected}}));
+        EXPECT_EQ(upload.backendIds.keys(), QStringList{"p-1"});
+        const auto uploads = fixture.requestsTo(QStringLiteral("/api/v1/products/"));
+        ASSERT_EQ(uploads.size(), 2u); // the catalog read, then p-1
+        EXPECT_EQ(uploads.back().json()["barcode"], "barcode-p-1");
     }
 }
 

@@ -126,7 +126,7 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     EXPECT_FALSE(fixture.shown(panel, "reconnect_cloud_button"));
 
     // Held on the sale's upload, the run shows its step and the button waits; then the backend
-    // refuses the sale.
+    // fails on the sale.
     fixture.cloud.setFault("POST", "/api/v1/sales/", {.delay = 600ms});
     fixture.cloud.refusedSales["s1"] = 500;
     auto *syncNow = fixture.child<BusyButton>(panel, "sync_now_button");
@@ -142,7 +142,8 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     ASSERT_TRUE(fixture.settled());
     QTest::qWait(20);
     EXPECT_FALSE(syncNow->isBusy());
-    EXPECT_EQ(fixture.text(panel, "sync_feedback_text"), translated("ERROR_SYNC_FAILED"));
+    EXPECT_EQ(fixture.text(panel, "sync_feedback_text"),
+              QStringLiteral("Erro: ") + SyncProvider::offlineText);
     EXPECT_EQ(fixture.feedbackTint(panel), SyncTint::failure);
     EXPECT_EQ(fixture.text(panel, "pending_sales_count_text"),
               "1 venda(s) armazenada(s) localmente");
@@ -160,6 +161,34 @@ TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultI
     EXPECT_EQ(fixture.text(panel, "sync_status_subtitle_text"),
               "Sincronização automática ativa • Última sincronização: hoje às 14:07");
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_green.png"));
+}
+
+TEST(SyncPanelDialog, ARunNamesWhatWaitsAndWhyUntilItGoes)
+{
+    DialogFixture fixture;
+    fixture.signIn();
+    fixture.saveSale("s1");
+    fixture.saveSale("s2");
+    fixture.cloud.refusedSales["s1"] = 400;
+    SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
+    panel.show();
+    EXPECT_FALSE(fixture.shown(panel, "sync_waiting_items_warning"));
+
+    auto *syncNow = fixture.child<BusyButton>(panel, "sync_now_button");
+    syncNow->click();
+    ASSERT_TRUE(fixture.settled());
+    QTest::qWait(20);
+    EXPECT_TRUE(fixture.shown(panel, "sync_waiting_items_warning"));
+    EXPECT_EQ(fixture.text(panel, "sync_waiting_items_warning"),
+              "Aguardam a próxima sincronização:\nVenda s1: recusada pelo Pellacorda Web.");
+    EXPECT_EQ(fixture.text(panel, "pending_sales_count_text"),
+              "1 venda(s) armazenada(s) localmente");
+
+    fixture.cloud.refusedSales.clear();
+    syncNow->click();
+    ASSERT_TRUE(fixture.settled());
+    QTest::qWait(20);
+    EXPECT_FALSE(fixture.shown(panel, "sync_waiting_items_warning"));
 }
 
 TEST(SyncPanelDialog, ExportsShowTheirTextAndImportsReportInTheFeedbackLine)
