@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/utils/detached_task.h"
 #include "core/widgets/elided_label.h"
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/pdv/application/sales_history_provider.h"
@@ -194,7 +195,7 @@ public:
     static void clickOutside(QWidget *window)
     {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
-        settle();
+        fixtures::settle();
     }
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
 
@@ -275,6 +276,7 @@ TEST_F(SalesHistoryScreenTest, ChipsSearchAndTheStatesInPlaceOfTheTable)
 
     auto *search = find<QLineEdit>(screen, QStringLiteral("sales_search_input"));
     QTest::keyClicks(search, QStringLiteral("ninguem"));
+    settle();
     EXPECT_EQ(history.searchQuery(), QStringLiteral("ninguem"));
     EXPECT_EQ(find<QLabel>(screen, QStringLiteral("sales_count"))->text(),
               QStringLiteral("0 venda(s)"));
@@ -344,7 +346,7 @@ TEST_F(SalesHistoryScreenTest, ANotificationWithTheSameRowsKeepsTheTableWhereItW
     rows->setValue(rows->maximum());
     const int scrolled = rows->value();
     ASSERT_GT(scrolled, 0);
-    history.setSearchQuery(QString()); // notifies with the same sales shown
+    runDetached(history.setSearchQuery(QString())); // notifies with the same sales shown
     settle();
     EXPECT_EQ(rows->value(), scrolled);
 }
@@ -708,7 +710,7 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
                 QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
             HistoryScreenWorld w;
             ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
-            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            fixtures::awaitTask(w.history.setPeriodFilter(SalesPeriodFilter::all));
             SalesHistoryScreen &empty = w.show(size - QSize(80, 64));
             EXPECT_TRUE(saveScreenshot(empty, QStringLiteral("history_empty_") + suffix));
             delete w.screen;
@@ -783,7 +785,7 @@ TEST(SalesHistoryScreenshotTest, NfceDetailsAndJustification)
                 QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
             HistoryScreenWorld w;
             ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
-            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            fixtures::awaitTask(w.history.setPeriodFilter(SalesPeriodFilter::all));
             SaleFields within = splitCreditSale(QStringLiteral("nfce-ok"), w.now - 12min, w.now);
             w.save(within);
             w.authorizeNfce(QStringLiteral("nfce-ok"), w.now - 12min, 1234);
