@@ -337,6 +337,30 @@ TEST_F(SalesHistoryScreenTest, RowActionsFollowTheTicketAndTheSaleState)
               QStringLiteral("Venda #000002"));
 }
 
+// At the default 1280 x 720 window (the screen is what the side bar leaves of it) the actions are
+// in sight beside the sale number, and a cashier opens a sale with the keys alone.
+TEST_F(SalesHistoryScreenTest, AtTheDefaultWindowTheActionsShowAndTheKeysOpenASale)
+{
+    save(historySale(QStringLiteral("primeira"), now));
+    save(historySale(QStringLiteral("segunda"), now + std::chrono::seconds(1)));
+    show(QSize(1280 - 220, 720 - 64));
+    QTableView *table = screen->table();
+    const int actionsEnd = table->columnViewportPosition(SalesHistoryTableModel::actionsColumn) +
+                           table->columnWidth(SalesHistoryTableModel::actionsColumn);
+    EXPECT_LE(actionsEnd, table->viewport()->width());
+    EXPECT_EQ(table->columnViewportPosition(SalesHistoryTableModel::saleColumn), 0);
+
+    table->setFocus();
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Down); // to the first sale, the newest
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+    settle();
+    ASSERT_NE(details(), nullptr);
+    EXPECT_EQ(find<QLabel>(details(), QStringLiteral("sale_details_id"))->text(),
+              QStringLiteral("Venda #000001"));
+}
+
 TEST_F(SalesHistoryScreenTest, ANotificationWithTheSameRowsKeepsTheTableWhereItWas)
 {
     for (int i = 0; i < 40; ++i)
