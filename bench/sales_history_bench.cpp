@@ -226,15 +226,18 @@ void firstScreenful(benchmark::State &state, SalesPeriodFilter period, int store
 }
 
 // The same rows through bare statements: the period's count, its newest page of sales with their
-// numbers, and their lines and payments, each kept as plain values.
+// numbers, and their lines, payments, tickets and NFC-e records, each kept as plain values.
 void firstScreenfulFloor(benchmark::State &state, SalesPeriodFilter period, int storedSales)
 {
     SQLite::Database database(shopFile(storedSales).toStdString(), SQLite::OPEN_READONLY);
     const std::optional<TimePoint> start = salesPeriodStart(period, benchNow(storedSales));
     const std::string since = start ? localIsoTimestamp(*start).toStdString() : std::string();
     for (auto _ : state) {
-        SQLite::Statement count(database, "SELECT COUNT(*) FROM sale WHERE created_date >= ?");
-        count.bind(1, since);
+        SQLite::Statement count(
+            database, since.empty() ? "SELECT COUNT(*) FROM sale"
+                                    : "SELECT COUNT(*) FROM sale WHERE created_date >= ?");
+        if (!since.empty())
+            count.bind(1, since);
         count.executeStep();
         benchmark::DoNotOptimize(count.getColumn(0).getInt64());
         SQLite::Statement page(database, R"sql(
@@ -249,7 +252,9 @@ void firstScreenfulFloor(benchmark::State &state, SalesPeriodFilter period, int 
             const std::string id = page.getColumn(0).getString();
             rows.push_back(id + page.getColumn(1).getString() + page.getColumn(2).getString());
             for (const char *sql : {"SELECT product_name FROM sale_item WHERE sale_id = ?",
-                                    "SELECT payment_method_id FROM payment WHERE sale_id = ?"}) {
+                                    "SELECT payment_method_id FROM payment WHERE sale_id = ?",
+                                    "SELECT payload FROM production_order WHERE sale_id = ?",
+                                    "SELECT access_key FROM nfce_document WHERE sale_id = ?"}) {
                 SQLite::Statement lines(database, sql);
                 lines.bind(1, id);
                 while (lines.executeStep())

@@ -88,11 +88,16 @@ void SaleSearchIndex::catchUp(StatementSource &source)
     if (!m_entries.empty()) {
         // Sales leave the file only all together (an account's data wiped): the newest one
         // indexed is then gone or another.
-        StatementLease newest = source.statement("SELECT id FROM sale WHERE rowid = ?");
-        newest->bind(1, int64_t(m_maxRowid));
-        if (!newest->executeStep() || newest->getColumn(0).getString() != m_maxRowidSaleId)
+        StatementLease indexed = source.statement("SELECT id FROM sale WHERE rowid = ?");
+        indexed->bind(1, int64_t(m_maxRowid));
+        if (!indexed->executeStep() || indexed->getColumn(0).getString() != m_maxRowidSaleId)
             clear();
     }
+    // Nothing stored since: a search then reads nothing from the file.
+    StatementLease newest = source.statement("SELECT COALESCE(MAX(rowid), 0) FROM sale");
+    newest->executeStep();
+    if (!m_entries.empty() && newest->getColumn(0).getInt64() == m_maxRowid)
+        return;
     if (!append(source, m_maxRowid)) {
         // A sale dated before the newest one indexed: the order is made afresh.
         clear();
