@@ -98,6 +98,14 @@ void SaleSearchIndex::catchUp(StatementSource &source)
     newest->executeStep();
     if (!m_entries.empty() && newest->getColumn(0).getInt64() == m_maxRowid)
         return;
+    if (m_entries.empty()) {
+        // Made whole: room for every sale at once rather than growing by doubling.
+        StatementLease count = source.statement("SELECT COUNT(*) FROM sale");
+        count->executeStep();
+        const auto sales = size_t(count->getColumn(0).getInt64());
+        m_entries.reserve(sales);
+        m_ids.reserve(sales * 36); // the length of a UUID
+    }
     if (!append(source, m_maxRowid)) {
         // A sale dated before the newest one indexed: the order is made afresh.
         clear();
