@@ -26,13 +26,11 @@ namespace {
 
 enum BodyPage { loadingPage, errorPage, emptyPage, tablePage };
 
-// The columns' widths. The operator and payment columns share what is left over and give way
-// first, so at 1280 x 720 every column up to the actions is in sight beside the sale number;
-// narrower windows scroll the table sideways. The status column holds the widest three chips:
-// "Confirmada", "Sincronizada", "NFC-e Cancelada".
-constexpr std::array<int, 7> columnWidths = {100, 132, 120, 150, 118, 340, 124};
-constexpr std::array<int, 2> sharedColumns = {SalesHistoryTableModel::operatorColumn,
-                                              SalesHistoryTableModel::paymentColumn};
+// The columns' widths. The status column takes what is left over and gives way first, so at
+// 1280 x 720 every column up to the actions is in sight beside the sale number (a third chip may
+// then be cut short); narrower windows scroll the table sideways. At its full width it holds the
+// widest three chips: "Confirmada", "Sincronizada", "NFC-e Cancelada".
+constexpr std::array<int, 7> columnWidths = {96, 148, 120, 150, 112, 400, 120};
 
 QWidget *centred(QWidget *content)
 {
@@ -179,9 +177,8 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     columns->setMinimumSectionSize(60);
     for (int column = 0; column < int(columnWidths.size()); ++column)
         columns->resizeSection(column, columnWidths[size_t(column)]);
-    // At least as wide as the screen: the shared columns take what is left over.
-    for (int column : sharedColumns)
-        columns->setSectionResizeMode(column, QHeaderView::Stretch);
+    // At least as wide as the screen: the status column takes what is left over.
+    columns->setSectionResizeMode(SalesHistoryTableModel::statusColumn, QHeaderView::Stretch);
     connect(m_delegate, &SaleRowDelegate::actionClicked, this, &SalesHistoryScreen::runAction);
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         if (const Sale *sale = m_model->saleAt(index.row()))
