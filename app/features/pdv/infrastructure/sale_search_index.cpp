@@ -22,17 +22,6 @@ std::optional<QString> optionalTextOf(const SQLite::Column &column)
     return column.isNull() ? std::nullopt : std::optional<QString>(textOf(column));
 }
 
-// The search as a number: one leading "#" dropped, then a decimal integer.
-std::optional<qint64> searchNumber(const QString &query)
-{
-    QStringView digits(query);
-    if (digits.startsWith(u'#'))
-        digits = digits.mid(1);
-    bool ok = false;
-    const qint64 number = digits.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
 quint32 methodBit(PaymentMethod method)
 {
     return 1u << unsigned(method);
@@ -182,7 +171,7 @@ bool SaleSearchIndex::matches(const Entry &entry,
 std::vector<qint64> SaleSearchIndex::find(const QString &search, qsizetype newest) const
 {
     const QString query = search.trimmed().toLower();
-    const std::optional<qint64> number = searchNumber(query);
+    const std::optional<qint64> number = saleSearchNumber(query);
     std::vector<char> textHits(size_t(m_texts.size()));
     for (qsizetype i = 0; i < m_texts.size(); ++i)
         textHits[size_t(i)] = m_texts[i].contains(query);

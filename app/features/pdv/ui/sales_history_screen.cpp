@@ -10,6 +10,7 @@
 #include "features/pdv/ui/sales_history_table.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,11 +27,11 @@ namespace {
 
 enum BodyPage { loadingPage, errorPage, emptyPage, tablePage };
 
-// The columns' widths. The status column takes what is left over and gives way first, so at
-// 1280 x 720 every column up to the actions is in sight beside the sale number (a third chip may
-// then be cut short); narrower windows scroll the table sideways. At its full width it holds the
-// widest three chips: "Confirmada", "Sincronizada", "NFC-e Cancelada".
-constexpr std::array<int, 7> columnWidths = {96, 148, 120, 150, 112, 400, 120};
+// The columns' widths. The status column takes what is left over, down to the width of two
+// chips, so at 1280 x 720 every column up to the actions is in sight beside the sale number (a
+// third chip may then be cut short); narrower windows scroll the table sideways.
+constexpr std::array<int, 7> columnWidths = {90, 136, 110, 150, 110, 400, 116};
+constexpr int statusMinimumWidth = 260;
 
 QWidget *centred(QWidget *content)
 {
@@ -177,8 +178,7 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     columns->setMinimumSectionSize(60);
     for (int column = 0; column < int(columnWidths.size()); ++column)
         columns->resizeSection(column, columnWidths[size_t(column)]);
-    // At least as wide as the screen: the status column takes what is left over.
-    columns->setSectionResizeMode(SalesHistoryTableModel::statusColumn, QHeaderView::Stretch);
+    m_table->viewport()->installEventFilter(this);
     connect(m_delegate, &SaleRowDelegate::actionClicked, this, &SalesHistoryScreen::runAction);
     connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
         if (const Sale *sale = m_model->saleAt(index.row()))
@@ -190,6 +190,28 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     connect(&m_context.history, &ChangeNotifier::changed, this, &SalesHistoryScreen::rebuild);
     rebuild();
     QTimer::singleShot(0, this, &SalesHistoryScreen::loadSales);
+}
+
+bool SalesHistoryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitStatusColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SalesHistoryScreen::fitStatusColumn()
+{
+    // At least as wide as the screen: the status column takes what the others leave over, unless
+    // that is less than two chips, when it keeps those and the table scrolls.
+    int others = 0;
+    for (int column = 0; column < int(columnWidths.size()); ++column)
+        others += column == SalesHistoryTableModel::statusColumn ? 0 : columnWidths[size_t(column)];
+    const bool stretch = m_table->viewport()->width() - others >= statusMinimumWidth;
+    QHeaderView *columns = m_table->horizontalHeader();
+    columns->setSectionResizeMode(SalesHistoryTableModel::statusColumn,
+                                  stretch ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!stretch)
+        columns->resizeSection(SalesHistoryTableModel::statusColumn, statusMinimumWidth);
 }
 
 void SalesHistoryScreen::loadSales()

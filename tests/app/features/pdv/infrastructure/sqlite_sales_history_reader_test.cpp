@@ -22,22 +22,12 @@ using fixtures::awaitTask;
 
 // ---- The reference: today's reading of the history ----
 
-std::optional<qint64> referenceNumber(const QString &query)
-{
-    QStringView digits(query);
-    if (digits.startsWith(u'#'))
-        digits = digits.mid(1);
-    bool ok = false;
-    const qint64 number = digits.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
 bool referenceFinds(const Sale &sale, const QString &search)
 {
     const QString query = search.trimmed().toLower();
     if (query.isEmpty())
         return true;
-    const std::optional<qint64> number = referenceNumber(query);
+    const std::optional<qint64> number = saleSearchNumber(query);
     if (number && *number == saleDisplayNumber(sale.receiptNumber(), sale.id()))
         return true;
     QStringList texts = {sale.id().toLower(), sale.operatorName().toLower(),
