@@ -4,6 +4,7 @@
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
 #include "core/network/postal_code_lookup.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
@@ -25,6 +26,7 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
@@ -50,6 +52,8 @@ struct AppServices
     engine::BinaryMessenger &messenger;
     PreferencesStore preferences;
     DatabaseService database;
+    // The heavy reads of the history, dashboard, reports, closed shifts and exports.
+    BackgroundReader backgroundReads{database};
     WindowsSessionProtector sessionProtector;
     SqliteAuthRepository accounts{database, sessionProtector};
     HttpAuthRemoteDataSource authRemote;
@@ -62,6 +66,7 @@ struct AppServices
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
     SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqliteSalesHistoryReader salesHistory{database, backgroundReads};
     // Sends the kitchen tickets of the sales in `sales`.
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;

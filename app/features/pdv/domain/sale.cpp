@@ -313,6 +313,16 @@ qint64 saleDisplayNumber(const std::optional<qint64> &receiptNumber, const QStri
     return hash + 100000;
 }
 
+std::optional<qint64> saleSearchNumber(const QString &search)
+{
+    QStringView digits(search);
+    if (digits.startsWith(u'#'))
+        digits = digits.mid(1);
+    bool ok = false;
+    const qint64 number = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
 QString formatarNumeroVenda(const std::optional<qint64> &receiptNumber, const QString &saleId)
 {
     return QLatin1Char('#') + QString::number(saleDisplayNumber(receiptNumber, saleId))

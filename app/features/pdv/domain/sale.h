@@ -218,6 +218,9 @@ size_t qHash(const Sale &sale, size_t seed = 0) noexcept;
 qint64 saleDisplayNumber(const std::optional<qint64> &receiptNumber, const QString &saleId);
 // That number as "#" + at least six digits: "#000042", "#1234567".
 QString formatarNumeroVenda(const std::optional<qint64> &receiptNumber, const QString &saleId);
+// The display number a history search finds a sale by: the search without one leading "#", read
+// as a decimal integer; none when it is not one.
+std::optional<qint64> saleSearchNumber(const QString &search);
 // An app order, or a sale with an app, food-voucher or voucher payment: the sync leaves it out.
 bool saleNeedsPaymentMapping(const Sale &sale);
 

@@ -27,8 +27,12 @@ public:
     QTableView *table() const { return m_table; }
     SalesHistoryTableModel *model() const { return m_model; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
+    void fitStatusColumn();
     void runAction(int row, int position);
     void loadSales();
 
