@@ -123,8 +123,9 @@ QCoro::Task<bool> SyncProvider::followBackendIssuer()
     try {
         const std::optional<Issuer> active = m_deps.issuers.getActiveIssuer();
         if (active && active->syncStatus == IssuerSyncStatus::pendingUpdate) {
+            QString baseUrl = m_config.baseUrl();
             const std::optional<Issuer> updated =
-                co_await m_deps.multiBranch.updateRemoteBranch(m_config.baseUrl(), *active, token);
+                co_await m_deps.multiBranch.updateRemoteBranch(std::move(baseUrl), *active, token);
             if (!updated) {
                 m_lastError =
                     QStringLiteral("Alteração do emitente salva localmente. O envio desta "
@@ -142,8 +143,9 @@ QCoro::Task<bool> SyncProvider::followBackendIssuer()
             co_return true;
         }
         if (active && active->syncStatus != IssuerSyncStatus::synced) {
+            QString baseUrl = m_config.baseUrl();
             const std::optional<Issuer> created =
-                co_await m_deps.multiBranch.createRemoteBranch(m_config.baseUrl(), *active, token);
+                co_await m_deps.multiBranch.createRemoteBranch(std::move(baseUrl), *active, token);
             if (!created) {
                 m_lastError = QStringLiteral("Não foi possível criar a empresa na nuvem. Verifique "
                                              "sua conexão e tente novamente.");
@@ -199,7 +201,8 @@ void SyncProvider::issuersChanged()
 QCoro::Task<bool> SyncProvider::adoptBackendBranches(const QString &token)
 {
     // Asked once: an empty answer is the backend's word, and asking again only waits again.
-    const QList<Issuer> listed = (co_await m_deps.branches.fetchBranches(m_config.baseUrl(), token))
+    QString baseUrl = m_config.baseUrl();
+    const QList<Issuer> listed = (co_await m_deps.branches.fetchBranches(std::move(baseUrl), token))
                                      .value_or(QList<Issuer>{});
     if (listed.isEmpty())
         co_return false;
@@ -232,15 +235,18 @@ QCoro::Task<QList<Issuer>> SyncProvider::refreshBranches(IssuerProvider *issuers
     bool fetched = false;
     if (!token.isEmpty()) {
         try {
+            QString baseUrl = m_config.baseUrl();
             const QList<Issuer> listed =
-                (co_await m_deps.branches.fetchBranches(m_config.baseUrl(), token))
+                (co_await m_deps.branches.fetchBranches(std::move(baseUrl), token))
                     .value_or(QList<Issuer>{});
             if (!listed.isEmpty()) {
                 m_availableBranches = listed;
-                if (issuers)
-                    co_await issuers->setBranchesFromCloud(listed, m_config.branchOwnerId());
-                else
+                if (issuers) {
+                    std::optional<QString> preferredId = m_config.branchOwnerId();
+                    co_await issuers->setBranchesFromCloud(listed, std::move(preferredId));
+                } else {
                     m_deps.issuers.saveBranches(listed, m_config.branchOwnerId());
+                }
                 fetched = true;
             }
         } catch (const std::exception &) {
@@ -293,7 +299,8 @@ QCoro::Task<Issuer> SyncProvider::selectActiveBranch(QString branchId,
     const QString token = m_config.authToken().value_or(QString());
     if (!token.isEmpty()) {
         try {
-            co_await m_deps.multiBranch.activateRemoteBranch(m_config.baseUrl(), selected->id,
+            QString baseUrl = m_config.baseUrl();
+            co_await m_deps.multiBranch.activateRemoteBranch(std::move(baseUrl), selected->id,
                                                              token);
         } catch (const std::exception &) {
             // The switch is local first; the backend learns it at the next activation.
@@ -319,8 +326,9 @@ SyncProvider::fetchBranchSalespersons(std::optional<QString> branchOwnerId)
     const QString token = m_config.authToken().value_or(QString());
     if (!token.isEmpty() && !owner.isEmpty()) {
         try {
+            QString baseUrl = m_config.baseUrl();
             m_salespersons =
-                co_await m_deps.multiBranch.fetchSalespersons(m_config.baseUrl(), owner, token);
+                co_await m_deps.multiBranch.fetchSalespersons(std::move(baseUrl), owner, token);
             notify();
         } catch (const std::exception &) {
         }
@@ -399,9 +407,11 @@ QCoro::Task<SalespersonAccount> SyncProvider::createBranchSalesperson(QString br
     if (!token.isEmpty()) {
         if (const std::optional<QString> bound = co_await ownerAfterIssuerSync())
             owner = *bound;
+        QString baseUrl = m_config.baseUrl();
+        QString accessToken = m_config.authToken().value_or(token);
         created = co_await m_deps.multiBranch.createSalesperson(
-            m_config.baseUrl(), owner, input.cpf, input.email, input.name, password, input.phone,
-            m_config.authToken().value_or(token));
+            std::move(baseUrl), owner, input.cpf, input.email, input.name, password, input.phone,
+            std::move(accessToken));
     } else {
         created = {.id = localSalespersonId(m_deps.clock()),
                    .name = input.name,
@@ -441,10 +451,12 @@ SyncProvider::updateBranchSalesperson(QString branchOwnerId,
                                .phone = input.phone,
                                .email = input.email};
     const QString token = m_config.authToken().value_or(QString());
-    if (!token.isEmpty() && !owner.isEmpty())
+    if (!token.isEmpty() && !owner.isEmpty()) {
+        QString baseUrl = m_config.baseUrl();
         updated = co_await m_deps.multiBranch.updateSalesperson(
-            m_config.baseUrl(), owner, input.cpf, input.email, input.name, password, input.phone,
+            std::move(baseUrl), owner, input.cpf, input.email, input.name, password, input.phone,
             salespersonId, token);
+    }
     if (password)
         writeMirror(updated, *password, owner);
     for (SalespersonAccount &listed : m_salespersons) {
@@ -464,7 +476,8 @@ QCoro::Task<bool> SyncProvider::deactivateBranchSalesperson(QString branchOwnerI
     if (!token.isEmpty() && !owner.isEmpty()) {
         bool accepted = false;
         try {
-            accepted = co_await m_deps.multiBranch.deactivateSalesperson(m_config.baseUrl(), owner,
+            QString baseUrl = m_config.baseUrl();
+            accepted = co_await m_deps.multiBranch.deactivateSalesperson(std::move(baseUrl), owner,
                                                                          salespersonId, token);
         } catch (const std::exception &) {
         }
@@ -489,9 +502,12 @@ SyncProvider::uploadDigitalCertificate(QByteArray certificate, QString fileName,
         co_await syncIssuer();
     if (!hasText(m_config.branchOwnerId()))
         throw SyncError(QStringLiteral("ERROR_BRANCH_NOT_FOUND"));
+    QString baseUrl = m_config.baseUrl();
+    QString owner = *m_config.branchOwnerId();
+    QString token = m_config.authToken().value_or(QString());
     co_return co_await m_deps.multiBranch.uploadDigitalCertificate(
-        m_config.baseUrl(), *m_config.branchOwnerId(), std::move(certificate), fileName, password,
-        m_config.authToken().value_or(QString()));
+        std::move(baseUrl), std::move(owner), std::move(certificate), fileName, password,
+        std::move(token));
 }
 
 QCoro::Task<std::optional<DigitalCertificateInfo>> SyncProvider::fetchDigitalCertificate()
@@ -503,8 +519,11 @@ QCoro::Task<std::optional<DigitalCertificateInfo>> SyncProvider::fetchDigitalCer
         co_await syncIssuer();
     if (!hasText(m_config.branchOwnerId()))
         co_return std::nullopt;
+    QString baseUrl = m_config.baseUrl();
+    QString owner = *m_config.branchOwnerId();
+    QString token = m_config.authToken().value_or(QString());
     co_return co_await m_deps.multiBranch.fetchDigitalCertificate(
-        m_config.baseUrl(), *m_config.branchOwnerId(), m_config.authToken().value_or(QString()));
+        std::move(baseUrl), std::move(owner), std::move(token));
 }
 
 } // namespace pellacorda

@@ -230,9 +230,10 @@ QCoro::Task<Issuer> HttpSyncRemoteDataSource::prepareIssuerForRemoteBranch(const
     const QString uf = address.state.trimmed().toUpper();
     if (!uf.isEmpty()) {
         try {
-            const HttpResponse response = co_await exchange(jsonRequest(
+            HttpRequest request = jsonRequest(
                 "GET", QUrl(base + QStringLiteral("/api/v1/state-location/?uf=") + queryValue(uf)),
-                token, m_timeout));
+                token, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode == 200) {
                 QList<Json> states;
                 for (const Json &state : extractJsonList(decodeBody(response)))
@@ -277,9 +278,10 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::findCityLocation(
             query += QStringLiteral("&uf_code=") + queryValue(ufCode);
         QList<Json> found;
         try {
-            const HttpResponse response = co_await exchange(
+            HttpRequest request =
                 jsonRequest("GET", QUrl(base + QStringLiteral("/api/v1/city-location/?") + query),
-                            token, m_timeout));
+                            token, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode != 200)
                 continue;
             for (const Json &entry : extractJsonList(decodeBody(response)))
@@ -326,8 +328,9 @@ QCoro::Task<> HttpSyncRemoteDataSource::seedDefaultBranchResources(const QString
         Json body = Json::object();
         body["name"] = name.toStdString();
         try {
-            co_await exchange(jsonRequest("POST", withOwner(base, path, branchId), token, m_timeout,
-                                          bodyOf(body)));
+            HttpRequest request = jsonRequest("POST", withOwner(base, path, branchId), token,
+                                              m_timeout, bodyOf(body));
+            co_await exchange(std::move(request));
         } catch (const std::exception &error) {
             // A missing default only means the first product creates it; the branch itself
             // exists, so a backend that stopped answering only ends the seeding.
@@ -414,8 +417,9 @@ HttpSyncRemoteDataSource::updateRemoteBranch(QString baseUrl, Issuer issuer, QSt
         const QString base = sanitizeUrl(baseUrl);
         const Issuer prepared = co_await prepareIssuerForRemoteBranch(base, issuer, accessToken);
         const QUrl url(base + QStringLiteral("/api/v1/branches/") + pathSegment(id) + u'/');
-        const HttpResponse response = co_await exchange(jsonRequest(
-            "PUT", url, accessToken, m_branchWriteTimeout, bodyOf(prepared.toApiJson())));
+        HttpRequest request = jsonRequest("PUT", url, accessToken, m_branchWriteTimeout,
+                                          bodyOf(prepared.toApiJson()));
+        const HttpResponse response = co_await exchange(std::move(request));
         if (isSuccess(response)) {
             const std::optional<Json> answer = parsed(response);
             if (answer && answer->is_object())
@@ -447,9 +451,10 @@ QCoro::Task<bool> HttpSyncRemoteDataSource::activateRemoteBranch(QString baseUrl
     for (const QString &prefix :
          {QStringLiteral("/api/v1/branches/"), QStringLiteral("/branches/")}) {
         try {
-            const HttpResponse response = co_await exchange(jsonRequest(
+            HttpRequest request = jsonRequest(
                 "PUT", QUrl(base + prefix + pathSegment(id) + QStringLiteral("/active/")),
-                accessToken, m_timeout));
+                accessToken, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode == 200 || response.statusCode == 204)
                 co_return true;
         } catch (const std::exception &) {
@@ -468,8 +473,9 @@ QCoro::Task<QList<SalespersonAccount>> HttpSyncRemoteDataSource::fetchSalesperso
     for (const QString &path :
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         try {
-            const HttpResponse response = co_await exchange(
-                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout));
+            HttpRequest request =
+                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode != 200)
                 continue;
             const std::optional<QList<Json>> objects = listObjects(response);
@@ -511,8 +517,9 @@ QCoro::Task<SalespersonAccount> HttpSyncRemoteDataSource::createSalesperson(QStr
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         HttpResponse response;
         try {
-            response = co_await exchange(jsonRequest("POST", withOwner(base, path, owner),
-                                                     accessToken, m_timeout, bodyOf(body)));
+            HttpRequest request = jsonRequest("POST", withOwner(base, path, owner), accessToken,
+                                              m_timeout, bodyOf(body));
+            response = co_await exchange(std::move(request));
         } catch (const std::exception &error) {
             remembered = isTimeout(error) ? std::make_exception_ptr(GeneralError(QStringLiteral(
                                                 "Tempo limite excedido ao cadastrar vendedor.")))
@@ -569,9 +576,9 @@ HttpSyncRemoteDataSource::updateSalesperson(QString baseUrl,
          {QStringLiteral("/api/v1/salespersons/"), QStringLiteral("/salespersons/")}) {
         HttpResponse response;
         try {
-            response =
-                co_await exchange(jsonRequest("PUT", withOwner(base, prefix + id + u'/', owner),
-                                              accessToken, m_timeout, bodyOf(body)));
+            HttpRequest request = jsonRequest("PUT", withOwner(base, prefix + id + u'/', owner),
+                                              accessToken, m_timeout, bodyOf(body));
+            response = co_await exchange(std::move(request));
         } catch (const std::exception &) {
             remembered = std::current_exception();
             continue;
@@ -607,9 +614,10 @@ QCoro::Task<bool> HttpSyncRemoteDataSource::deactivateSalesperson(QString baseUr
          {QStringLiteral("/api/v1/salespersons/%1/"), QStringLiteral("/salespersons/%1/"),
           QStringLiteral("/api/v1/salespersons/%1/active/")}) {
         try {
-            const HttpResponse response = co_await exchange(
+            HttpRequest request =
                 jsonRequest("DELETE", withOwner(base, pattern.arg(pathSegment(id)), owner),
-                            accessToken, m_timeout));
+                            accessToken, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode == 200 || response.statusCode == 204)
                 co_return true;
         } catch (const std::exception &) {
@@ -678,8 +686,9 @@ HttpSyncRemoteDataSource::fetchDigitalCertificate(QString baseUrl,
     for (const QString &path :
          {QStringLiteral("/api/v1/certificates/"), QStringLiteral("/certificates/")}) {
         try {
-            const HttpResponse response = co_await exchange(
-                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout));
+            HttpRequest request =
+                jsonRequest("GET", withOwner(base, path, owner), accessToken, m_timeout);
+            const HttpResponse response = co_await exchange(std::move(request));
             if (response.statusCode != 200)
                 continue;
             const QString text = decodeBody(response).trimmed();

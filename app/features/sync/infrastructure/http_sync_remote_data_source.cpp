@@ -194,8 +194,10 @@ HttpSyncRemoteDataSource::fetchCredentials(QString email, QString password, QStr
     headers.append({QByteArray("X-Client-Platform"), QByteArray("desktop")});
     const QByteArray body =
         bodyOf({{"email", email.toStdString()}, {"password", password.toStdString()}});
+    QByteArray method("POST");
+    QUrl url = endpoint(base, QStringLiteral("/api/token/"), origin);
     const HttpResponse login =
-        co_await send("POST", endpoint(base, QStringLiteral("/api/token/"), origin), headers, body);
+        co_await send(std::move(method), std::move(url), std::move(headers), body);
     if (login.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_AUTH_INVALID_CREDENTIALS"));
     if (login.statusCode != 200)
@@ -227,8 +229,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readProfile(const QString &base,
     const QString token = credentials.accessToken;
     // The login stands without a profile; what was read before a failure is kept.
     try {
-        const HttpResponse response = co_await send(
-            "GET", endpoint(base, QStringLiteral("/api/v1/users/")), jsonHeaders(token));
+        QByteArray method("GET");
+        QUrl url = endpoint(base, QStringLiteral("/api/v1/users/"));
+        HttpHeaders headers = jsonHeaders(token);
+        const HttpResponse response =
+            co_await send(std::move(method), std::move(url), std::move(headers));
         if (response.statusCode != 200)
             co_return;
         const std::optional<Json> profile = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -263,8 +268,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
     // Both are best effort: a failure in either ends both, and the login keeps what it has.
     try {
         if (credentials.branchOwnerId.value_or(QString()).isEmpty()) {
-            const HttpResponse response = co_await send(
-                "GET", endpoint(base, QStringLiteral("/api/v1/branches/")), jsonHeaders(token));
+            QByteArray method("GET");
+            QUrl url = endpoint(base, QStringLiteral("/api/v1/branches/"));
+            HttpHeaders headers = jsonHeaders(token);
+            const HttpResponse response =
+                co_await send(std::move(method), std::move(url), std::move(headers));
             if (response.statusCode == 200) {
                 const Json branches = decodeJson(QString::fromUtf8(response.body).trimmed());
                 if (const Json *list = listIn(branches)) {
@@ -280,8 +288,9 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
             }
         }
         const HttpHeaders bearerOnly{{QByteArray("Authorization"), "Bearer " + token.toUtf8()}};
-        const HttpResponse methods = co_await send(
-            "GET", endpoint(base, QStringLiteral("/api/v1/payment-methods/")), bearerOnly);
+        QByteArray method("GET");
+        QUrl url = endpoint(base, QStringLiteral("/api/v1/payment-methods/"));
+        const HttpResponse methods = co_await send(std::move(method), std::move(url), bearerOnly);
         if (methods.statusCode == 200)
             m_paymentMethodIds = parsePaymentMethods(methods.bodyText());
     } catch (const std::exception &error) {
@@ -292,8 +301,11 @@ QCoro::Task<> HttpSyncRemoteDataSource::readBranchAndPaymentMethods(const QStrin
 
 QCoro::Task<QList<Customer>> HttpSyncRemoteDataSource::fetchCustomers(QString baseUrl)
 {
-    const HttpResponse response = co_await send(
-        "GET", endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/")), jsonHeaders());
+    QByteArray method("GET");
+    QUrl url = endpoint(sanitizeUrl(baseUrl), QStringLiteral("/api/v1/clients/"));
+    HttpHeaders headers = jsonHeaders();
+    const HttpResponse response =
+        co_await send(std::move(method), std::move(url), std::move(headers));
     if (response.statusCode == 401)
         throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
     throwUnlessListed(response);
@@ -354,8 +366,11 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
             backendIds.insert(customer.id(), idByDocument.value(document));
             continue;
         }
-        const HttpResponse response = co_await send("POST", createUrl, jsonHeaders(accessToken),
-                                                    bodyOf(customerCreateRequest(customer)));
+        QByteArray method("POST");
+        HttpHeaders headers = jsonHeaders(accessToken);
+        QByteArray body = bodyOf(customerCreateRequest(customer));
+        const HttpResponse response =
+            co_await send(std::move(method), createUrl, std::move(headers), std::move(body));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (response.statusCode >= 500)
@@ -376,7 +391,8 @@ HttpSyncRemoteDataSource::fetchNameTable(const QUrl &url, const HttpHeaders &hea
 {
     QMap<QString, QString> idByName;
     try {
-        const HttpResponse response = co_await send("GET", url, headers);
+        QByteArray method("GET");
+        const HttpResponse response = co_await send(std::move(method), url, headers);
         if (response.statusCode != 200)
             co_return idByName;
         for (const Json &item : extractJsonList(decodeBody(response))) {
@@ -403,7 +419,10 @@ QCoro::Task<std::optional<QString>> HttpSyncRemoteDataSource::createNamed(
     try {
         Json request = Json::object();
         request["name"] = name.toStdString();
-        const HttpResponse response = co_await send("POST", url, headers, bodyOf(request));
+        QByteArray method("POST");
+        QByteArray body = bodyOf(request);
+        const HttpResponse response =
+            co_await send(std::move(method), url, headers, std::move(body));
         if (!isSuccess(response))
             co_return std::nullopt;
         const std::optional<Json> created = JsonValues::parseObject(decodeBody(response).toUtf8());
@@ -543,7 +562,8 @@ HttpSyncRemoteDataSource::readCatalog(QString base, QUrlQuery firstPage, HttpHea
     QList<Product> products;
     QSet<QString> seen;
     for (int read = 0; page && read < maxProductPages; ++read) {
-        const HttpResponse response = co_await send("GET", *page, headers);
+        QByteArray method("GET");
+        const HttpResponse response = co_await send(std::move(method), *page, headers);
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         throwUnlessListed(response);
@@ -589,8 +609,11 @@ QCoro::Task<int> HttpSyncRemoteDataSource::pushSales(QString baseUrl,
         const QString ownId = sale.branchOwnerId().value_or(QString()).trimmed();
         const QUrl url = endpoint(base, QStringLiteral("/api/v1/sales/"),
                                   ownerQuery(ownId.isEmpty() ? branchOwnerId : ownId));
-        const HttpResponse response = co_await send(
-            "POST", url, jsonHeaders(), bodyOf(saleUploadRequest(sale, paymentMethodId)));
+        QByteArray method("POST");
+        HttpHeaders headers = jsonHeaders();
+        QByteArray body = bodyOf(saleUploadRequest(sale, paymentMethodId));
+        const HttpResponse response =
+            co_await send(std::move(method), url, std::move(headers), std::move(body));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
         if (response.statusCode >= 500)
