@@ -1,7 +1,6 @@
-// What the cash register reads on the paths a shop walks every day, over a year of shifts: the
-// history load (every session with its movements, which runs when no shift is open and after
-// each close) and the close of a busy day's shift, which rereads the session inside its
-// transaction.
+// What the cash register reads on the paths a shop walks every day, over a year of shifts: a page
+// of the closed-shift history (which loads when no shift is open and after each close) and the
+// close of a busy day's shift, which rereads the session inside its transaction.
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
@@ -48,14 +47,16 @@ struct YearOfShifts
     SqliteCashRegisterRepository store{database.service()};
 };
 
-void BM_HistoryOfAYear(benchmark::State &state)
+// The first page, then the last, of a year's closed shifts.
+void BM_HistoryPageOfAYear(benchmark::State &state)
 {
     YearOfShifts year(shiftsInAYear);
+    const int page = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(year.store.getAllSessions());
+        benchmark::DoNotOptimize(year.store.closedSessionPage(std::nullopt, page, 10));
     state.counters["movements"] = double(shiftsInAYear) * movementsPerShift;
 }
-BENCHMARK(BM_HistoryOfAYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryPageOfAYear)->Arg(0)->Arg(36)->Unit(benchmark::kMillisecond);
 
 void BM_CloseABusyShift(benchmark::State &state)
 {

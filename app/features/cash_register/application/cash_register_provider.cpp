@@ -12,6 +12,7 @@
 #include "features/cash_register/domain/session_sales_summary_source.h"
 #include "features/issuer/domain/issuer_repository.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <algorithm>
@@ -72,27 +73,9 @@ bool CashRegisterProvider::canManageCategories() const
     return m_with.operatorSession.canAdminister();
 }
 
-QList<CashSession> CashRegisterProvider::filteredClosedSessions() const
-{
-    if (!m_closingDate)
-        return m_closedSessions;
-    QList<CashSession> filtered;
-    for (const CashSession &session : m_closedSessions) {
-        if (toLocalDateTime(*session.closedAt()).date() == *m_closingDate)
-            filtered.append(session);
-    }
-    return filtered;
-}
-
 int CashRegisterProvider::historyPageCount() const
 {
-    return int((filteredClosedSessions().size() + historyPageSize - 1) / historyPageSize);
-}
-
-QList<CashSession> CashRegisterProvider::closedHistoryPage() const
-{
-    return filteredClosedSessions().mid(qsizetype(m_historyPage) * historyPageSize,
-                                        historyPageSize);
+    return (m_closedCount + historyPageSize - 1) / historyPageSize;
 }
 
 std::optional<CashSession> CashRegisterProvider::lastClosedSession() const
@@ -168,7 +151,9 @@ void CashRegisterProvider::loadSalesSummary(const CashSession &session, bool act
 
 void CashRegisterProvider::loadHistorySummaries()
 {
-    QList<CashSession> shown = closedHistoryPage();
+    QList<CashSession> shown;
+    for (const ClosedShift &shift : m_closedPage)
+        shown.append(shift.session);
     if (m_selectedClosedSession &&
         std::none_of(shown.cbegin(), shown.cend(), [this](const CashSession &session) {
             return session.id() == m_selectedClosedSession->id();
@@ -180,34 +165,45 @@ void CashRegisterProvider::loadHistorySummaries()
     }
 }
 
+void CashRegisterProvider::readHistoryPage()
+{
+    ClosedShiftPage page =
+        m_with.sessions.closedSessionPage(m_closingDate, m_historyPage, historyPageSize);
+    m_closedPage = std::move(page.shifts);
+    m_closedCount = page.totalCount;
+}
+
+bool CashRegisterProvider::matchesClosingDate(const CashSession &session) const
+{
+    return !m_closingDate || toLocalDateTime(*session.closedAt()).date() == *m_closingDate;
+}
+
+std::optional<CashSession> CashRegisterProvider::firstFilteredSession()
+{
+    if (m_closedCount == 0)
+        return std::nullopt;
+    const ClosedShiftPage first = m_historyPage == 0
+                                      ? ClosedShiftPage{m_closedPage, m_closedCount}
+                                      : m_with.sessions.closedSessionPage(m_closingDate, 0, 1);
+    if (first.shifts.isEmpty())
+        return std::nullopt;
+    return m_with.sessions.getSessionById(first.shifts.first().session.id());
+}
+
 void CashRegisterProvider::reloadClosedSessions()
 {
-    QList<CashSession> closed;
-    for (CashSession &session : m_with.sessions.getAllSessions()) {
-        if (isClosedWithInstant(session))
-            closed.append(std::move(session));
-    }
-    std::stable_sort(closed.begin(), closed.end(), [](const CashSession &a, const CashSession &b) {
-        return *a.closedAt() > *b.closedAt();
-    });
-    m_closedSessions = std::move(closed);
-
-    const QList<CashSession> filtered = filteredClosedSessions();
-    const auto selected =
-        m_selectedClosedSession
-            ? std::find_if(filtered.cbegin(), filtered.cend(),
-                           [this](const CashSession &session) {
-                               return session.id() == m_selectedClosedSession->id();
-                           })
-            : filtered.cend();
-    if (selected != filtered.cend())
-        m_selectedClosedSession = *selected;
-    else if (!filtered.isEmpty())
-        m_selectedClosedSession = filtered.first();
-    else
-        m_selectedClosedSession.reset();
-    if (m_historyPage >= historyPageCount())
+    readHistoryPage();
+    if (m_historyPage > 0 && m_historyPage >= historyPageCount()) {
         m_historyPage = 0;
+        readHistoryPage();
+    }
+    std::optional<CashSession> kept;
+    if (m_selectedClosedSession) {
+        kept = m_with.sessions.getSessionById(m_selectedClosedSession->id());
+        if (kept && !(isClosedWithInstant(*kept) && matchesClosingDate(*kept)))
+            kept.reset();
+    }
+    m_selectedClosedSession = kept ? std::move(kept) : firstFilteredSession();
 }
 
 QCoro::Task<> CashRegisterProvider::loadActiveSession()
@@ -459,9 +455,13 @@ QCoro::Task<CashSession> CashRegisterProvider::closeSession(std::optional<QStrin
     m_selectedClosedSession = closed;
     m_closingDate.reset();
     m_historyPage = 0;
-    m_closedSessions.removeIf(
-        [&sessionId](const CashSession &session) { return session.id() == sessionId; });
-    m_closedSessions.prepend(*closed);
+    // Shown should the history not be read again below.
+    m_closedPage.removeIf(
+        [&sessionId](const ClosedShift &shift) { return shift.session.id() == sessionId; });
+    m_closedPage.prepend(ClosedShift::of(*closed));
+    if (m_closedPage.size() > historyPageSize)
+        m_closedPage.remove(historyPageSize, m_closedPage.size() - historyPageSize);
+    m_closedCount = std::max(m_closedCount, int(m_closedPage.size()));
     try {
         reloadClosedSessions();
     } catch (const std::exception &) {
@@ -580,16 +580,16 @@ QCoro::Task<> CashRegisterProvider::setClosingDate(std::optional<QDate> date)
         co_return;
     m_closingDate = date;
     m_historyPage = 0;
-    const QList<CashSession> filtered = filteredClosedSessions();
-    m_selectedClosedSession =
-        filtered.isEmpty() ? std::nullopt : std::optional<CashSession>(filtered.first());
     m_closingOutputMessage.reset();
     m_closingOutputError.reset();
     m_loading = true;
     notifyListeners();
-    loadHistorySummaries();
-    m_loading = false;
-    notifyListeners();
+    const auto readDay = [this] {
+        readHistoryPage();
+        m_selectedClosedSession = firstFilteredSession();
+        loadHistorySummaries();
+    };
+    finishHistoryRead(readDay);
 }
 
 QCoro::Task<> CashRegisterProvider::setHistoryPage(int page)
@@ -599,9 +599,21 @@ QCoro::Task<> CashRegisterProvider::setHistoryPage(int page)
     m_historyPage = page;
     m_loading = true;
     notifyListeners();
-    loadHistorySummaries();
-    m_loading = false;
-    notifyListeners();
+    const auto readPage = [this] {
+        readHistoryPage();
+        loadHistorySummaries();
+    };
+    finishHistoryRead(readPage);
+}
+
+void CashRegisterProvider::finishHistoryRead(const std::function<void()> &read)
+{
+    // The busy flag clears also when the read fails; the failure goes on to the caller.
+    const auto done = qScopeGuard([this] {
+        m_loading = false;
+        notifyListeners();
+    });
+    read();
 }
 
 void CashRegisterProvider::setClosingPaperWidth(int width)

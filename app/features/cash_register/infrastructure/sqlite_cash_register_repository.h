@@ -16,7 +16,8 @@ public:
     explicit SqliteCashRegisterRepository(DatabaseService &database);
 
     std::optional<CashSession> getActiveSession() override;
-    QList<CashSession> getAllSessions() override;
+    ClosedShiftPage
+    closedSessionPage(const std::optional<QDate> &closingDay, int page, int pageSize) override;
     std::optional<CashSession> getSessionById(const QString &id) override;
     QList<CashMovement> getMovementsForSession(const QString &sessionId) override;
     CashSession openSession(const CashSession &session) override;
@@ -37,6 +38,8 @@ private:
     // The sessions the query selects, each with its movements.
     QList<CashSession> sessionsOf(std::string_view sql,
                                   const std::optional<QString> &parameter = std::nullopt);
+    // What the session's movements leave in the drawer, read without the movements themselves.
+    CashDrawerTally drawerTallyOf(const QString &sessionId);
     bool isOpen(const QString &sessionId);
     void insertMovement(const CashMovement &movement);
 
