@@ -4,6 +4,7 @@
 #include "core/config/preferences_store.h"
 #include "core/network/device_id_store.h"
 #include "core/network/postal_code_lookup.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/auth/application/operator_session_provider.h"
@@ -50,6 +51,8 @@ struct AppServices
     engine::BinaryMessenger &messenger;
     PreferencesStore preferences;
     DatabaseService database;
+    // The heavy reads of the history, dashboard, reports, closed shifts and exports.
+    BackgroundReader backgroundReads{database};
     WindowsSessionProtector sessionProtector;
     SqliteAuthRepository accounts{database, sessionProtector};
     HttpAuthRemoteDataSource authRemote;

@@ -30,6 +30,12 @@ DatabaseError notPrepared(const SQLite::Exception &error)
             .arg(QString::fromUtf8(error.what())));
 }
 
+DatabaseError notOpened(const QString &path, const SQLite::Exception &error)
+{
+    return DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados local (%1): %2")
+                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what())));
+}
+
 QString normalizedEmail(const QString &email)
 {
     return email.trimmed().toLower();
@@ -176,10 +182,26 @@ QString DatabaseService::defaultDatabasePath()
 SQLite::Database &DatabaseService::database()
 {
     if (!m_database) {
-        m_database = openDatabase(m_filePath.isEmpty() ? defaultDatabasePath() : m_filePath);
+        const QString path = m_filePath.isEmpty() ? defaultDatabasePath() : m_filePath;
+        m_database = openDatabase(path);
         m_statements = std::make_unique<StatementCache>(*m_database);
+        m_openedPath = path;
     }
     return *m_database;
+}
+
+std::unique_ptr<SQLite::Database> DatabaseService::openReadConnection() const
+{
+    if (m_openedPath.isEmpty())
+        throw StateError(QStringLiteral("O banco de dados local ainda não foi aberto."));
+    try {
+        // Each read connection serves one read at a time (the reader's pool lends it out).
+        return std::make_unique<SQLite::Database>(m_openedPath.toStdString(),
+                                                  SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX,
+                                                  busyTimeoutMilliseconds);
+    } catch (const SQLite::Exception &error) {
+        throw notOpened(m_openedPath, error);
+    }
 }
 
 StatementLease DatabaseService::statement(std::string_view sql)
@@ -213,9 +235,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::openDatabase(const QString &p
         cleanupLegacyDemoProducts(*database);
         return database;
     } catch (const SQLite::Exception &error) {
-        throw DatabaseError(
-            QStringLiteral("Não foi possível abrir o banco de dados local (%1): %2")
-                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.what())));
+        throw notOpened(path, error);
     }
 }
 

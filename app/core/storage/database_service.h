@@ -52,6 +52,11 @@ public:
     // StatementLease). Throws DatabaseError when the file cannot be opened, SQLite's error when
     // the SQL does not prepare.
     StatementLease statement(std::string_view sql);
+    // A new read-only connection to the file `database()` opened, for a worker thread's heavy
+    // reads (background_reader.h): with WAL it reads while this connection writes, and sees what
+    // was committed when its read began. Touches nothing of this connection, so any thread may
+    // call it once `database()` has opened the file. Throws DatabaseError.
+    std::unique_ptr<SQLite::Database> openReadConnection() const;
 
     // Makes the database hold the data of the account `email` signs in with: wipes another
     // account's data (always when `forceReset`) and returns true when it did. A blank e-mail
@@ -78,6 +83,7 @@ private:
     bool switchDataToAccount(const AccountScope &account, bool forceReset);
 
     QString m_filePath; // empty: the default path, resolved at the open
+    QString m_openedPath; // the file of m_database, for the read connections
     std::unique_ptr<SQLite::Database> m_database;
     std::unique_ptr<StatementCache> m_statements; // of m_database, and destroyed before it
 };

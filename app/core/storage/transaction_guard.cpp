@@ -11,7 +11,17 @@ namespace pellacorda {
 TransactionGuard::TransactionGuard(SQLite::Database &connection, TransactionLock lock)
     : m_connection(connection)
 {
-    m_connection.exec(lock == TransactionLock::exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
+    switch (lock) {
+    case TransactionLock::immediate:
+        m_connection.exec("BEGIN IMMEDIATE");
+        break;
+    case TransactionLock::exclusive:
+        m_connection.exec("BEGIN EXCLUSIVE");
+        break;
+    case TransactionLock::deferred:
+        m_connection.exec("BEGIN");
+        break;
+    }
 }
 
 TransactionGuard::~TransactionGuard()

@@ -12,6 +12,9 @@ enum class TransactionLock {
     immediate,
     // BEGIN EXCLUSIVE: also keeps other connections from reading, as a schema change needs.
     exclusive,
+    // BEGIN: takes no lock until the first statement; on a read-only connection, it holds one
+    // snapshot of the file for every statement of a read.
+    deferred,
 };
 
 // The one way to write several rows that stand or fall together. The constructor begins the
