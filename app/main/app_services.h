@@ -71,7 +71,7 @@ struct AppServices
     SqliteCatalogRepository catalog{database};
     SqliteCashRegisterRepository cashRegister{database};
     SqliteCustomerRepository customers{database};
-    SqliteDashboardRepository dashboard{database};
+    SqliteDashboardRepository dashboard{backgroundReads};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
