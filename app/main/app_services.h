@@ -76,7 +76,7 @@ struct AppServices
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
     // The report figures; the cash register, its closing receipt and the reports screen share it.
-    SqliteReportRepository reports{database};
+    SqliteReportRepository reports{database, backgroundReads};
     DocumentPrinters documentPrinters;
     SaleReceiptOutlet saleReceipts;
     // The sales history reprints receipts through a printer of its own.

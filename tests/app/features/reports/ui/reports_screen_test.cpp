@@ -31,25 +31,32 @@ struct ScreenSources : ReportRepository,
                        SoldProductsReportRepository,
                        SoldProductsOutput
 {
-    ReportSummary summary(const ReportPeriod &) override
+    QCoro::Task<ReportSummary> summary(ReportPeriod) override
     {
         if (failing)
             throw StateError(QStringLiteral("disk I/O error"));
-        return shownSummary;
+        co_return shownSummary;
     }
     ReportSummary sessionSummary(const QString &) override { return {}; }
-    QList<ClosingSummary> closings(const ReportPeriod &) override { return shownClosings; }
-    QList<DiscountAuthorizationEntry> discountAuthorizations(const ReportPeriod &) override
+    QCoro::Task<QList<std::optional<ReportSummary>>> sessionSummaries(QStringList) override
     {
-        return shownDiscounts;
+        co_return {};
     }
-    SoldProductsReport soldProducts(const ReportPeriod &) override
+    QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod) override
+    {
+        co_return shownClosings;
+    }
+    QCoro::Task<QList<DiscountAuthorizationEntry>> discountAuthorizations(ReportPeriod) override
+    {
+        co_return shownDiscounts;
+    }
+    QCoro::Task<SoldProductsReport> soldProducts(ReportPeriod) override
     {
         if (soldFailures > 0) {
             --soldFailures;
             throw StateError(QStringLiteral("disk I/O error"));
         }
-        return sold;
+        co_return sold;
     }
     QCoro::Task<QString> output(SoldProductsReport, ReportPeriod, int width, bool print) override
     {
