@@ -1,9 +1,11 @@
 // What the cash register reads on the paths a shop walks every day, over a year of shifts: a page
 // of the closed-shift history (which loads when no shift is open and after each close) and the
 // close of a busy day's shift, which rereads the session inside its transaction.
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
+#include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/test_database.h"
 
@@ -44,7 +46,8 @@ struct YearOfShifts
     }
 
     fixtures::TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository store{database.service(), reads};
 };
 
 // The first page, then the last, of a year's closed shifts.
@@ -53,7 +56,8 @@ void BM_HistoryPageOfAYear(benchmark::State &state)
     YearOfShifts year(shiftsInAYear);
     const int page = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(year.store.closedSessionPage(std::nullopt, page, 10));
+        benchmark::DoNotOptimize(
+            fixtures::awaitTask(year.store.closedSessionPage(std::nullopt, page, 10)));
     state.counters["movements"] = double(shiftsInAYear) * movementsPerShift;
 }
 BENCHMARK(BM_HistoryPageOfAYear)->Arg(0)->Arg(36)->Unit(benchmark::kMillisecond);

@@ -69,7 +69,7 @@ struct AppServices
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
-    SqliteCashRegisterRepository cashRegister{database};
+    SqliteCashRegisterRepository cashRegister{database, backgroundReads};
     SqliteCustomerRepository customers{database};
     SqliteDashboardRepository dashboard{backgroundReads};
     // The issuing company and its branches; receipts, the cash register and the company screens

@@ -12,7 +12,6 @@
 #include "features/cash_register/domain/session_sales_summary_source.h"
 #include "features/issuer/domain/issuer_repository.h"
 
-#include <QScopeGuard>
 #include <QUuid>
 
 #include <algorithm>
@@ -149,28 +148,49 @@ void CashRegisterProvider::loadSalesSummary(const CashSession &session, bool act
     }
 }
 
-void CashRegisterProvider::loadHistorySummaries()
+QCoro::Task<bool> CashRegisterProvider::loadHistorySummaries(quint64 request)
 {
-    QList<CashSession> shown;
+    QStringList ids;
     for (const ClosedShift &shift : m_closedPage)
-        shown.append(shift.session);
-    if (m_selectedClosedSession &&
-        std::none_of(shown.cbegin(), shown.cend(), [this](const CashSession &session) {
-            return session.id() == m_selectedClosedSession->id();
-        }))
-        shown.append(*m_selectedClosedSession);
-    for (const CashSession &session : shown) {
-        if (!m_closedSummaries.contains(session.id()))
-            loadSalesSummary(session, false);
+        ids.append(shift.session.id());
+    if (m_selectedClosedSession && !ids.contains(m_selectedClosedSession->id()))
+        ids.append(m_selectedClosedSession->id());
+    ids.removeIf([this](const QString &id) { return m_closedSummaries.contains(id); });
+    if (ids.isEmpty())
+        co_return true;
+    QList<std::optional<ReportSummary>> summaries;
+    try {
+        QCoro::Task<QList<std::optional<ReportSummary>>> reading =
+            m_with.summaries.sessionSummaries(ids);
+        summaries = co_await std::move(reading);
+    } catch (const std::exception &) {
+        summaries.clear();
     }
+    if (request != m_historyRequest)
+        co_return false;
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        const QString &id = ids[at];
+        if (at < summaries.size() && summaries[at]) {
+            m_summaryErrors.remove(id);
+            m_closedSummaries.insert(id, *summaries[at]);
+        } else {
+            m_summaryErrors.insert(id, summaryUnavailable);
+            m_closedSummaries.remove(id);
+        }
+    }
+    co_return true;
 }
 
-void CashRegisterProvider::readHistoryPage()
+QCoro::Task<bool> CashRegisterProvider::readHistoryPage(quint64 request)
 {
-    ClosedShiftPage page =
+    QCoro::Task<ClosedShiftPage> reading =
         m_with.sessions.closedSessionPage(m_closingDate, m_historyPage, historyPageSize);
+    ClosedShiftPage page = co_await std::move(reading);
+    if (request != m_historyRequest)
+        co_return false;
     m_closedPage = std::move(page.shifts);
     m_closedCount = page.totalCount;
+    co_return true;
 }
 
 bool CashRegisterProvider::matchesClosingDate(const CashSession &session) const
@@ -178,36 +198,73 @@ bool CashRegisterProvider::matchesClosingDate(const CashSession &session) const
     return !m_closingDate || toLocalDateTime(*session.closedAt()).date() == *m_closingDate;
 }
 
-std::optional<CashSession> CashRegisterProvider::firstFilteredSession()
+QCoro::Task<bool> CashRegisterProvider::selectFirstFilteredSession(quint64 request)
 {
-    if (m_closedCount == 0)
-        return std::nullopt;
-    const ClosedShiftPage first = m_historyPage == 0
-                                      ? ClosedShiftPage{m_closedPage, m_closedCount}
-                                      : m_with.sessions.closedSessionPage(m_closingDate, 0, 1);
-    if (first.shifts.isEmpty())
-        return std::nullopt;
-    return m_with.sessions.getSessionById(first.shifts.first().session.id());
+    std::optional<QString> firstId;
+    if (m_historyPage == 0) {
+        if (!m_closedPage.isEmpty())
+            firstId = m_closedPage.first().session.id();
+    } else if (m_closedCount > 0) {
+        QCoro::Task<ClosedShiftPage> reading =
+            m_with.sessions.closedSessionPage(m_closingDate, 0, 1);
+        const ClosedShiftPage first = co_await std::move(reading);
+        if (request != m_historyRequest)
+            co_return false;
+        if (!first.shifts.isEmpty())
+            firstId = first.shifts.first().session.id();
+    }
+    // The closing shown with its movements, for its details and receipt.
+    m_selectedClosedSession =
+        firstId ? m_with.sessions.getSessionById(*firstId) : std::optional<CashSession>();
+    co_return true;
 }
 
-void CashRegisterProvider::reloadClosedSessions()
+QCoro::Task<bool> CashRegisterProvider::reloadClosedSessions(quint64 request)
 {
-    readHistoryPage();
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
     if (m_historyPage > 0 && m_historyPage >= historyPageCount()) {
         m_historyPage = 0;
-        readHistoryPage();
+        QCoro::Task<bool> rereading = readHistoryPage(request);
+        if (!co_await std::move(rereading))
+            co_return false;
     }
-    std::optional<CashSession> kept;
     if (m_selectedClosedSession) {
-        kept = m_with.sessions.getSessionById(m_selectedClosedSession->id());
-        if (kept && !(isClosedWithInstant(*kept) && matchesClosingDate(*kept)))
-            kept.reset();
+        std::optional<CashSession> kept =
+            m_with.sessions.getSessionById(m_selectedClosedSession->id());
+        if (kept && isClosedWithInstant(*kept) && matchesClosingDate(*kept)) {
+            m_selectedClosedSession = std::move(kept);
+            co_return true;
+        }
     }
-    m_selectedClosedSession = kept ? std::move(kept) : firstFilteredSession();
+    QCoro::Task<bool> selecting = selectFirstFilteredSession(request);
+    co_return co_await std::move(selecting);
+}
+
+QCoro::Task<> CashRegisterProvider::finishHistoryRead(quint64 request, QCoro::Task<bool> reading)
+{
+    bool current = false;
+    try {
+        current = co_await std::move(reading);
+    } catch (const std::exception &) {
+        // The busy flag clears also when the read fails; the failure goes on to the caller.
+        if (request == m_historyRequest) {
+            m_loading = false;
+            notifyListeners();
+        }
+        throw;
+    }
+    // An overtaken read leaves the flag to the one that overtook it.
+    if (!current)
+        co_return;
+    m_loading = false;
+    notifyListeners();
 }
 
 QCoro::Task<> CashRegisterProvider::loadActiveSession()
 {
+    const quint64 request = ++m_historyRequest;
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -219,11 +276,17 @@ QCoro::Task<> CashRegisterProvider::loadActiveSession()
         if (m_activeSession) {
             loadSalesSummary(*m_activeSession, true);
         } else {
-            reloadClosedSessions();
-            loadHistorySummaries();
+            QCoro::Task<bool> reading = reloadClosedSessions(request);
+            if (!co_await std::move(reading))
+                co_return; // a newer load or drawer operation owns the state
+            QCoro::Task<bool> summarising = loadHistorySummaries(request);
+            if (!co_await std::move(summarising))
+                co_return;
         }
         m_sessionKnown = true;
     } catch (const std::exception &failure) {
+        if (request != m_historyRequest)
+            co_return;
         m_activeSession.reset();
         m_sessionKnown = false;
         failOperation(QStringLiteral("Erro ao carregar sessão de caixa: "), failure);
@@ -241,6 +304,8 @@ QCoro::Task<CashSession> CashRegisterProvider::openSession(double initialAmount)
     if (isOpen())
         throw StateError(QStringLiteral("Já existe um turno de caixa aberto."));
 
+    // A history read still under way must not land in the open shift.
+    ++m_historyRequest;
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -462,15 +527,24 @@ QCoro::Task<CashSession> CashRegisterProvider::closeSession(std::optional<QStrin
     if (m_closedPage.size() > historyPageSize)
         m_closedPage.remove(historyPageSize, m_closedPage.size() - historyPageSize);
     m_closedCount = std::max(m_closedCount, int(m_closedPage.size()));
+    const quint64 request = ++m_historyRequest;
+    bool current = true;
     try {
-        reloadClosedSessions();
+        QCoro::Task<bool> reading = reloadClosedSessions(request);
+        current = co_await std::move(reading);
     } catch (const std::exception &) {
         m_error = QStringLiteral("Caixa fechado. Não foi possível atualizar o histórico.");
     }
-    loadHistorySummaries();
+    if (current) {
+        QCoro::Task<bool> summarising = loadHistorySummaries(request);
+        current = co_await std::move(summarising);
+    }
     co_await printClosingAutomatically();
-    m_loading = false;
-    notifyListeners();
+    // Overtaken by a newer load, which then owns the busy flag.
+    if (current) {
+        m_loading = false;
+        notifyListeners();
+    }
     co_return *closed;
 }
 
@@ -578,42 +652,50 @@ QCoro::Task<> CashRegisterProvider::setClosingDate(std::optional<QDate> date)
 {
     if (historyIsBusy())
         co_return;
+    const quint64 request = ++m_historyRequest;
     m_closingDate = date;
     m_historyPage = 0;
     m_closingOutputMessage.reset();
     m_closingOutputError.reset();
     m_loading = true;
     notifyListeners();
-    const auto readDay = [this] {
-        readHistoryPage();
-        m_selectedClosedSession = firstFilteredSession();
-        loadHistorySummaries();
-    };
-    finishHistoryRead(readDay);
+    QCoro::Task<bool> reading = showClosingDate(request);
+    QCoro::Task<> finishing = finishHistoryRead(request, std::move(reading));
+    co_await std::move(finishing);
+}
+
+QCoro::Task<bool> CashRegisterProvider::showClosingDate(quint64 request)
+{
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
+    QCoro::Task<bool> selecting = selectFirstFilteredSession(request);
+    if (!co_await std::move(selecting))
+        co_return false;
+    QCoro::Task<bool> summarising = loadHistorySummaries(request);
+    co_return co_await std::move(summarising);
 }
 
 QCoro::Task<> CashRegisterProvider::setHistoryPage(int page)
 {
     if (historyIsBusy() || page < 0 || page >= historyPageCount())
         co_return;
+    const quint64 request = ++m_historyRequest;
     m_historyPage = page;
     m_loading = true;
     notifyListeners();
-    const auto readPage = [this] {
-        readHistoryPage();
-        loadHistorySummaries();
-    };
-    finishHistoryRead(readPage);
+    QCoro::Task<bool> reading = showHistoryPage(request);
+    QCoro::Task<> finishing = finishHistoryRead(request, std::move(reading));
+    co_await std::move(finishing);
 }
 
-void CashRegisterProvider::finishHistoryRead(const std::function<void()> &read)
+QCoro::Task<bool> CashRegisterProvider::showHistoryPage(quint64 request)
 {
-    // The busy flag clears also when the read fails; the failure goes on to the caller.
-    const auto done = qScopeGuard([this] {
-        m_loading = false;
-        notifyListeners();
-    });
-    read();
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
+    QCoro::Task<bool> summarising = loadHistorySummaries(request);
+    co_return co_await std::move(summarising);
 }
 
 void CashRegisterProvider::setClosingPaperWidth(int width)

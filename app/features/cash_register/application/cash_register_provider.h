@@ -138,16 +138,22 @@ private:
     TimePoint now() const;
     void failOperation(const QString &prefix, const std::exception &failure);
     void loadSalesSummary(const CashSession &session, bool active);
-    void loadHistorySummaries();
+    // The history's reads: each answers false, changing nothing, when a newer read (or a drawer
+    // operation) has overtaken request `request`; the newer one then owns the busy flag.
+    // Summaries of the page shown and of the selected closing not read yet.
+    QCoro::Task<bool> loadHistorySummaries(quint64 request);
+    QCoro::Task<bool> readHistoryPage(quint64 request);
     // Rereads the page shown and keeps the selected closing while it matches the filter, else
     // selects the filter's newest closing.
-    void reloadClosedSessions();
-    void readHistoryPage();
-    // The newest closing of the filter, with its movements.
-    std::optional<CashSession> firstFilteredSession();
+    QCoro::Task<bool> reloadClosedSessions(quint64 request);
+    // The filter's newest closing, with its movements.
+    QCoro::Task<bool> selectFirstFilteredSession(quint64 request);
+    QCoro::Task<bool> showClosingDate(quint64 request);
+    QCoro::Task<bool> showHistoryPage(quint64 request);
     bool matchesClosingDate(const CashSession &session) const;
-    // Runs a history read that a busy flag covers, then clears the flag and notifies.
-    void finishHistoryRead(const std::function<void()> &read);
+    // Awaits a history read that the busy flag covers, then clears the flag unless the read was
+    // overtaken; a failure clears it too and goes on to the caller.
+    QCoro::Task<> finishHistoryRead(quint64 request, QCoro::Task<bool> reading);
     QCoro::Task<> printOpeningReceipt();
     QCoro::Task<> printMovementReceipt(std::optional<CashMovement> movement,
                                        std::optional<CashSession> session);
@@ -167,7 +173,8 @@ private:
     bool m_sessionKnown = false;
     std::optional<ReportSummary> m_salesSummary;
     QList<ClosedShift> m_closedPage;
-    int m_closedCount = 0; // closed sessions of the filter
+    int m_closedCount = 0;        // closed sessions of the filter
+    quint64 m_historyRequest = 0; // the latest history read; older answers are dropped
     QHash<QString, ReportSummary> m_closedSummaries;
     QHash<QString, QString> m_summaryErrors;
     std::optional<QDate> m_closingDate;

@@ -3,6 +3,8 @@
 #include "features/cash_register/domain/cash_movement.h"
 #include "features/cash_register/domain/cash_session.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -46,9 +48,9 @@ public:
     // The open session (the newest, should there be several) with its movements.
     virtual std::optional<CashSession> getActiveSession() = 0;
     // Page `page` (from 0) of `pageSize` closed sessions with a closing instant, newest closing
-    // first; with a day, only those closed on that local day.
-    virtual ClosedShiftPage
-    closedSessionPage(const std::optional<QDate> &closingDay, int page, int pageSize) = 0;
+    // first; with a day, only those closed on that local day. Read off the calling thread.
+    virtual QCoro::Task<ClosedShiftPage>
+    closedSessionPage(std::optional<QDate> closingDay, int page, int pageSize) = 0;
     virtual std::optional<CashSession> getSessionById(const QString &id) = 0;
     // By time, then id; sale movements carry their sale's receipt number.
     virtual QList<CashMovement> getMovementsForSession(const QString &sessionId) = 0;

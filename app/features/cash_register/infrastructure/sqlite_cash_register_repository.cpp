@@ -2,6 +2,7 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
@@ -80,10 +81,72 @@ QString checkedCategoryName(const QString &name)
     return trimmed;
 }
 
+// What the session's movements leave in the drawer, read without the movements themselves.
+CashDrawerTally drawerTallyOf(ReadConnection &connection, const QString &sessionId)
+{
+    StatementLease query = connection.statement(R"sql(
+        SELECT type, payment_method, amount FROM cash_movement
+        WHERE session_id = ?
+        ORDER BY created_at ASC, id ASC
+    )sql");
+    query->bind(1, sessionId.toStdString());
+    CashDrawerTally tally;
+    while (query->executeStep()) {
+        const SQLite::Column method = query->getColumn(1);
+        tally.add(
+            cashMovementTypeFromDbValue(QString::fromStdString(query->getColumn(0).getString())),
+            method.isNull() ? PaymentMethod::cash
+                            : paymentMethodFromString(QString::fromStdString(method.getString())),
+            query->getColumn(2).getDouble());
+    }
+    return tally;
+}
+
+ClosedShiftPage readClosedPage(ReadConnection &connection,
+                               const std::optional<QDate> &closingDay,
+                               int page,
+                               int pageSize)
+{
+    const auto bindDay = [&closingDay](SQLite::Statement &query) {
+        if (closingDay) {
+            query.bind(1, closingDay->toString(Qt::ISODate).toStdString());
+            query.bind(2, closingDay->addDays(1).toString(Qt::ISODate).toStdString());
+        } else {
+            query.bind(1);
+            query.bind(2);
+        }
+    };
+    ClosedShiftPage result;
+    {
+        StatementLease count = connection.statement(closedCountSql);
+        bindDay(*count);
+        count->executeStep();
+        result.totalCount = count->getColumn(0).getInt();
+    }
+    QList<nlohmann::ordered_json> rows;
+    {
+        StatementLease query = connection.statement(closedPageSql);
+        bindDay(*query);
+        query->bind(3, pageSize);
+        query->bind(4, int64_t(page) * pageSize);
+        while (query->executeStep())
+            rows.append(rowOf(*query));
+    }
+    result.shifts.reserve(rows.size());
+    for (const nlohmann::ordered_json &row : rows) {
+        const CashSession session = CashSession::fromMap(row, {});
+        result.shifts.append(
+            {session,
+             drawerTallyOf(connection, session.id()).expectedCash(session.initialAmount())});
+    }
+    return result;
+}
+
 } // namespace
 
-SqliteCashRegisterRepository::SqliteCashRegisterRepository(DatabaseService &database)
-    : m_database(database)
+SqliteCashRegisterRepository::SqliteCashRegisterRepository(DatabaseService &database,
+                                                           BackgroundReader &reads)
+    : m_database(database), m_reads(reads)
 {
 }
 
@@ -134,61 +197,13 @@ std::optional<CashSession> SqliteCashRegisterRepository::getActiveSession()
     return sessions.takeFirst();
 }
 
-ClosedShiftPage SqliteCashRegisterRepository::closedSessionPage(
-    const std::optional<QDate> &closingDay, int page, int pageSize)
+QCoro::Task<ClosedShiftPage> SqliteCashRegisterRepository::closedSessionPage(
+    std::optional<QDate> closingDay, int page, int pageSize)
 {
-    const auto bindDay = [&closingDay](SQLite::Statement &query) {
-        if (closingDay) {
-            query.bind(1, closingDay->toString(Qt::ISODate).toStdString());
-            query.bind(2, closingDay->addDays(1).toString(Qt::ISODate).toStdString());
-        } else {
-            query.bind(1);
-            query.bind(2);
-        }
+    auto read = [closingDay, page, pageSize](ReadConnection &connection) {
+        return readClosedPage(connection, closingDay, page, pageSize);
     };
-    ClosedShiftPage result;
-    {
-        StatementLease count = m_database.statement(closedCountSql);
-        bindDay(*count);
-        count->executeStep();
-        result.totalCount = count->getColumn(0).getInt();
-    }
-    QList<nlohmann::ordered_json> rows;
-    {
-        StatementLease query = m_database.statement(closedPageSql);
-        bindDay(*query);
-        query->bind(3, pageSize);
-        query->bind(4, int64_t(page) * pageSize);
-        while (query->executeStep())
-            rows.append(rowOf(*query));
-    }
-    result.shifts.reserve(rows.size());
-    for (const nlohmann::ordered_json &row : rows) {
-        const CashSession session = CashSession::fromMap(row, {});
-        result.shifts.append(
-            {session, drawerTallyOf(session.id()).expectedCash(session.initialAmount())});
-    }
-    return result;
-}
-
-CashDrawerTally SqliteCashRegisterRepository::drawerTallyOf(const QString &sessionId)
-{
-    StatementLease query = m_database.statement(R"sql(
-        SELECT type, payment_method, amount FROM cash_movement
-        WHERE session_id = ?
-        ORDER BY created_at ASC, id ASC
-    )sql");
-    query->bind(1, sessionId.toStdString());
-    CashDrawerTally tally;
-    while (query->executeStep()) {
-        const SQLite::Column method = query->getColumn(1);
-        tally.add(
-            cashMovementTypeFromDbValue(QString::fromStdString(query->getColumn(0).getString())),
-            method.isNull() ? PaymentMethod::cash
-                            : paymentMethodFromString(QString::fromStdString(method.getString())),
-            query->getColumn(2).getDouble());
-    }
-    return tally;
+    co_return co_await m_reads.read(std::move(read));
 }
 
 std::optional<CashSession> SqliteCashRegisterRepository::getSessionById(const QString &id)

@@ -1,3 +1,4 @@
+#include "core/storage/background_reader.h"
 #include "features/cash_register/application/cash_register_provider.h"
 
 #include "features/auth/domain/operator_failure.h"
@@ -82,7 +83,8 @@ struct CashRegisterWorld : SaleStoreFixture
                                                          .authorizedAt = now}));
     }
 
-    SqliteCashRegisterRepository store{service()};
+    BackgroundReader reads{service()};
+    SqliteCashRegisterRepository store{service(), reads};
     FakeSessionSummaries summaries;
     SqliteIssuerRepository issuers{service()};
     RecordingOpeningPrinter openingPrinter;
@@ -169,7 +171,8 @@ TEST_F(CashRegisterProviderTest, OpeningWhileTheFileHoldsAnOpenSessionShowsThatS
         QStringLiteral("Erro ao abrir caixa: Bad state: Já existe um turno de caixa aberto."));
     EXPECT_FALSE(provider.isLoading());
     EXPECT_FALSE(world.store.getSessionById(provider.activeSession()->id())->closedAt());
-    EXPECT_EQ(world.store.closedSessionPage(std::nullopt, 0, 10).totalCount, 0);
+    EXPECT_EQ(fixtures::awaitTask(world.store.closedSessionPage(std::nullopt, 0, 10)).totalCount,
+              0);
 
     awaitTask(provider.loadActiveSession());
     EXPECT_FALSE(provider.error());

@@ -1,5 +1,7 @@
+#include "core/storage/background_reader.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 
+#include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/failure_of.h"
 #include "support/scoped_time_zone.h"
@@ -27,7 +29,8 @@ protected:
     int count(const char *sql) { return database.database().execAndGet(sql).getInt(); }
 
     TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository store{database.service(), reads};
 };
 
 QString describe(const QList<CashMovement> &movements)
@@ -44,7 +47,7 @@ QString describe(const QList<CashMovement> &movements)
 TEST_F(SqliteCashRegisterRepositoryTest, AnEmptyFileHasNoSessions)
 {
     EXPECT_FALSE(store.getActiveSession());
-    const ClosedShiftPage page = store.closedSessionPage(std::nullopt, 0, 10);
+    const ClosedShiftPage page = fixtures::awaitTask(store.closedSessionPage(std::nullopt, 0, 10));
     EXPECT_TRUE(page.shifts.isEmpty());
     EXPECT_EQ(page.totalCount, 0);
     EXPECT_FALSE(store.getSessionById(QStringLiteral("s-1")));
@@ -169,12 +172,13 @@ TEST_F(SqliteCashRegisterRepositoryTest, PagesTheClosedSessionsNewestClosingFirs
             ids << shift.session.id();
         return ids;
     };
-    const ClosedShiftPage first = store.closedSessionPage(std::nullopt, 0, 2);
+    const ClosedShiftPage first = fixtures::awaitTask(store.closedSessionPage(std::nullopt, 0, 2));
     EXPECT_EQ(idsOf(first), (QStringList{QStringLiteral("newest"), QStringLiteral("old")}));
     EXPECT_EQ(first.totalCount, 3);
-    EXPECT_EQ(idsOf(store.closedSessionPage(std::nullopt, 1, 2)),
+    EXPECT_EQ(idsOf(fixtures::awaitTask(store.closedSessionPage(std::nullopt, 1, 2))),
               QStringList{QStringLiteral("late-opened")});
-    const ClosedShiftPage ofDay = store.closedSessionPage(QDate(2026, 3, 2), 0, 10);
+    const ClosedShiftPage ofDay =
+        fixtures::awaitTask(store.closedSessionPage(QDate(2026, 3, 2), 0, 10));
     EXPECT_EQ(idsOf(ofDay), (QStringList{QStringLiteral("old"), QStringLiteral("late-opened")}));
     EXPECT_EQ(ofDay.totalCount, 2);
     EXPECT_TRUE(first.shifts.first().session.movements().isEmpty());
@@ -370,7 +374,8 @@ TEST(SqliteCashRegisterRepositoryReferenceTest, PagesReadWhatTheWholeHistoryGave
     std::mt19937 random(43);
     const auto pick = [&random](int below) { return int(random() % unsigned(below)); };
     TestDatabase database;
-    SqliteCashRegisterRepository store(database.service());
+    BackgroundReader reads(database.service());
+    SqliteCashRegisterRepository store(database.service(), reads);
     const TimePoint start = at("2026-03-08T20:00:00.000");
     const char *const statuses[] = {"closed", "closed", "CLOSED", "fechado", "open", "Open"};
     const char *const methods[] = {"cash", "dinheiro", "pix", "creditCard", "debitCard"};
@@ -414,7 +419,8 @@ TEST(SqliteCashRegisterRepositoryReferenceTest, PagesReadWhatTheWholeHistoryGave
             ASSERT_GT(whole.size(), 25);
         }
         for (int page = 0; page <= int(whole.size()) / 10; ++page) {
-            const ClosedShiftPage read = store.closedSessionPage(day, page, 10);
+            const ClosedShiftPage read =
+                fixtures::awaitTask(store.closedSessionPage(day, page, 10));
             EXPECT_EQ(read.totalCount, whole.size());
             const QList<CashSession> expected = whole.mid(page * 10, 10);
             ASSERT_EQ(read.shifts.size(), expected.size()) << "page " << page;

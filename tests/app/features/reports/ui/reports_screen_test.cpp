@@ -1,3 +1,4 @@
+#include "core/storage/background_reader.h"
 #include "features/reports/ui/reports_screen.h"
 
 #include "core/domain/errors.h"
@@ -42,10 +43,7 @@ struct ScreenSources : ReportRepository,
     {
         co_return {};
     }
-    QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod) override
-    {
-        co_return shownClosings;
-    }
+    QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod) override { co_return shownClosings; }
     QCoro::Task<QList<DiscountAuthorizationEntry>> discountAuthorizations(ReportPeriod) override
     {
         co_return shownDiscounts;
@@ -159,7 +157,8 @@ struct ReportsScreenTest : ::testing::Test
     fixtures::ScopedTimeZone zone{"America/Sao_Paulo"};
     fixtures::OperatorSessionFixture operatorSession;
     fixtures::TestDatabase database;
-    SqliteCashRegisterRepository sessions{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository sessions{database.service(), reads};
     PdfOnlyClosingPrinter closingPrinter;
     ScreenSources sources;
     ReportProvider provider{{sources, sources, sources, sources}, operatorSession.session, [] {
