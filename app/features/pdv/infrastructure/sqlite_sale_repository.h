@@ -28,6 +28,7 @@ public:
     std::optional<Sale> getSaleById(const QString &id) override;
     QList<Sale> getAllSales() override;
     QList<Sale> getPendingSales() override;
+    PendingSaleCounts countPendingSales() override;
     void markSalesAsSynced(const QStringList &ids) override;
     bool cancelSaleWithAudit(const QString &saleId, const SaleCancellationAudit &audit) override;
     bool validateCancellation(const QString &saleId, const SaleCancellationAudit &audit) override;
