@@ -8,11 +8,14 @@
 #include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/test_database.h"
+#include "ui_thread_hold.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellacorda {
@@ -50,15 +53,21 @@ struct YearOfShifts
     SqliteCashRegisterRepository store{database.service(), reads};
 };
 
-// The first page, then the last, of a year's closed shifts.
+// The first page, then the last, of a year's closed shifts, read on a worker thread; the longest
+// time the UI thread was held at once during a read is counted as held_ms.
 void BM_HistoryPageOfAYear(benchmark::State &state)
 {
     YearOfShifts year(shiftsInAYear);
     const int page = int(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            fixtures::awaitTask(year.store.closedSessionPage(std::nullopt, page, 10)));
+    double held = 0;
+    for (auto _ : state) {
+        held = std::max(held, bench::longestUiThreadHoldMs([&] {
+                            benchmark::DoNotOptimize(fixtures::awaitTask(
+                                year.store.closedSessionPage(std::nullopt, page, 10)));
+                        }));
+    }
     state.counters["movements"] = double(shiftsInAYear) * movementsPerShift;
+    state.counters["held_ms"] = held;
 }
 BENCHMARK(BM_HistoryPageOfAYear)->Arg(0)->Arg(36)->Unit(benchmark::kMillisecond);
 
@@ -88,4 +97,12 @@ BENCHMARK(BM_CloseABusyShift)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace pellacorda
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The history's pages are read on a worker and awaited in an event loop.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
