@@ -1,9 +1,10 @@
-// Cost of the sales history over 100,000 stored sales (two lines and one payment each, one in
-// ten with a kitchen ticket): `loadSales` against bare SQL that reads the same rows (the floor),
-// and one keystroke of the search (the query set and the filtered list read once, as the screen
-// does) against the same search in SQL.
+// Cost of the sales history over 100,000 and 1,000,000 stored sales over 13 months (two lines and
+// one payment each, one in ten with a kitchen ticket): the first screenful of "Hoje", "Últimos 7
+// dias" and "Todas" against bare SQL reading the same rows (the floor), one keystroke of the
+// search over the warm index, and the longest time the UI thread is held while the history loads.
 #include "bench_timing.h"
 #include "core/config/preferences_store.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/application/operator_session_provider.h"
@@ -19,6 +20,7 @@
 #include "features/pdv/domain/receipt_printer.h"
 #include "features/pdv/infrastructure/sqlite_production_order_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/printer/domain/pdf_viewer.h"
 #include "features/printer/domain/production_order_printer.h"
 #include "ratio_reporter.h"
@@ -26,7 +28,9 @@
 #include "support/unattended_activity_checker.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -36,16 +40,31 @@
 namespace pellacorda {
 namespace {
 
-constexpr int storedSales = 100000;
-
 using bench::numbered;
 
-// The file with its sales, written once and read by every run.
-const QString &shopFile()
+// 13 months of sales, the newest an hour before now.
+constexpr int spanMinutes = 395 * 24 * 60;
+const TimePoint firstSale = fixtures::localTime(2025, 2, 1, 8, 0);
+
+TimePoint saleTime(int i, int storedSales)
+{
+    return firstSale + std::chrono::microseconds(qint64(spanMinutes) * 60000000 / storedSales * i);
+}
+
+TimePoint benchNow(int storedSales)
+{
+    return saleTime(storedSales - 1, storedSales) + std::chrono::hours(1);
+}
+
+// The file with its sales, written once per size and read by every run.
+const QString &shopFile(int storedSales)
 {
     static QTemporaryDir folder;
-    static const QString path = [] {
-        const QString file = folder.filePath(QStringLiteral("pellacordadesktop.db"));
+    static std::map<int, QString> paths;
+    if (paths.count(storedSales))
+        return paths[storedSales];
+    {
+        const QString file = folder.filePath(QStringLiteral("shop-%1.db").arg(storedSales));
         DatabaseService service(file);
         SQLite::Database &database = service.database();
         TransactionGuard transaction(database);
@@ -72,7 +91,7 @@ const QString &shopFile()
         const char *const customers[] = {"Maria Clara", "João Pedro", nullptr, nullptr};
         for (int i = 0; i < storedSales; ++i) {
             const std::string id = numbered("sale-", i);
-            const TimePoint at = fixtures::localTime(2026, 1, 1, 8, 0) + std::chrono::minutes(i);
+            const TimePoint at = saleTime(i, storedSales);
             sale.bind(1, id);
             sale.bind(2, operators[i % 3]);
             sale.bind(3, localIsoTimestamp(at).toStdString());
@@ -108,9 +127,9 @@ const QString &shopFile()
         }
         transaction.commit();
         database.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        return file;
-    }();
-    return path;
+        paths[storedSales] = file;
+    }
+    return paths[storedSales];
 }
 
 // Collaborators a load never calls.
@@ -153,7 +172,7 @@ public:
 // The history as the program builds it, over the shop's file, for an administrator.
 struct History
 {
-    History()
+    explicit History(int storedSales) : database(shopFile(storedSales)), now(benchNow(storedSales))
     {
         session.initialize();
         session.bindCompany(QStringLiteral("adm-1"), false, QStringLiteral("Ana"));
@@ -167,7 +186,10 @@ struct History
             co_return std::nullopt;
         },
         accessMode};
-    DatabaseService database{shopFile()};
+    DatabaseService database;
+    TimePoint now;
+    BackgroundReader backgroundReads{database};
+    SqliteSalesHistoryReader reader{database, backgroundReads};
     SqliteStockLedger stock{database};
     fixtures::UnattendedActivityChecker activity;
     SqliteSaleRepository sales{database, stock, activity};
@@ -178,119 +200,143 @@ struct History
     SqliteNfceRepository nfceRecords{database};
     NfceFileStorage nfceFiles{backend};
     NfceService nfce{backend, nfceRecords, nfceFiles};
-    SalesHistoryProvider provider{{session, printing, ticketService, printing, sales, nfce,
-                                   [] { return CloudConnection{}; }}};
+    SalesHistoryProvider provider{{session, printing, ticketService, printing, sales, reader, nfce,
+                                   [] { return CloudConnection{}; }},
+                                  [this] { return now; }};
 };
 
-void runTask(QCoro::Task<> task)
-{
-    QCoro::waitFor(std::move(task));
-}
+const SalesPeriodFilter periods[] = {SalesPeriodFilter::today, SalesPeriodFilter::last7Days,
+                                     SalesPeriodFilter::all};
 
-void loadSales(benchmark::State &state)
+// The first screenful: the count and the first page of sales built, tickets and NFC-e included.
+void firstScreenful(benchmark::State &state, SalesPeriodFilter period, int storedSales)
 {
-    History history;
+    History history(storedSales);
     history.database.database();
+    QCoro::waitFor(history.provider.setPeriodFilter(period));
     for (auto _ : state) {
-        runTask(history.provider.loadSales());
-        benchmark::DoNotOptimize(history.provider.allSales().size());
+        QCoro::waitFor(history.provider.loadSales());
+        const SalesHistoryList &shown = history.provider.filteredSales();
+        for (qsizetype i = 0; i < qMin(shown.size(), SalesHistoryList::pageSize); ++i)
+            benchmark::DoNotOptimize(shown.at(i));
     }
-    if (history.provider.allSales().size() != storedSales || history.provider.error())
+    state.counters["sales_shown"] = double(history.provider.filteredSales().size());
+    if (history.provider.error())
         state.SkipWithError("the sales did not load");
 }
 
-// The sale store's part of the load: the sales with their lines and payments.
-void readAllSales(benchmark::State &state)
+// The same rows through bare statements: the period's count, its newest page of sales with their
+// numbers, and their lines, payments, tickets and NFC-e records, each kept as plain values.
+void firstScreenfulFloor(benchmark::State &state, SalesPeriodFilter period, int storedSales)
 {
-    History history;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(history.sales.getAllSales().size());
-}
-
-// The same rows read through bare statements: the sales with their numbers newest first, then
-// every line, payment and ticket, each kept as plain values.
-void loadSalesFloor(benchmark::State &state)
-{
-    SQLite::Database database(shopFile().toStdString(), SQLite::OPEN_READONLY);
-    struct Row
-    {
-        std::string id, operatorName, createdAt, method, customer;
-        double total = 0;
-        long long number = 0;
-        int status = 0;
-    };
+    SQLite::Database database(shopFile(storedSales).toStdString(), SQLite::OPEN_READONLY);
+    const std::optional<TimePoint> start = salesPeriodStart(period, benchNow(storedSales));
+    const std::string since = start ? localIsoTimestamp(*start).toStdString() : std::string();
     for (auto _ : state) {
-        std::vector<Row> sales;
-        SQLite::Statement read(database, R"sql(
+        SQLite::Statement count(
+            database, since.empty() ? "SELECT COUNT(*) FROM sale"
+                                    : "SELECT COUNT(*) FROM sale WHERE created_date >= ?");
+        if (!since.empty())
+            count.bind(1, since);
+        count.executeStep();
+        benchmark::DoNotOptimize(count.getColumn(0).getInt64());
+        SQLite::Statement page(database, R"sql(
             SELECT s.id, s.operator_name, s.created_date, s.payment_method, s.client_name,
                    s.total_amount, r.number, s.status
             FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
-            ORDER BY s.created_date DESC
+            WHERE s.created_date >= ? ORDER BY s.created_date DESC LIMIT 32
         )sql");
-        while (read.executeStep()) {
-            sales.push_back({read.getColumn(0).getString(), read.getColumn(1).getString(),
-                             read.getColumn(2).getString(), read.getColumn(3).getString(),
-                             read.getColumn(4).getString(), read.getColumn(5).getDouble(),
-                             read.getColumn(6).getInt64(), read.getColumn(7).getInt()});
+        page.bind(1, since);
+        std::vector<std::string> rows;
+        while (page.executeStep()) {
+            const std::string id = page.getColumn(0).getString();
+            rows.push_back(id + page.getColumn(1).getString() + page.getColumn(2).getString());
+            for (const char *sql : {"SELECT product_name FROM sale_item WHERE sale_id = ?",
+                                    "SELECT payment_method_id FROM payment WHERE sale_id = ?",
+                                    "SELECT payload FROM production_order WHERE sale_id = ?",
+                                    "SELECT access_key FROM nfce_document WHERE sale_id = ?"}) {
+                SQLite::Statement lines(database, sql);
+                lines.bind(1, id);
+                while (lines.executeStep())
+                    rows.push_back(lines.getColumn(0).getString());
+            }
         }
-        std::vector<std::pair<std::string, std::string>> details;
-        for (const char *sql : {"SELECT sale_id, product_name FROM sale_item",
-                                "SELECT sale_id, payment_method_id FROM payment",
-                                "SELECT sale_id, payload FROM production_order"}) {
-            SQLite::Statement rows(database, sql);
-            while (rows.executeStep())
-                details.emplace_back(rows.getColumn(0).getString(), rows.getColumn(1).getString());
-        }
-        benchmark::DoNotOptimize(sales.size() + details.size());
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 
-// One keystroke: the search grows from "mari" to "maria" with every period shown.
-void searchKeystroke(benchmark::State &state)
+// One keystroke: the search grows from "mari" to "maria" over every sale, the index warm.
+void searchKeystroke(benchmark::State &state, int storedSales)
 {
-    History history;
-    runTask(history.provider.loadSales());
-    history.provider.setPeriodFilter(SalesPeriodFilter::all);
+    History history(storedSales);
+    QCoro::waitFor(history.provider.setPeriodFilter(SalesPeriodFilter::all));
+    QElapsedTimer build;
+    build.start();
+    QCoro::waitFor(history.provider.setSearchQuery(QStringLiteral("mari")));
+    state.counters["first_search_ms"] = double(build.elapsed());
     for (auto _ : state) {
         state.PauseTiming();
-        history.provider.setSearchQuery(QStringLiteral("mari"));
+        QCoro::waitFor(history.provider.setSearchQuery(QStringLiteral("mari")));
         state.ResumeTiming();
-        history.provider.setSearchQuery(QStringLiteral("maria"));
-        const QList<Sale> shown = history.provider.filteredSales();
-        benchmark::DoNotOptimize(shown.size());
+        QCoro::waitFor(history.provider.setSearchQuery(QStringLiteral("maria")));
+        benchmark::DoNotOptimize(history.provider.filteredSales().at(0));
     }
+    state.counters["sales_found"] = double(history.provider.filteredSales().size());
 }
 
-void searchKeystrokeFloor(benchmark::State &state)
+// The longest stretch the UI thread went without handling its events while the history loaded
+// each period and scrolled through its first ten pages.
+void uiThreadHeld(benchmark::State &state, int storedSales)
 {
-    SQLite::Database database(shopFile().toStdString(), SQLite::OPEN_READONLY);
+    History history(storedSales);
+    history.database.database();
+    qint64 longest = 0;
     for (auto _ : state) {
-        SQLite::Statement search(database, R"sql(
-            SELECT s.id FROM sale s
-            WHERE instr(lower(s.id), ?1) OR instr(lower(s.operator_name), ?1)
-               OR instr(lower(COALESCE(s.client_name, 'consumidor final')), ?1)
-               OR instr(lower(s.payment_method), ?1)
-            ORDER BY s.created_date DESC
-        )sql");
-        search.bind(1, "maria");
-        int found = 0;
-        while (search.executeStep())
-            ++found;
-        benchmark::DoNotOptimize(found);
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.elapsed());
+            sinceTick.restart();
+        });
+        tick.start(0);
+        for (SalesPeriodFilter period : periods) {
+            QCoro::waitFor(history.provider.setPeriodFilter(period));
+            QCoro::waitFor(history.provider.loadSales());
+            const SalesHistoryList &shown = history.provider.filteredSales();
+            for (qsizetype i = 0; i < qMin(shown.size(), 10 * SalesHistoryList::pageSize);
+                 i += SalesHistoryList::pageSize) {
+                benchmark::DoNotOptimize(shown.at(i));
+                QCoreApplication::processEvents();
+            }
+        }
+        tick.stop();
     }
+    state.counters["ui_held_ms"] = double(longest);
 }
 
 void registerBenchmarks()
 {
-    bench::registerRepeated("loadSales over 100,000 sales", loadSales)->Iterations(1);
-    bench::registerRepeated("getAllSales of those sales", readAllSales)->Iterations(1);
-    bench::registerRepeated(std::string("loadSales over 100,000 sales") + bench::floorSuffix,
-                            loadSalesFloor)
-        ->Iterations(1);
-    bench::registerRepeated("search keystroke over 100,000 sales", searchKeystroke)->Iterations(3);
-    bench::registerRepeated(std::string("search keystroke over 100,000 sales") + bench::floorSuffix,
-                            searchKeystrokeFloor)
-        ->Iterations(3);
+    for (const int size : {100000, 1000000}) {
+        const std::string over = " over " + std::to_string(size) + " sales";
+        for (SalesPeriodFilter period : periods) {
+            const std::string name =
+                "first screenful " + salesPeriodFilterName(period).toStdString() + over;
+            bench::registerRepeated(name, [period, size](benchmark::State &state) {
+                firstScreenful(state, period, size);
+            })->Iterations(5);
+            bench::registerRepeated(name + bench::floorSuffix, [period,
+                                                                size](benchmark::State &state) {
+                firstScreenfulFloor(state, period, size);
+            })->Iterations(5);
+        }
+        bench::registerRepeated("search keystroke" + over, [size](benchmark::State &state) {
+            searchKeystroke(state, size);
+        })->Iterations(5);
+        bench::registerRepeated("UI thread held during history loads" + over,
+                                [size](benchmark::State &state) { uiThreadHeld(state, size); })
+            ->Iterations(1);
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_pre_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "features/updater/infrastructure/bitbucket_update_remote_data_source.h"
 #include "features/updater/infrastructure/platform_installer_launcher.h"
@@ -65,6 +66,7 @@ struct AppServices
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
     SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqliteSalesHistoryReader salesHistory{database, backgroundReads};
     // Sends the kitchen tickets of the sales in `sales`.
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;

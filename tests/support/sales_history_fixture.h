@@ -5,18 +5,23 @@
 // receipt printers on the private spooler's gateway (started only by tests that print) with
 // PDFs in a documents folder of the test's own, the real NFC-e service on the TLS fake backend,
 // in São Paulo time on a clock the test sets.
+#include "core/storage/background_reader.h"
 #include "features/nfce/application/nfce_service.h"
 #include "features/nfce/infrastructure/nfce_file_storage.h"
 #include "features/nfce/infrastructure/sqlite_nfce_repository.h"
 #include "features/pdv/application/sales_history_provider.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/printer/infrastructure/desktop_cancellation_receipt_printer.h"
 #include "features/printer/infrastructure/document_output.h"
 #include "features/printer/infrastructure/spooler_receipt_printer.h"
+#include "support/dialog_outcome.h"
 #include "support/document_printers_fixture.h"
 #include "support/nfce_client_fixture.h"
 #include "support/pdv_fixture.h"
 #include "support/printing_spooler.h"
 #include "support/scoped_time_zone.h"
+
+#include <QTest>
 
 namespace pellacorda::fixtures {
 
@@ -112,6 +117,15 @@ public:
         return QDir(NfceFileStorage::resolveDirectory()).entryList(QDir::Files, QDir::Name);
     }
 
+    // Handles the events until the history's reads have come back and been shown.
+    void settle()
+    {
+        fixtures::settle();
+        while (!backgroundReads.isIdle())
+            QTest::qWait(2);
+        fixtures::settle();
+    }
+
     QTemporaryDir documents;
     QString documentsFolder = documents.path(); // where the PDFs go; a test may spoil it
     PdfReceiptWriter pdfWriter{[this] { return documentsFolder; }};
@@ -129,8 +143,10 @@ public:
     CloudConnection cloud{.authToken = QStringLiteral("access-1"),
                           .baseUrl = nfceCloud.base(),
                           .branchOwnerId = QStringLiteral("branch-7")};
+    BackgroundReader backgroundReads{service()};
+    SqliteSalesHistoryReader historyReader{service(), backgroundReads};
     SalesHistoryProvider history{{operatorSession.session, cancellations, tickets, saleReceipts,
-                                  sales, nfce, [this] { return cloud; }},
+                                  sales, historyReader, nfce, [this] { return cloud; }},
                                  [this] { return now; }};
 };
 

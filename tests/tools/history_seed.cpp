@@ -1,6 +1,7 @@
 // Seeds a shop's database for running the program by hand on the sales history: a local owner
 // account "dono@loja.com" (password "segredo1"), the company, an open cash session and 200 sales
-// of today, numbered from 1, some by card, some in cash with change.
+// a day for the DAYS days up to now (1 by default: today's), numbered from 1, some by card, some
+// in cash with change.
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "features/auth/infrastructure/password_verifier.h"
@@ -20,13 +21,15 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
     using namespace pellacorda;
     QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: history_seed DATABASE\n");
+    const int days = argc == 3 ? std::atoi(argv[2]) : 1;
+    if ((argc != 2 && argc != 3) || days < 1) {
+        std::fprintf(stderr, "usage: history_seed DATABASE [DAYS]\n");
         return 2;
     }
     DatabaseService database(QString::fromLocal8Bit(argv[1]));
@@ -63,15 +66,18 @@ int main(int argc, char **argv)
                   .toMap());
     database.database().exec(
         "INSERT INTO product (id, sellable_name, sellable_barcode, sellable_price, unit_name, "
-        "stock_quantity, created_date) VALUES ('cafe', 'Café coado', '', 6.5, 'UN', 10000, "
+        "stock_quantity, created_date) VALUES ('cafe', 'Café coado', '', 6.5, 'UN', 10000000, "
         "'2026-01-01T08:00:00.000')");
 
+    // Seeding only: a power cut may lose what is being seeded.
+    database.database().exec("PRAGMA synchronous = OFF");
     SqliteStockLedger stock(database);
     fixtures::UnattendedActivityChecker activity;
     SqliteSaleRepository sales(database, stock, activity);
     const PaymentMethod methods[] = {PaymentMethod::cash, PaymentMethod::pix,
                                      PaymentMethod::debitCard, PaymentMethod::creditCard};
-    for (int i = 0; i < 200; ++i) {
+    const int count = 200 * days;
+    for (int i = 0; i < count; ++i) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const int units = 1 + i % 4;
         const double total = 6.5 * units;
@@ -96,9 +102,10 @@ int main(int argc, char **argv)
             .changeAmount = paid - total,
             .customerName =
                 i % 3 == 0 ? std::optional(QStringLiteral("Maria Clara")) : std::nullopt,
-            .createdAt = now - std::chrono::minutes(200 - i) / 2,
+            .createdAt = now - std::chrono::hours(24) * ((count - 1 - i) / 200) -
+                         std::chrono::minutes(200 - i % 200) / 2,
         }));
     }
-    std::printf("200 sales stored\n");
+    std::printf("%d sales stored\n", count);
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/storage/statement_cache.h"
+#include "core/storage/statement_source.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -27,18 +27,18 @@ class DatabaseService;
 
 // A read-only connection to the program's file, lent to one background read at a time, with the
 // prepared statements of its earlier reads.
-class ReadConnection
+class ReadConnection : public StatementSource
 {
 public:
     explicit ReadConnection(std::unique_ptr<SQLite::Database> connection);
-    ~ReadConnection();
+    ~ReadConnection() override;
 
     ReadConnection(const ReadConnection &) = delete;
     ReadConnection &operator=(const ReadConnection &) = delete;
 
     SQLite::Database &database() { return *m_database; }
     // As DatabaseService::statement, on this connection.
-    StatementLease statement(std::string_view sql) { return m_statements->lease(sql); }
+    StatementLease statement(std::string_view sql) override { return m_statements->lease(sql); }
 
 private:
     std::unique_ptr<SQLite::Database> m_database;
@@ -80,6 +80,8 @@ public:
 
     template <typename Read>
     QCoro::Task<std::invoke_result_t<Read &, ReadConnection &>> read(Read read);
+    // Whether no read runs or waits (its caller may still have its answer to take).
+    bool isIdle() const { return m_pool.activeThreadCount() == 0; }
 
 private:
     // One read's work and outcome, shared by the worker that runs it and the caller awaiting it.

@@ -3,6 +3,7 @@
 #include "core/domain/account_scope.h"
 #include "core/domain/errors.h"
 #include "core/storage/statement_cache.h"
+#include "core/storage/statement_source.h"
 
 #include <QString>
 
@@ -31,7 +32,7 @@ public:
 // - lease their frequent statements through `statement()` (statement_cache.h);
 // - when their rows exist only here until they are sent, add a count of them to the wipe's
 //   guard (account_wipe_guard.cpp), so switching accounts never deletes them.
-class DatabaseService
+class DatabaseService : public StatementSource
 {
 public:
     static constexpr int schemaVersion = 22;
@@ -39,7 +40,7 @@ public:
     // The file `pellacordadesktop.db` in the program's application-data folder.
     DatabaseService();
     explicit DatabaseService(QString filePath);
-    ~DatabaseService();
+    ~DatabaseService() override;
 
     DatabaseService(const DatabaseService &) = delete;
     DatabaseService &operator=(const DatabaseService &) = delete;
@@ -51,7 +52,7 @@ public:
     // The prepared statement of `sql` on that connection, leased from its cache (see
     // StatementLease). Throws DatabaseError when the file cannot be opened, SQLite's error when
     // the SQL does not prepare.
-    StatementLease statement(std::string_view sql);
+    StatementLease statement(std::string_view sql) override;
     // A new read-only connection to the file `database()` opened, for a worker thread's heavy
     // reads (background_reader.h): with WAL it reads while this connection writes, and sees what
     // was committed when its read began. Touches nothing of this connection, so any thread may

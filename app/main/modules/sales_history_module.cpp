@@ -52,6 +52,7 @@ void registerSalesHistoryModule(ProviderTree &tree, AppServices &services)
             .productionOrders = services.productionTickets.service,
             .receipts = services.historyReceipts.printer,
             .sales = services.sales,
+            .history = services.salesHistory,
             .nfce = services.nfce.service,
             .cloudConnection = cloudConnectionOf(providers),
         });

@@ -18,17 +18,6 @@ QString textOf(const std::exception &failure)
     return QString::fromUtf8(failure.what());
 }
 
-// The typed search as a number: one leading "#" dropped, then a decimal integer.
-std::optional<qint64> queryNumber(const QString &query)
-{
-    QStringView digits(query);
-    if (digits.startsWith(u'#'))
-        digits = digits.mid(1);
-    bool ok = false;
-    const qint64 number = digits.toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
 } // namespace
 
 SalesHistoryProvider::SalesHistoryProvider(SalesHistoryCollaborators collaborators,
@@ -38,104 +27,92 @@ SalesHistoryProvider::SalesHistoryProvider(SalesHistoryCollaborators collaborato
 {
 }
 
-SalesHistoryProvider::SearchEntry SalesHistoryProvider::searchEntryOf(const Sale &sale)
-{
-    SearchEntry entry;
-    entry.displayNumber = saleDisplayNumber(sale.receiptNumber(), sale.id());
-    entry.texts = {sale.id().toLower(), sale.operatorName().toLower(),
-                   sale.customerDisplayName().toLower(),
-                   paymentMethodLabel(sale.paymentMethod()).toLower()};
-    for (const SalePayment &payment : sale.payments())
-        entry.texts.append(paymentMethodLabel(payment.method()).toLower());
-    if (sale.appName())
-        entry.texts.append(sale.appName()->toLower());
-    entry.texts.removeDuplicates();
-    return entry;
-}
-
 QCoro::Task<> SalesHistoryProvider::loadSales()
 {
     m_with.operatorSession.requirePermission(OperatorPermission::operate);
     m_loading = true;
     m_error.reset();
     notifyListeners();
+    co_await readShown();
+}
+
+QCoro::Task<> SalesHistoryProvider::readShown()
+{
+    const quint64 read = ++m_latestRead;
+    const SalesHistoryQuery query{
+        .period = m_periodFilter, .search = m_searchQuery, .now = m_clock()};
+    std::optional<SalesHistoryList> found;
+    std::optional<QString> failure;
     try {
-        QList<Sale> sales = m_with.sales.getAllSales();
-        QList<SearchEntry> search;
-        search.reserve(sales.size());
-        for (const Sale &sale : sales)
-            search.append(searchEntryOf(sale));
-        m_sales = std::move(sales);
-        m_search = std::move(search);
-        m_tickets.clear();
-        m_nfceRecords.clear();
-        try {
-            QStringList saleIds;
-            saleIds.reserve(m_sales.size());
-            for (const Sale &sale : std::as_const(m_sales))
-                saleIds.append(sale.id());
-            QHash<QString, ProductionOrder> tickets;
-            for (ProductionOrder &ticket : m_with.productionOrders.getBySaleIds(saleIds))
-                tickets.insert(ticket.saleId(), std::move(ticket));
-            m_tickets = std::move(tickets);
-        } catch (const std::exception &) {
-            // The sales show without their ticket actions.
-        }
-        if (!m_sales.isEmpty()) {
-            QStringList ids;
-            ids.reserve(m_sales.size());
-            for (const Sale &sale : std::as_const(m_sales))
-                ids.append(sale.id());
-            try {
-                const QMap<QString, NfceRecord> records = m_with.nfce.getBySaleIds(ids);
-                for (auto record = records.cbegin(); record != records.cend(); ++record)
-                    m_nfceRecords.insert(record.key(), record.value());
-            } catch (const std::exception &) {
-                // The sales show without their NFC-e.
-            }
-        }
-    } catch (const std::exception &failure) {
-        m_error = QStringLiteral("Erro ao carregar vendas: ") +
-                  textOf(failure).remove(QStringLiteral("Exception: "));
+        found = co_await m_with.history.find(query);
+    } catch (const std::exception &error) {
+        failure = QStringLiteral("Erro ao carregar vendas: ") +
+                  textOf(error).remove(QStringLiteral("Exception: "));
     }
+    if (read != m_latestRead)
+        co_return;
+    if (found)
+        show(std::move(*found));
+    m_error = failure ? failure : m_error;
     m_loading = false;
     notifyListeners();
-    co_return;
 }
 
-QList<Sale> SalesHistoryProvider::filteredSales() const
+void SalesHistoryProvider::show(SalesHistoryList sales)
 {
-    const std::optional<TimePoint> start = salesPeriodStart(m_periodFilter, m_clock());
-    const QString query = m_searchQuery.trimmed().toLower();
-    const std::optional<qint64> number = queryNumber(query);
-    QList<Sale> shown;
-    for (qsizetype i = 0; i < m_sales.size(); ++i) {
-        const Sale &sale = m_sales[i];
-        if (start && sale.createdAt() < *start)
-            continue;
-        const SearchEntry &entry = m_search[i];
-        const bool found =
-            query.isEmpty() || (number && *number == entry.displayNumber) ||
-            std::any_of(entry.texts.cbegin(), entry.texts.cend(),
-                        [&query](const QString &text) { return text.contains(query); });
-        if (found)
-            shown.append(sale);
-    }
-    return shown;
+    m_shown = std::move(sales);
+    m_tickets.clear();
+    m_nfceRecords.clear();
+    readExtrasOf(m_shown.built());
+    m_shown.setPageObserver([this](const QList<Sale> &page) { readExtrasOf(page); });
 }
 
-void SalesHistoryProvider::setPeriodFilter(SalesPeriodFilter filter)
+void SalesHistoryProvider::readExtrasOf(const QList<Sale> &sales)
+{
+    if (sales.isEmpty())
+        return;
+    QStringList ids;
+    ids.reserve(sales.size());
+    for (const Sale &sale : sales)
+        ids.append(sale.id());
+    try {
+        for (ProductionOrder &ticket : m_with.productionOrders.getBySaleIds(ids))
+            m_tickets.insert(ticket.saleId(), std::move(ticket));
+    } catch (const std::exception &) {
+        // The sales show without their ticket actions.
+    }
+    try {
+        const QMap<QString, NfceRecord> records = m_with.nfce.getBySaleIds(ids);
+        for (auto record = records.cbegin(); record != records.cend(); ++record)
+            m_nfceRecords.insert(record.key(), record.value());
+    } catch (const std::exception &) {
+        // The sales show without their NFC-e.
+    }
+}
+
+std::optional<Sale> SalesHistoryProvider::listedSale(const QString &saleId) const
+{
+    const Sale *listed = m_shown.findBuilt(saleId);
+    return listed ? std::optional<Sale>(*listed) : std::nullopt;
+}
+
+QCoro::Task<> SalesHistoryProvider::setPeriodFilter(SalesPeriodFilter filter)
 {
     if (filter == m_periodFilter)
-        return;
+        co_return;
     m_periodFilter = filter;
     notifyListeners();
+    co_await readShown();
 }
 
-void SalesHistoryProvider::setSearchQuery(const QString &text)
+QCoro::Task<> SalesHistoryProvider::setSearchQuery(QString text)
 {
-    m_searchQuery = text;
+    // Only the trimmed, lower-cased text searches: a blank or a letter's case finds the same.
+    const bool sameSearch = text.trimmed().toLower() == m_searchQuery.trimmed().toLower();
+    m_searchQuery = std::move(text);
     notifyListeners();
+    if (!sameSearch)
+        co_await readShown();
 }
 
 std::optional<ProductionOrder> SalesHistoryProvider::productionOrderFor(const QString &saleId) const
@@ -163,12 +140,7 @@ std::optional<NfceRecord> SalesHistoryProvider::recordOf(const QString &saleId)
 
 void SalesHistoryProvider::replaceListed(const Sale &sale)
 {
-    for (qsizetype i = 0; i < m_sales.size(); ++i) {
-        if (m_sales[i].id() == sale.id()) {
-            m_sales[i] = sale;
-            m_search[i] = searchEntryOf(sale);
-        }
-    }
+    m_shown.replace(sale);
 }
 
 OperationAuthorization
@@ -224,16 +196,13 @@ SalesHistoryProvider::cancelSale(QString saleId,
         m_with.operatorSession.consumeAuthorization(consent);
         m_error.reset();
         stored = m_with.sales.getSaleById(saleId);
-        for (const Sale &listed : std::as_const(m_sales)) {
-            if (listed.id() != saleId)
-                continue;
-            const Sale &base = stored ? *stored : listed;
+        if (const Sale *listed = m_shown.findBuilt(saleId)) {
+            const Sale &base = stored ? *stored : *listed;
             const TimePoint cancelDate =
                 stored && stored->cancelDate() ? *stored->cancelDate() : m_clock();
             replaceListed(base.copyWith({.cancelDate = cancelDate,
                                          .saleStatus = SaleState::cancelled,
                                          .status = SaleStatus::pendingSync}));
-            break;
         }
     } catch (const std::exception &failure) {
         m_error = QStringLiteral("Erro ao cancelar venda: ") + textOf(failure);

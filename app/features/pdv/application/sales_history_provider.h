@@ -8,6 +8,8 @@
 #include "features/pdv/domain/production_order.h"
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/domain/sale_cancellation_audit.h"
+#include "features/pdv/domain/sales_history_list.h"
+#include "features/pdv/domain/sales_history_reader.h"
 #include "features/pdv/domain/sales_period_filter.h"
 
 #include <qcoro/qcorotask.h>
@@ -38,15 +40,16 @@ struct SalesHistoryCollaborators
     ProductionOrderService &productionOrders;
     SaleReceiptOutput &receipts;
     SaleRepository &sales;
+    SalesHistoryReader &history;
     NfceService &nfce;
     CloudConnectionSource cloudConnection;
 };
 
-// The sales history's one state holder: every stored sale with its kitchen ticket and NFC-e, the
-// period and search that filter them, and the operations on a sale: its cancellation with an
-// administrator's consent (at the SEFAZ first when it has an authorised NFC-e), the receipt
-// reprint, the ticket's second copy, the cancellation receipt and the NFC-e's DANFE and XML.
-// Made once at start-up; it loads only when asked.
+// The sales history's one state holder: the stored sales of the period and search shown (read a
+// page at a time, each page with its kitchen tickets and NFC-e records), and the operations on a
+// sale: its cancellation with an administrator's consent (at the SEFAZ first when it has an
+// authorised NFC-e), the receipt reprint, the ticket's second copy, the cancellation receipt and
+// the NFC-e's DANFE and XML. Made once at start-up; it loads only when asked.
 class SalesHistoryProvider : public ChangeNotifier
 {
     Q_OBJECT
@@ -62,22 +65,24 @@ public:
     void setOnSalesChanged(SalesChangedHook hook) { m_onSalesChanged = std::move(hook); }
     TimePoint now() const { return m_clock(); }
 
-    // Reloads the sales (newest first), their tickets and NFC-e records. The `operate` refusal
-    // reaches the caller before anything changes; a failed read keeps the previous list and sets
-    // `error`; a failed ticket or NFC-e lookup leaves every sale without its ticket or NFC-e.
+    // Reads the sales of the period and search again (newest first), their tickets and NFC-e
+    // records, while `isLoading`. The `operate` refusal reaches the caller before anything
+    // changes; a failed read keeps the previous list and sets `error`; a failed ticket or NFC-e
+    // lookup leaves the sales without their ticket or NFC-e.
     QCoro::Task<> loadSales();
 
-    // The sales of the period that match the search, in the order of the list, worked out anew
-    // at each call.
-    QList<Sale> filteredSales() const;
-    QList<Sale> allSales() const { return m_sales; }
+    // The sales of the period that match the search, newest first, as the last read found them.
+    const SalesHistoryList &filteredSales() const { return m_shown; }
+    // The listed copy of the sale, once its page was read.
+    std::optional<Sale> listedSale(const QString &saleId) const;
 
     SalesPeriodFilter periodFilter() const { return m_periodFilter; }
-    // Notifies only when the period changes.
-    void setPeriodFilter(SalesPeriodFilter filter);
+    // Notifies and reads the period's sales only when the period changes.
+    QCoro::Task<> setPeriodFilter(SalesPeriodFilter filter);
     const QString &searchQuery() const { return m_searchQuery; }
-    // Keeps the text as typed.
-    void setSearchQuery(const QString &text);
+    // Keeps the text as typed, notifies, and reads the sales it finds. An answer overtaken by a
+    // newer period or search is dropped.
+    QCoro::Task<> setSearchQuery(QString text);
 
     std::optional<ProductionOrder> productionOrderFor(const QString &saleId) const;
     std::optional<NfceRecord> nfceFor(const QString &saleId) const;
@@ -146,15 +151,11 @@ public:
     QCoro::Task<QString> retryCancellationReceipt(QString saleId);
 
 private:
-    // The texts the search looks into, lower-cased, and the number a sale is found by.
-    struct SearchEntry
-    {
-        qint64 displayNumber = 0;
-        QStringList texts;
-    };
     enum class NfceFile { xml, danfe };
 
-    static SearchEntry searchEntryOf(const Sale &sale);
+    QCoro::Task<> readShown();
+    void show(SalesHistoryList sales);
+    void readExtrasOf(const QList<Sale> &sales);
     std::optional<NfceRecord> recordOf(const QString &saleId);
     QCoro::Task<QString> downloadNfce(QString saleId, NfceFile file);
     QCoro::Task<QString> fetchNfceFile(NfceFile file, CloudConnection cloud, NfceRecord record);
@@ -169,8 +170,8 @@ private:
     Clock m_clock;
     SalesChangedHook m_onSalesChanged;
 
-    QList<Sale> m_sales;
-    QList<SearchEntry> m_search; // one per entry of `m_sales`
+    SalesHistoryList m_shown;
+    quint64 m_latestRead = 0; // the read whose answer is shown when it comes
     QHash<QString, ProductionOrder> m_tickets;
     QHash<QString, NfceRecord> m_nfceRecords;
     QSet<QString> m_productionPrintingSaleIds;

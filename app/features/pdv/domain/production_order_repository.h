@@ -19,7 +19,7 @@ public:
 
     virtual std::optional<ProductionOrder> getBySaleId(const QString &saleId) = 0;
     // The tickets of those sales that have one, in the order of the sales: what getBySaleId
-    // reads for each, in one read.
+    // reads for each, in one transaction.
     virtual QList<ProductionOrder> getBySaleIds(const QStringList &saleIds) = 0;
     // Starts an attempt: the ticket in state "printing" with its attempt count raised, or none
     // when no attempt may start now (a first copy only from pending with no attempt, a second

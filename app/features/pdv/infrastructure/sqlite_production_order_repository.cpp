@@ -4,6 +4,8 @@
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 
+#include <QSet>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -141,28 +143,19 @@ QList<ProductionOrder> SqliteProductionOrderRepository::getBySaleIds(const QStri
 {
     DatabaseService &database = m_database;
     TransactionGuard transaction(database.database());
-    // Each sale's ticket is found by its id's UTF-8, as getBySaleId binds it; the tickets of
-    // other sales are left unread.
-    QHash<QByteArray, std::optional<TicketRow>> rows;
-    for (const QString &saleId : saleIds)
-        rows.insert(saleId.toUtf8(), std::nullopt);
-    StatementLease query =
-        database.statement("SELECT sale_id, " + ticketColumns +
-                           " FROM production_order WHERE typeof(sale_id) = 'text'");
-    while (query->executeStep()) {
-        const SQLite::Column saleId = query->getColumn(0);
-        const auto found = rows.find(QByteArray::fromRawData(saleId.getText(), saleId.getBytes()));
-        if (found != rows.end())
-            *found = ticketRowOf(*query, 1);
-    }
+    // Each sale's ticket is looked up as getBySaleId looks it up, so a page of the history costs
+    // its own tickets however many are stored.
     QList<ProductionOrder> orders;
+    QSet<QString> seen;
     for (const QString &saleId : saleIds) {
-        std::optional<TicketRow> &row = rows[saleId.toUtf8()];
+        if (seen.contains(saleId))
+            continue; // a sale listed twice has its ticket once, as the caller keys them
+        seen.insert(saleId);
+        std::optional<TicketRow> row = readTicketRow(database, saleId);
         if (!row)
             continue;
         freezeCustomer(database, saleId, *row);
         orders.append(decode(*row));
-        row.reset(); // a sale listed twice has its ticket once, as the caller keys them
     }
     transaction.commit();
     return orders;

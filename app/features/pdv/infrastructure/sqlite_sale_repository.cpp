@@ -61,7 +61,7 @@ bool isBlank(const nlohmann::ordered_json &value)
 // Fills the customer fields the sale left empty from the customer table; while reading, a row
 // that has a customer name is taken as stored.
 nlohmann::ordered_json
-withCustomer(DatabaseService &database, nlohmann::ordered_json row, bool saving)
+withCustomer(StatementSource &database, nlohmann::ordered_json row, bool saving)
 {
     if (!saving && !row.value("client_name", nlohmann::ordered_json()).is_null())
         return row;
@@ -292,7 +292,7 @@ const char *const paymentsOfSales =
 
 // A sale's lines or payments, in storage order.
 template <class Record>
-QList<Record> recordsOf(DatabaseService &database, const char *sql, const std::string &saleId)
+QList<Record> recordsOf(StatementSource &database, const char *sql, const std::string &saleId)
 {
     StatementLease query = database.statement(sql);
     query->bind(1, saleId);
@@ -309,7 +309,7 @@ QList<Record> recordsOf(DatabaseService &database, const char *sql, const std::s
 class LinesOfEverySale
 {
 public:
-    explicit LinesOfEverySale(DatabaseService &database)
+    explicit LinesOfEverySale(StatementSource &database)
     {
         StatementLease ids = database.statement("SELECT id FROM sale");
         const StatementRow id(*ids);
@@ -335,7 +335,7 @@ public:
 
 private:
     template <class Record>
-    std::vector<QList<Record>> read(DatabaseService &database, const char *sql) const
+    std::vector<QList<Record>> read(StatementSource &database, const char *sql) const
     {
         std::vector<QList<Record>> records(size_t(m_numberOf.size()));
         StatementLease query = database.statement(sql);
@@ -556,9 +556,13 @@ void SqliteSaleRepository::insertProductionOrder(const Sale &sale,
               {{"sale_id", text(sale.id())}, {"payload", order.toSnapshotMap().dump()}});
 }
 
-QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id, SaleReach reach)
+namespace {
+
+// Whether a read of sales reads every stored sale, or only some of them.
+enum class SaleReach { every, some };
+
+QList<Sale> readSales(StatementSource &database, SQLite::Statement &query, SaleReach reach)
 {
-    DatabaseService &database = m_database;
     // Every sale's lines and payments are read in one pass each rather than sale by sale.
     std::optional<LinesOfEverySale> everyLine;
     QList<Sale> sales;
@@ -566,11 +570,8 @@ QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id, 
         everyLine.emplace(database);
         sales.reserve(everyLine->size());
     }
-    StatementLease query = database.statement(sql);
-    if (!id.isNull())
-        query->bind(1, text(id));
-    const StatementRow row(*query);
-    while (query->executeStep()) {
+    const StatementRow row(query);
+    while (query.executeStep()) {
         // A row without a text id has no lines or payments; reading it reports the id.
         const std::optional<StoredValue> idValue = row.valueOf("id");
         const std::string saleId =
@@ -583,7 +584,7 @@ QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id, 
                              : std::pair(recordsOf<SaleItem>(database, itemsOfSale, saleId),
                                          recordsOf<SalePayment>(database, paymentsOfSale, saleId));
         if (lacksCustomerValues(row)) {
-            sales.append(Sale::fromMap(withCustomer(database, rowOf(*query), false),
+            sales.append(Sale::fromMap(withCustomer(database, rowOf(query), false),
                                        std::move(items), std::move(payments)));
         } else {
             sales.append(Sale::fromRow(row, std::move(items), std::move(payments)));
@@ -592,9 +593,25 @@ QList<Sale> SqliteSaleRepository::readSales(const char *sql, const QString &id, 
     return sales;
 }
 
+QList<Sale>
+readSales(StatementSource &database, const char *sql, const QString &id, SaleReach reach)
+{
+    StatementLease query = database.statement(sql);
+    if (!id.isNull())
+        query->bind(1, text(id));
+    return readSales(database, *query, reach);
+}
+
+} // namespace
+
+QList<Sale> readStoredSales(StatementSource &source, SQLite::Statement &query)
+{
+    return readSales(source, query, SaleReach::some);
+}
+
 std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 {
-    QList<Sale> found = readSales(R"sql(
+    QList<Sale> found = readSales(m_database, R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         WHERE s.id = ?
@@ -607,7 +624,7 @@ std::optional<Sale> SqliteSaleRepository::getSaleById(const QString &id)
 
 QList<Sale> SqliteSaleRepository::getAllSales()
 {
-    return readSales(R"sql(
+    return readSales(m_database, R"sql(
         SELECT s.*, r.number AS receipt_number
         FROM sale s LEFT JOIN sale_receipt_number r ON r.sale_id = s.id
         ORDER BY s.created_date DESC
@@ -617,7 +634,7 @@ QList<Sale> SqliteSaleRepository::getAllSales()
 
 QList<Sale> SqliteSaleRepository::getPendingSales()
 {
-    return readSales(R"sql(
+    return readSales(m_database, R"sql(
         SELECT * FROM sale WHERE sync_status = 'pending_sync' ORDER BY created_date ASC
     )sql",
                      QString(), SaleReach::some);

@@ -3,9 +3,14 @@
 #include "core/utils/clock.h"
 #include "features/pdv/domain/sale_repository.h"
 
+namespace SQLite {
+class Statement;
+}
+
 namespace pellacorda {
 
 class DatabaseService;
+class StatementSource;
 class OperatorActivityChecker;
 class StockLedger;
 struct SalePlan;
@@ -45,9 +50,6 @@ private:
     void checkAudit(const Sale &sale);
     void writeSale(const Sale &sale, const SalePlan &plan);
     void insertProductionOrder(const Sale &sale, const SalePlan &plan, qint64 receiptNumber);
-    // Whether a read of sales reads every stored sale, or only some of them.
-    enum class SaleReach { every, some };
-    QList<Sale> readSales(const char *sql, const QString &id, SaleReach reach);
 
     // The cancellation's checks; none when the sale is cancelled already.
     std::optional<std::vector<SaleMovement>> checkCancellation(const QString &saleId,
@@ -58,5 +60,10 @@ private:
     OperatorActivityChecker &m_activity;
     Clock m_clock;
 };
+
+// The sales of the rows `query` steps through (a sale's columns with its `receipt_number`), in
+// that order, each with its lines and payments and the customer's values it lacks. A row that
+// breaks a sale's rules fails the whole call.
+QList<Sale> readStoredSales(StatementSource &source, SQLite::Statement &query);
 
 } // namespace pellacorda

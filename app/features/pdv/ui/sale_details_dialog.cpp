@@ -171,11 +171,7 @@ QCoro::Task<> SaleDetailsDialog::show(QWidget *context, SalesHistoryContext hist
 
 Sale SaleDetailsDialog::shownSale() const
 {
-    for (const Sale &sale : m_context.history.allSales()) {
-        if (sale.id() == m_sale.id())
-            return sale;
-    }
-    return m_sale;
+    return m_context.history.listedSale(m_sale.id()).value_or(m_sale);
 }
 
 void SaleDetailsDialog::rebuild()

@@ -26,9 +26,11 @@ namespace {
 
 enum BodyPage { loadingPage, errorPage, emptyPage, tablePage };
 
-// The columns' widths; the table takes them all, so narrow windows scroll it sideways. The status
-// column holds the widest three chips: "Confirmada", "Sincronizada", "NFC-e Cancelada".
-constexpr std::array<int, 7> columnWidths = {110, 140, 160, 160, 130, 420, 140};
+// The columns' widths. The status column takes what is left over and gives way first, so at
+// 1280 x 720 every column up to the actions is in sight beside the sale number (a third chip may
+// then be cut short); narrower windows scroll the table sideways. At its full width it holds the
+// widest three chips: "Confirmada", "Sincronizada", "NFC-e Cancelada".
+constexpr std::array<int, 7> columnWidths = {96, 148, 120, 150, 112, 400, 120};
 
 QWidget *centred(QWidget *content)
 {
@@ -91,7 +93,7 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     connect(clear, &QAction::triggered, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
         clear->setVisible(!text.isEmpty());
-        m_context.history.setSearchQuery(text);
+        runDetached(m_context.history.setSearchQuery(text));
     });
     filterRow->addWidget(m_search, 1);
     for (SalesPeriodFilter filter : allSalesPeriodFilters) {
@@ -100,7 +102,7 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
         setButtonKind(chip, ButtonKind::chip);
         // Choosing the selected chip again keeps it selected.
         connect(chip, &QPushButton::clicked, this, [this, filter] {
-            m_context.history.setPeriodFilter(filter);
+            runDetached(m_context.history.setPeriodFilter(filter));
             rebuild();
         });
         filterRow->addWidget(chip);
@@ -158,9 +160,12 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     m_table->setObjectName(QStringLiteral("table"));
     m_table->setModel(m_model);
     m_table->setItemDelegate(m_delegate);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrows move through the sales and Enter opens the one marked, for a cashier at the
+    // keyboard.
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setFocusPolicy(Qt::StrongFocus);
     m_table->setShowGrid(false);
     m_table->setMouseTracking(true);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -172,9 +177,13 @@ SalesHistoryScreen::SalesHistoryScreen(SalesHistoryContext context, QWidget *par
     columns->setMinimumSectionSize(60);
     for (int column = 0; column < int(columnWidths.size()); ++column)
         columns->resizeSection(column, columnWidths[size_t(column)]);
-    // At least as wide as the screen: the last column takes what is left over.
-    columns->setStretchLastSection(true);
+    // At least as wide as the screen: the status column takes what is left over.
+    columns->setSectionResizeMode(SalesHistoryTableModel::statusColumn, QHeaderView::Stretch);
     connect(m_delegate, &SaleRowDelegate::actionClicked, this, &SalesHistoryScreen::runAction);
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex &index) {
+        if (const Sale *sale = m_model->saleAt(index.row()))
+            runDetached(SaleDetailsDialog::show(this, m_context, *sale));
+    });
     m_body->insertWidget(tablePage, m_table);
     layout->addWidget(m_body, 1);
 
@@ -193,7 +202,7 @@ void SalesHistoryScreen::rebuild()
     const SalesHistoryProvider &history = m_context.history;
     for (qsizetype i = 0; i < m_periodChips.size(); ++i)
         m_periodChips[i]->setChecked(allSalesPeriodFilters[size_t(i)] == history.periodFilter());
-    const QList<Sale> shown = history.filteredSales();
+    const SalesHistoryList &shown = history.filteredSales();
     m_count->setText(QString::number(shown.size()) + QStringLiteral(" venda(s)"));
     m_error->setText(history.error().value_or(QString()));
     m_model->setSales(shown);
@@ -208,7 +217,10 @@ void SalesHistoryScreen::runAction(int row, int position)
     const QList<SaleRowAction> actions = m_model->actionsAt(row);
     if (position < 0 || position >= actions.size())
         return;
-    const Sale sale = m_model->saleAt(row);
+    const Sale *listed = m_model->saleAt(row);
+    if (!listed)
+        return;
+    const Sale sale = *listed;
     switch (actions[position]) {
     case SaleRowAction::reprintProductionOrder:
         runDetached(reprintProductionOrder(this, m_context.history, sale));

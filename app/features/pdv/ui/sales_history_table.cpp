@@ -90,13 +90,11 @@ SalesHistoryTableModel::SalesHistoryTableModel(const SalesHistoryProvider &histo
 {
 }
 
-void SalesHistoryTableModel::setSales(QList<Sale> sales)
+void SalesHistoryTableModel::setSales(SalesHistoryList sales)
 {
     // The same rows again (a flag or a state changed) repaint in place, so the view keeps its
     // scroll position.
-    const bool sameRows = sales.size() == m_sales.size() &&
-                          std::equal(sales.cbegin(), sales.cend(), m_sales.cbegin(),
-                                     [](const Sale &a, const Sale &b) { return a.id() == b.id(); });
+    const bool sameRows = sales.isSameList(m_sales);
     if (!sameRows)
         beginResetModel();
     m_sales = std::move(sales);
@@ -109,7 +107,10 @@ void SalesHistoryTableModel::setSales(QList<Sale> sales)
 QList<SaleRowAction> SalesHistoryTableModel::actionsAt(int row) const
 {
     QList<SaleRowAction> actions;
-    if (m_history.productionOrderFor(m_sales.at(row).id()))
+    const Sale *sale = m_sales.at(row);
+    if (!sale)
+        return actions;
+    if (m_history.productionOrderFor(sale->id()))
         actions.append(SaleRowAction::reprintProductionOrder);
     actions.append(SaleRowAction::reprintSale);
     actions.append(SaleRowAction::viewSale);
@@ -145,7 +146,10 @@ QVariant SalesHistoryTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_sales.size())
         return {};
-    const Sale &sale = m_sales.at(index.row());
+    const Sale *built = m_sales.at(index.row());
+    if (!built)
+        return {};
+    const Sale &sale = *built;
     switch (role) {
     case keyRole:
         return QStringLiteral("sale_row_") + sale.id();

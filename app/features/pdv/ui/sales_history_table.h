@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pdv/domain/sale.h"
+#include "features/pdv/domain/sales_history_list.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -13,8 +13,9 @@ class SalesHistoryProvider;
 // What a row's action buttons do.
 enum class SaleRowAction { reprintProductionOrder, reprintSale, viewSale };
 
-// The sales of the history table, one row each, with the state of their actions read from the
-// history at each paint. Every row's key ("sale_row_" + id) and its actions' keys
+// The sales of the history table, one row each, a sale built only when its row is first painted,
+// with the state of their actions read from the history at each paint. Every row's key ("sale_row_"
+// + id) and its actions' keys
 // ("reprint_production_order_", "reprint_sale_", "view_sale_" + id) are model data.
 class SalesHistoryTableModel : public QAbstractTableModel
 {
@@ -41,9 +42,10 @@ public:
 
     explicit SalesHistoryTableModel(const SalesHistoryProvider &history, QObject *parent = nullptr);
 
-    // Resets the rows, or repaints them when they are the same sales in the same order.
-    void setSales(QList<Sale> sales);
-    const Sale &saleAt(int row) const { return m_sales.at(row); }
+    // Resets the rows, or repaints them when they are the same list.
+    void setSales(SalesHistoryList sales);
+    // None when its page could not be read.
+    const Sale *saleAt(int row) const { return m_sales.at(row); }
     // The actions of the row in the order they show.
     QList<SaleRowAction> actionsAt(int row) const;
 
@@ -56,7 +58,7 @@ private:
     bool isEnabled(const Sale &sale, SaleRowAction action) const;
 
     const SalesHistoryProvider &m_history;
-    QList<Sale> m_sales;
+    SalesHistoryList m_sales;
 };
 
 // Draws the number, the total, the status chips and the action buttons of the history's rows,

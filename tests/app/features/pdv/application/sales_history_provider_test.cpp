@@ -38,6 +38,11 @@ QStringList idsOf(const QList<Sale> &sales)
     return ids;
 }
 
+QStringList idsOf(const SalesHistoryList &sales)
+{
+    return idsOf(sales.toList());
+}
+
 class SalesHistoryProviderTest : public ::testing::Test, public fixtures::SalesHistoryFixture
 {
 public:
@@ -57,10 +62,8 @@ public:
 
     Sale listed(const QString &id)
     {
-        for (const Sale &sale : history.allSales()) {
-            if (sale.id() == id)
-                return sale;
-        }
+        if (const std::optional<Sale> sale = history.listedSale(id))
+            return *sale;
         throw StateError(QStringLiteral("não listada"));
     }
 };
@@ -111,7 +114,7 @@ TEST_F(SalesHistoryProviderTest, SearchFindsBySaleNumberTextsAndPaymentLabels)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.query);
-        history.setSearchQuery(QString::fromUtf8(row.query));
+        awaitTask(history.setSearchQuery(QString::fromUtf8(row.query)));
         EXPECT_EQ(idsOf(history.filteredSales()), row.found);
     }
     EXPECT_EQ(history.searchQuery(), QStringLiteral("   ")) << "kept as typed";
@@ -138,7 +141,7 @@ TEST_F(SalesHistoryProviderTest, PeriodsStartAtLocalMidnightAndAWeekBeforeWithou
     };
     for (const auto &[period, found] : rows) {
         SCOPED_TRACE(salesPeriodFilterName(period).toStdString());
-        history.setPeriodFilter(period);
+        awaitTask(history.setPeriodFilter(period));
         EXPECT_EQ(idsOf(history.filteredSales()), found);
     }
 }
@@ -147,10 +150,10 @@ TEST_F(SalesHistoryProviderTest, ChoosingThePeriodShownNotifiesNobody)
 {
     fixtures::NotificationLog log(history,
                                   [this] { return salesPeriodFilterName(history.periodFilter()); });
-    history.setPeriodFilter(SalesPeriodFilter::today);
-    history.setPeriodFilter(SalesPeriodFilter::all);
-    history.setPeriodFilter(SalesPeriodFilter::all);
-    EXPECT_EQ(log.lines(), QStringList{"all"});
+    awaitTask(history.setPeriodFilter(SalesPeriodFilter::today));
+    awaitTask(history.setPeriodFilter(SalesPeriodFilter::all));
+    awaitTask(history.setPeriodFilter(SalesPeriodFilter::all));
+    EXPECT_EQ(log.lines(), (QStringList{"all", "all"})) << "the change, then the sales it shows";
 }
 
 TEST_F(SalesHistoryProviderTest, LoadKeepsTicketsAndSurvivesAFailedTicketLookup)
@@ -164,7 +167,7 @@ TEST_F(SalesHistoryProviderTest, LoadKeepsTicketsAndSurvivesAFailedTicketLookup)
     // A ticket of a later format cannot be read: every sale shows, none with its ticket.
     valueOf(R"sql(UPDATE production_order SET payload = '{"version":2}')sql");
     load();
-    EXPECT_EQ(history.allSales().size(), 2);
+    EXPECT_EQ(history.filteredSales().size(), 2);
     EXPECT_FALSE(history.productionOrderFor(QStringLiteral("com-comanda")));
 }
 
@@ -176,7 +179,7 @@ TEST_F(SalesHistoryProviderTest, FailedLoadKeepsTheListAndARefusedOneChangesNoth
     awaitTask(history.loadSales());
     EXPECT_EQ(history.error(), QStringLiteral("Erro ao carregar vendas: Invalid argument(s): "
                                               "ERROR_SALE_TOTAL_NEGATIVE"));
-    EXPECT_EQ(idsOf(history.allSales()), QStringList{"boa"});
+    EXPECT_EQ(idsOf(history.filteredSales()), QStringList{"boa"});
     EXPECT_FALSE(history.isLoading());
 
     operatorSession.session.bindCompany(std::nullopt, false, std::nullopt);
@@ -366,7 +369,7 @@ TEST_F(SalesHistoryProviderTest, LoadKeepsTheNfceRecordsAndSurvivesAFailedLookup
 
     valueOf("DROP TABLE nfce_document");
     load();
-    EXPECT_EQ(history.allSales().size(), 2);
+    EXPECT_EQ(history.filteredSales().size(), 2);
     EXPECT_FALSE(history.nfceFor(QStringLiteral("com-nfce")));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
+#include "core/utils/detached_task.h"
 #include "core/widgets/elided_label.h"
 #include "features/auth/application/administrator_consent_prompt.h"
 #include "features/pdv/application/sales_history_provider.h"
@@ -194,7 +195,7 @@ public:
     static void clickOutside(QWidget *window)
     {
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(4, 4));
-        settle();
+        fixtures::settle();
     }
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 5000); }
 
@@ -275,6 +276,7 @@ TEST_F(SalesHistoryScreenTest, ChipsSearchAndTheStatesInPlaceOfTheTable)
 
     auto *search = find<QLineEdit>(screen, QStringLiteral("sales_search_input"));
     QTest::keyClicks(search, QStringLiteral("ninguem"));
+    settle();
     EXPECT_EQ(history.searchQuery(), QStringLiteral("ninguem"));
     EXPECT_EQ(find<QLabel>(screen, QStringLiteral("sales_count"))->text(),
               QStringLiteral("0 venda(s)"));
@@ -335,6 +337,30 @@ TEST_F(SalesHistoryScreenTest, RowActionsFollowTheTicketAndTheSaleState)
               QStringLiteral("Venda #000002"));
 }
 
+// At the default 1280 x 720 window (the screen is what the side bar leaves of it) the actions are
+// in sight beside the sale number, and a cashier opens a sale with the keys alone.
+TEST_F(SalesHistoryScreenTest, AtTheDefaultWindowTheActionsShowAndTheKeysOpenASale)
+{
+    save(historySale(QStringLiteral("primeira"), now));
+    save(historySale(QStringLiteral("segunda"), now + std::chrono::seconds(1)));
+    show(QSize(1280 - 220, 720 - 64));
+    QTableView *table = screen->table();
+    const int actionsEnd = table->columnViewportPosition(SalesHistoryTableModel::actionsColumn) +
+                           table->columnWidth(SalesHistoryTableModel::actionsColumn);
+    EXPECT_LE(actionsEnd, table->viewport()->width());
+    EXPECT_EQ(table->columnViewportPosition(SalesHistoryTableModel::saleColumn), 0);
+
+    table->setFocus();
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Down); // to the first sale, the newest
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+    settle();
+    ASSERT_NE(details(), nullptr);
+    EXPECT_EQ(find<QLabel>(details(), QStringLiteral("sale_details_id"))->text(),
+              QStringLiteral("Venda #000001"));
+}
+
 TEST_F(SalesHistoryScreenTest, ANotificationWithTheSameRowsKeepsTheTableWhereItWas)
 {
     for (int i = 0; i < 40; ++i)
@@ -344,7 +370,7 @@ TEST_F(SalesHistoryScreenTest, ANotificationWithTheSameRowsKeepsTheTableWhereItW
     rows->setValue(rows->maximum());
     const int scrolled = rows->value();
     ASSERT_GT(scrolled, 0);
-    history.setSearchQuery(QString()); // notifies with the same sales shown
+    runDetached(history.setSearchQuery(QString())); // notifies with the same sales shown
     settle();
     EXPECT_EQ(rows->value(), scrolled);
 }
@@ -708,7 +734,7 @@ TEST(SalesHistoryScreenshotTest, TableDetailsAndStates)
                 QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
             HistoryScreenWorld w;
             ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
-            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            fixtures::awaitTask(w.history.setPeriodFilter(SalesPeriodFilter::all));
             SalesHistoryScreen &empty = w.show(size - QSize(80, 64));
             EXPECT_TRUE(saveScreenshot(empty, QStringLiteral("history_empty_") + suffix));
             delete w.screen;
@@ -783,7 +809,7 @@ TEST(SalesHistoryScreenshotTest, NfceDetailsAndJustification)
                 QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light").arg(size.width());
             HistoryScreenWorld w;
             ApplicationTheme::apply(dark ? AppTheme::darkTheme() : AppTheme::lightTheme());
-            w.history.setPeriodFilter(SalesPeriodFilter::all);
+            fixtures::awaitTask(w.history.setPeriodFilter(SalesPeriodFilter::all));
             SaleFields within = splitCreditSale(QStringLiteral("nfce-ok"), w.now - 12min, w.now);
             w.save(within);
             w.authorizeNfce(QStringLiteral("nfce-ok"), w.now - 12min, 1234);

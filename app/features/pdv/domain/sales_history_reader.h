@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/utils/clock.h"
+#include "features/pdv/domain/sales_history_list.h"
+#include "features/pdv/domain/sales_period_filter.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+
+namespace pellacorda {
+
+// What the sales history shows: the period at `now`, and the search as typed.
+struct SalesHistoryQuery
+{
+    SalesPeriodFilter period = SalesPeriodFilter::today;
+    QString search;
+    TimePoint now;
+};
+
+// The stored sales a history query finds, read without holding the window.
+class SalesHistoryReader
+{
+public:
+    virtual ~SalesHistoryReader() = default;
+
+    // The sales created since the period's start that the search finds, newest first, with
+    // their exact count and the first page built. The search: the text trimmed and lower-cased
+    // is found in the sale's id, operator, customer (or "Consumidor Final"), the labels of its
+    // payments' methods or its app's name, or, read as a number after one leading "#", equals
+    // its display number. Failures of the store reach the caller.
+    virtual QCoro::Task<SalesHistoryList> find(SalesHistoryQuery query) = 0;
+};
+
+} // namespace pellacorda
