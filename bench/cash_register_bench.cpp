@@ -1,17 +1,21 @@
-// What the cash register reads on the paths a shop walks every day, over a year of shifts: the
-// history load (every session with its movements, which runs when no shift is open and after
-// each close) and the close of a busy day's shift, which rereads the session inside its
-// transaction.
+// What the cash register reads on the paths a shop walks every day, over a year of shifts: a page
+// of the closed-shift history (which loads when no shift is open and after each close) and the
+// close of a busy day's shift, which rereads the session inside its transaction.
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
+#include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/test_database.h"
+#include "ui_thread_hold.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace pellacorda {
@@ -45,17 +49,27 @@ struct YearOfShifts
     }
 
     fixtures::TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository store{database.service(), reads};
 };
 
-void BM_HistoryOfAYear(benchmark::State &state)
+// The first page, then the last, of a year's closed shifts, read on a worker thread; the longest
+// time the UI thread was held at once during a read is counted as held_ms.
+void BM_HistoryPageOfAYear(benchmark::State &state)
 {
     YearOfShifts year(shiftsInAYear);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(year.store.getAllSessions());
+    const int page = int(state.range(0));
+    double held = 0;
+    for (auto _ : state) {
+        held = std::max(held, bench::longestUiThreadHoldMs([&] {
+                            benchmark::DoNotOptimize(fixtures::awaitTask(
+                                year.store.closedSessionPage(std::nullopt, page, 10)));
+                        }));
+    }
     state.counters["movements"] = double(shiftsInAYear) * movementsPerShift;
+    state.counters["held_ms"] = held;
 }
-BENCHMARK(BM_HistoryOfAYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryPageOfAYear)->Arg(0)->Arg(36)->Unit(benchmark::kMillisecond);
 
 void BM_CloseABusyShift(benchmark::State &state)
 {
@@ -83,4 +97,12 @@ BENCHMARK(BM_CloseABusyShift)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace pellacorda
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The history's pages are read on a worker and awaited in an event loop.
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,15 @@
 // The dashboard's load for March 2025 (now 2025-03-15 12:00, São Paulo time) over 1,000,000
 // confirmed sales spread over the four years before it, each with two lines and one or two
 // payments, against the floor: the bare SQL that sums and counts the same periods, days and hours
-// straight from `sale`.
+// straight from `sale`. The load runs on a worker thread; the longest time the UI thread was held
+// at once during it is measured too.
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "core/utils/clock.h"
 #include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 #include "support/await_task.h"
+#include "ui_thread_hold.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,9 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,12 +153,18 @@ void record(benchmark::State &state, const char *name, double milliseconds)
 
 void loadDashboard(benchmark::State &state)
 {
-    SqliteDashboardRepository repository(shop().service());
+    BackgroundReader reads(shop().service());
+    SqliteDashboardRepository repository(reads);
     for (auto _ : state) {
         DashboardData data;
+        double held = 0;
         record(state, "load", millisecondsOf([&] {
-                   data = fixtures::awaitTask(repository.loadDashboard(2025, 3, now()));
+                   held = bench::longestUiThreadHoldMs([&] {
+                       data = fixtures::awaitTask(repository.loadDashboard(2025, 3, now()));
+                   });
                }));
+        auto &longest = millisecondsTaken["held"];
+        longest = std::max(longest, held);
         benchmark::DoNotOptimize(data);
     }
 }
@@ -220,5 +231,8 @@ int main(int argc, char **argv)
                     "%.1f ms, ratio %.2f (goal 150 ms)\n",
                     millisecondsTaken["load"], millisecondsTaken["floor"],
                     millisecondsTaken["load"] / millisecondsTaken["floor"]);
+    if (millisecondsTaken.count("held"))
+        std::printf("UI thread held at most %.1f ms at once during the load (goal 50 ms)\n",
+                    millisecondsTaken["held"]);
     return 0;
 }

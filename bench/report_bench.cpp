@@ -1,9 +1,11 @@
 // Cost of the reports over a shop's three years: 1,000,000 sales over 36 months (1 to 3 lines
 // over 5,000 products, 1 or 2 payments, their sale movements in 1,000 sessions, one in twenty
 // with an authorised discount). Each read is measured beside a floor that reads the same rows
-// with bare prepared statements and sums them in a plain loop.
+// with bare prepared statements and sums them in a plain loop. The period reads run on a worker
+// thread; the longest time the UI thread was held at once during the screen's load is shown too.
 #include "bench_timing.h"
 #include "core/config/preferences_store.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/auth/application/operator_session_provider.h"
@@ -13,6 +15,7 @@
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "ratio_reporter.h"
 #include "support/await_task.h"
+#include "ui_thread_hold.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -22,11 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace pellacorda {
 namespace {
+
+double longestHeldMs = 0;
 
 constexpr int saleCount = 1000000;
 constexpr int productCount = 5000;
@@ -178,7 +184,8 @@ struct Shop
 
     QTemporaryDir folder;
     DatabaseService database{folder.filePath(QStringLiteral("bench.db"))};
-    SqliteReportRepository reports{database};
+    BackgroundReader reads{database};
+    SqliteReportRepository reports{database, reads};
     PreferencesStore preferences{folder.filePath(QStringLiteral("prefs.ini"))};
     LocalAccessModeStore accessModes{preferences};
     OperatorSessionProvider operatorSession{
@@ -299,7 +306,8 @@ void registerAll()
         const ReportPeriod period = periodOf(filter);
         const std::string label = std::string("summary of ") + name;
         bench::registerRepeated(label, [period](benchmark::State &state) {
-            measure(state, [&] { return shop().reports.summary(period).salesCount; });
+            measure(state,
+                    [&] { return fixtures::awaitTask(shop().reports.summary(period)).salesCount; });
         });
         bench::registerRepeated(label + bench::floorSuffix, [period](benchmark::State &state) {
             measure(state, [&] { return summaryFloor(period); });
@@ -307,21 +315,25 @@ void registerAll()
     }
     const ReportPeriod month = periodOf(ReportFilter::lastMonth);
     bench::registerRepeated("soldProducts of a month", [month](benchmark::State &state) {
-        measure(state, [&] { return shop().reports.soldProducts(month).items().size(); });
+        measure(state, [&] {
+            return fixtures::awaitTask(shop().reports.soldProducts(month)).items().size();
+        });
     });
     bench::registerRepeated(std::string("soldProducts of a month") + bench::floorSuffix,
                             [month](benchmark::State &state) {
                                 measure(state, [&] { return soldProductsFloor(month); });
                             });
     bench::registerRepeated("discountAuthorizations of a month", [month](benchmark::State &state) {
-        measure(state, [&] { return shop().reports.discountAuthorizations(month).size(); });
+        measure(state, [&] {
+            return fixtures::awaitTask(shop().reports.discountAuthorizations(month)).size();
+        });
     });
     bench::registerRepeated(std::string("discountAuthorizations of a month") + bench::floorSuffix,
                             [month](benchmark::State &state) {
                                 measure(state, [&] { return discountsFloor(month); });
                             });
     bench::registerRepeated("closings of a month", [month](benchmark::State &state) {
-        measure(state, [&] { return shop().reports.closings(month).size(); });
+        measure(state, [&] { return fixtures::awaitTask(shop().reports.closings(month)).size(); });
     });
     bench::registerRepeated(
         std::string("closings of a month") + bench::floorSuffix,
@@ -335,7 +347,9 @@ void registerAll()
         [](benchmark::State &state) { measure(state, [] { return sessionFloor("cx-500"); }); });
     bench::registerRepeated("load of last month", [](benchmark::State &state) {
         measure(state, [] {
-            fixtures::awaitTask(shop().provider.load(ReportFilter::lastMonth));
+            const double held = bench::longestUiThreadHoldMs(
+                [] { fixtures::awaitTask(shop().provider.load(ReportFilter::lastMonth)); });
+            longestHeldMs = std::max(longestHeldMs, held);
             return shop().provider.summary()->salesCount;
         });
     });
@@ -354,5 +368,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     pellacorda::registerAll();
-    return pellacorda::bench::runWithRatios(argc, argv);
+    const int result = pellacorda::bench::runWithRatios(argc, argv);
+    std::printf("UI thread held at most %.1f ms at once during the loads of last month (goal 50 "
+                "ms)\n",
+                pellacorda::longestHeldMs);
+    return result;
 }

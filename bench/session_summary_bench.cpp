@@ -2,6 +2,7 @@
 // closing receipt prints: a busy shift of 2,000 sales with two payments each, among 200,000
 // stored sales of other shifts.
 #include "bench_timing.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
@@ -81,7 +82,8 @@ void SessionSummaryOfABusyShift(benchmark::State &state)
     QTemporaryDir folder;
     DatabaseService database(folder.filePath(QStringLiteral("bench.db")));
     fill(database);
-    SqliteReportRepository reports(database);
+    BackgroundReader reads(database);
+    SqliteReportRepository reports(database, reads);
     int shift = 0;
     for (auto _ : state) {
         const ReportSummary summary =

@@ -71,14 +71,14 @@ struct AppServices
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
     SqliteCatalogRepository catalog{database};
-    SqliteCashRegisterRepository cashRegister{database};
+    SqliteCashRegisterRepository cashRegister{database, backgroundReads};
     SqliteCustomerRepository customers{database};
-    SqliteDashboardRepository dashboard{database};
+    SqliteDashboardRepository dashboard{backgroundReads};
     // The issuing company and its branches; receipts, the cash register and the company screens
     // read the active issuer through it.
     SqliteIssuerRepository issuers{database};
     // The report figures; the cash register, its closing receipt and the reports screen share it.
-    SqliteReportRepository reports{database};
+    SqliteReportRepository reports{database, backgroundReads};
     DocumentPrinters documentPrinters;
     SaleReceiptOutlet saleReceipts;
     // The sales history reprints receipts through a printer of its own.

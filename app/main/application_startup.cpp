@@ -3,6 +3,7 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
 #include "core/network/trusted_certificates_loader.h"
+#include "core/utils/clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "engine/engine_host.h"
@@ -64,6 +65,8 @@ QCoro::Task<> runApplicationStartup(engine::EngineHost &host)
 
 void startApplication(engine::EngineHost &host)
 {
+    // Before any local time is converted.
+    pinLocalTimeZone();
     runDetached(runApplicationStartup(host));
 }
 

@@ -3,6 +3,7 @@
 // The cash register service over a real database file holding the shop's company, signed in as
 // an administrator, with the receipt printers and the sales summary standing in as
 // fake_cash_receipt_printers.h describes.
+#include "core/storage/background_reader.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
@@ -105,7 +106,8 @@ struct CashRegisterProviderFixture
     }
 
     TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository store{database.service(), reads};
     OperatorSessionFixture operators;
     FakeSessionSummaries summaries;
     SqliteIssuerRepository issuers{database.service()};

@@ -3,6 +3,7 @@
 // What the document printers are built with in the tests: the active company as a test sets it
 // and receipt PDFs in a documents folder of the test's own.
 #include "core/domain/errors.h"
+#include "core/storage/background_reader.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
@@ -106,7 +107,8 @@ struct DocumentPrinterStores
     ReceiptPdfFolder pdfs;
     RecordingPdfViewer viewer;
     FixedIssuers issuers;
-    SqliteReportRepository reports{sales.service()};
+    BackgroundReader reads{sales.service()};
+    SqliteReportRepository reports{sales.service(), reads};
 };
 
 } // namespace pellacorda::fixtures

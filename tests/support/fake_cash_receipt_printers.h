@@ -113,6 +113,19 @@ public:
             throw GeneralError(QStringLiteral("relatório indisponível"));
         return summary;
     }
+    QCoro::Task<QList<std::optional<ReportSummary>>>
+    sessionSummaries(QStringList sessionIds) override
+    {
+        QList<std::optional<ReportSummary>> summaries;
+        for (const QString &id : sessionIds) {
+            try {
+                summaries.append(sessionSummary(id));
+            } catch (const std::exception &) {
+                summaries.append(std::nullopt);
+            }
+        }
+        co_return summaries;
+    }
 
     ReportSummary summary{.salesCount = 1, .netTotal = 30.1};
     bool fails = false;

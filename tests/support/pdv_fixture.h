@@ -4,6 +4,7 @@
 // database file of its own, with the kitchen ticket through the real ticket service, a kitchen
 // printer and a receipt printer that the test steers, and a clock the test sets.
 #include "core/domain/errors.h"
+#include "core/storage/background_reader.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/application/pdv_provider.h"
@@ -84,7 +85,8 @@ public:
                             .status = CashSessionStatus::open});
     }
 
-    SqliteCashRegisterRepository cash{service()};
+    BackgroundReader reads{service()};
+    SqliteCashRegisterRepository cash{service(), reads};
     SqliteIssuerRepository issuers{service()};
     SqliteProductionOrderRepository orders{service(), [this] { return now; }};
     FakeProductionOrderPrinter kitchen;

@@ -1,7 +1,10 @@
 #include "core/utils/clock.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
+
+#include <ctime>
 
 namespace pellacorda {
 namespace {
@@ -84,6 +87,18 @@ QDateTime toLocalDateTime(TimePoint time)
     const qint64 millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
     return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
+}
+
+void pinLocalTimeZone()
+{
+#ifdef __GLIBC__
+    static constexpr char zoneFile[] = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QLatin1String(zoneFile)))
+        return;
+    // The leading colon names a file; Qt reads this value as the system zone too.
+    qputenv("TZ", QByteArray(":") + zoneFile);
+    tzset();
+#endif
 }
 
 } // namespace pellacorda

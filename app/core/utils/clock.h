@@ -26,4 +26,9 @@ std::optional<TimePoint> parseIsoTimestamp(const QString &text);
 // Local date and time to the millisecond (QDateTime keeps no finer unit).
 QDateTime toLocalDateTime(TimePoint time);
 
+// With TZ unset, glibc looks the system zone's file up again at every local-time conversion;
+// naming that file in TZ once, at start, lets it keep the zone it read. A TZ already set is
+// left alone, as is a system without the file.
+void pinLocalTimeZone();
+
 } // namespace pellacorda

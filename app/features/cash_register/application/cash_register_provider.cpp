@@ -72,27 +72,9 @@ bool CashRegisterProvider::canManageCategories() const
     return m_with.operatorSession.canAdminister();
 }
 
-QList<CashSession> CashRegisterProvider::filteredClosedSessions() const
-{
-    if (!m_closingDate)
-        return m_closedSessions;
-    QList<CashSession> filtered;
-    for (const CashSession &session : m_closedSessions) {
-        if (toLocalDateTime(*session.closedAt()).date() == *m_closingDate)
-            filtered.append(session);
-    }
-    return filtered;
-}
-
 int CashRegisterProvider::historyPageCount() const
 {
-    return int((filteredClosedSessions().size() + historyPageSize - 1) / historyPageSize);
-}
-
-QList<CashSession> CashRegisterProvider::closedHistoryPage() const
-{
-    return filteredClosedSessions().mid(qsizetype(m_historyPage) * historyPageSize,
-                                        historyPageSize);
+    return (m_closedCount + historyPageSize - 1) / historyPageSize;
 }
 
 std::optional<CashSession> CashRegisterProvider::lastClosedSession() const
@@ -166,52 +148,123 @@ void CashRegisterProvider::loadSalesSummary(const CashSession &session, bool act
     }
 }
 
-void CashRegisterProvider::loadHistorySummaries()
+QCoro::Task<bool> CashRegisterProvider::loadHistorySummaries(quint64 request)
 {
-    QList<CashSession> shown = closedHistoryPage();
-    if (m_selectedClosedSession &&
-        std::none_of(shown.cbegin(), shown.cend(), [this](const CashSession &session) {
-            return session.id() == m_selectedClosedSession->id();
-        }))
-        shown.append(*m_selectedClosedSession);
-    for (const CashSession &session : shown) {
-        if (!m_closedSummaries.contains(session.id()))
-            loadSalesSummary(session, false);
+    QStringList ids;
+    for (const ClosedShift &shift : m_closedPage)
+        ids.append(shift.session.id());
+    if (m_selectedClosedSession && !ids.contains(m_selectedClosedSession->id()))
+        ids.append(m_selectedClosedSession->id());
+    ids.removeIf([this](const QString &id) { return m_closedSummaries.contains(id); });
+    if (ids.isEmpty())
+        co_return true;
+    QList<std::optional<ReportSummary>> summaries;
+    try {
+        QCoro::Task<QList<std::optional<ReportSummary>>> reading =
+            m_with.summaries.sessionSummaries(ids);
+        summaries = co_await std::move(reading);
+    } catch (const std::exception &) {
+        summaries.clear();
     }
+    if (request != m_historyRequest)
+        co_return false;
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        const QString &id = ids[at];
+        if (at < summaries.size() && summaries[at]) {
+            m_summaryErrors.remove(id);
+            m_closedSummaries.insert(id, *summaries[at]);
+        } else {
+            m_summaryErrors.insert(id, summaryUnavailable);
+            m_closedSummaries.remove(id);
+        }
+    }
+    co_return true;
 }
 
-void CashRegisterProvider::reloadClosedSessions()
+QCoro::Task<bool> CashRegisterProvider::readHistoryPage(quint64 request)
 {
-    QList<CashSession> closed;
-    for (CashSession &session : m_with.sessions.getAllSessions()) {
-        if (isClosedWithInstant(session))
-            closed.append(std::move(session));
-    }
-    std::stable_sort(closed.begin(), closed.end(), [](const CashSession &a, const CashSession &b) {
-        return *a.closedAt() > *b.closedAt();
-    });
-    m_closedSessions = std::move(closed);
+    QCoro::Task<ClosedShiftPage> reading =
+        m_with.sessions.closedSessionPage(m_closingDate, m_historyPage, historyPageSize);
+    ClosedShiftPage page = co_await std::move(reading);
+    if (request != m_historyRequest)
+        co_return false;
+    m_closedPage = std::move(page.shifts);
+    m_closedCount = page.totalCount;
+    co_return true;
+}
 
-    const QList<CashSession> filtered = filteredClosedSessions();
-    const auto selected =
-        m_selectedClosedSession
-            ? std::find_if(filtered.cbegin(), filtered.cend(),
-                           [this](const CashSession &session) {
-                               return session.id() == m_selectedClosedSession->id();
-                           })
-            : filtered.cend();
-    if (selected != filtered.cend())
-        m_selectedClosedSession = *selected;
-    else if (!filtered.isEmpty())
-        m_selectedClosedSession = filtered.first();
-    else
-        m_selectedClosedSession.reset();
-    if (m_historyPage >= historyPageCount())
+bool CashRegisterProvider::matchesClosingDate(const CashSession &session) const
+{
+    return !m_closingDate || toLocalDateTime(*session.closedAt()).date() == *m_closingDate;
+}
+
+QCoro::Task<bool> CashRegisterProvider::selectFirstFilteredSession(quint64 request)
+{
+    std::optional<QString> firstId;
+    if (m_historyPage == 0) {
+        if (!m_closedPage.isEmpty())
+            firstId = m_closedPage.first().session.id();
+    } else if (m_closedCount > 0) {
+        QCoro::Task<ClosedShiftPage> reading =
+            m_with.sessions.closedSessionPage(m_closingDate, 0, 1);
+        const ClosedShiftPage first = co_await std::move(reading);
+        if (request != m_historyRequest)
+            co_return false;
+        if (!first.shifts.isEmpty())
+            firstId = first.shifts.first().session.id();
+    }
+    // The closing shown with its movements, for its details and receipt.
+    m_selectedClosedSession =
+        firstId ? m_with.sessions.getSessionById(*firstId) : std::optional<CashSession>();
+    co_return true;
+}
+
+QCoro::Task<bool> CashRegisterProvider::reloadClosedSessions(quint64 request)
+{
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
+    if (m_historyPage > 0 && m_historyPage >= historyPageCount()) {
         m_historyPage = 0;
+        QCoro::Task<bool> rereading = readHistoryPage(request);
+        if (!co_await std::move(rereading))
+            co_return false;
+    }
+    if (m_selectedClosedSession) {
+        std::optional<CashSession> kept =
+            m_with.sessions.getSessionById(m_selectedClosedSession->id());
+        if (kept && isClosedWithInstant(*kept) && matchesClosingDate(*kept)) {
+            m_selectedClosedSession = std::move(kept);
+            co_return true;
+        }
+    }
+    QCoro::Task<bool> selecting = selectFirstFilteredSession(request);
+    co_return co_await std::move(selecting);
+}
+
+QCoro::Task<> CashRegisterProvider::finishHistoryRead(quint64 request, QCoro::Task<bool> reading)
+{
+    bool current = false;
+    try {
+        current = co_await std::move(reading);
+    } catch (const std::exception &) {
+        // The busy flag clears also when the read fails; the failure goes on to the caller.
+        if (request == m_historyRequest) {
+            m_loading = false;
+            notifyListeners();
+        }
+        throw;
+    }
+    // An overtaken read leaves the flag to the one that overtook it.
+    if (!current)
+        co_return;
+    m_loading = false;
+    notifyListeners();
 }
 
 QCoro::Task<> CashRegisterProvider::loadActiveSession()
 {
+    const quint64 request = ++m_historyRequest;
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -223,11 +276,17 @@ QCoro::Task<> CashRegisterProvider::loadActiveSession()
         if (m_activeSession) {
             loadSalesSummary(*m_activeSession, true);
         } else {
-            reloadClosedSessions();
-            loadHistorySummaries();
+            QCoro::Task<bool> reading = reloadClosedSessions(request);
+            if (!co_await std::move(reading))
+                co_return; // a newer load or drawer operation owns the state
+            QCoro::Task<bool> summarising = loadHistorySummaries(request);
+            if (!co_await std::move(summarising))
+                co_return;
         }
         m_sessionKnown = true;
     } catch (const std::exception &failure) {
+        if (request != m_historyRequest)
+            co_return;
         m_activeSession.reset();
         m_sessionKnown = false;
         failOperation(QStringLiteral("Erro ao carregar sessão de caixa: "), failure);
@@ -245,6 +304,8 @@ QCoro::Task<CashSession> CashRegisterProvider::openSession(double initialAmount)
     if (isOpen())
         throw StateError(QStringLiteral("Já existe um turno de caixa aberto."));
 
+    // A history read still under way must not land in the open shift.
+    ++m_historyRequest;
     m_loading = true;
     m_error.reset();
     notifyListeners();
@@ -459,18 +520,31 @@ QCoro::Task<CashSession> CashRegisterProvider::closeSession(std::optional<QStrin
     m_selectedClosedSession = closed;
     m_closingDate.reset();
     m_historyPage = 0;
-    m_closedSessions.removeIf(
-        [&sessionId](const CashSession &session) { return session.id() == sessionId; });
-    m_closedSessions.prepend(*closed);
+    // Shown should the history not be read again below.
+    m_closedPage.removeIf(
+        [&sessionId](const ClosedShift &shift) { return shift.session.id() == sessionId; });
+    m_closedPage.prepend(ClosedShift::of(*closed));
+    if (m_closedPage.size() > historyPageSize)
+        m_closedPage.remove(historyPageSize, m_closedPage.size() - historyPageSize);
+    m_closedCount = std::max(m_closedCount, int(m_closedPage.size()));
+    const quint64 request = ++m_historyRequest;
+    bool current = true;
     try {
-        reloadClosedSessions();
+        QCoro::Task<bool> reading = reloadClosedSessions(request);
+        current = co_await std::move(reading);
     } catch (const std::exception &) {
         m_error = QStringLiteral("Caixa fechado. Não foi possível atualizar o histórico.");
     }
-    loadHistorySummaries();
+    if (current) {
+        QCoro::Task<bool> summarising = loadHistorySummaries(request);
+        current = co_await std::move(summarising);
+    }
     co_await printClosingAutomatically();
-    m_loading = false;
-    notifyListeners();
+    // Overtaken by a newer load, which then owns the busy flag.
+    if (current) {
+        m_loading = false;
+        notifyListeners();
+    }
     co_return *closed;
 }
 
@@ -578,30 +652,50 @@ QCoro::Task<> CashRegisterProvider::setClosingDate(std::optional<QDate> date)
 {
     if (historyIsBusy())
         co_return;
+    const quint64 request = ++m_historyRequest;
     m_closingDate = date;
     m_historyPage = 0;
-    const QList<CashSession> filtered = filteredClosedSessions();
-    m_selectedClosedSession =
-        filtered.isEmpty() ? std::nullopt : std::optional<CashSession>(filtered.first());
     m_closingOutputMessage.reset();
     m_closingOutputError.reset();
     m_loading = true;
     notifyListeners();
-    loadHistorySummaries();
-    m_loading = false;
-    notifyListeners();
+    QCoro::Task<bool> reading = showClosingDate(request);
+    QCoro::Task<> finishing = finishHistoryRead(request, std::move(reading));
+    co_await std::move(finishing);
+}
+
+QCoro::Task<bool> CashRegisterProvider::showClosingDate(quint64 request)
+{
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
+    QCoro::Task<bool> selecting = selectFirstFilteredSession(request);
+    if (!co_await std::move(selecting))
+        co_return false;
+    QCoro::Task<bool> summarising = loadHistorySummaries(request);
+    co_return co_await std::move(summarising);
 }
 
 QCoro::Task<> CashRegisterProvider::setHistoryPage(int page)
 {
     if (historyIsBusy() || page < 0 || page >= historyPageCount())
         co_return;
+    const quint64 request = ++m_historyRequest;
     m_historyPage = page;
     m_loading = true;
     notifyListeners();
-    loadHistorySummaries();
-    m_loading = false;
-    notifyListeners();
+    QCoro::Task<bool> reading = showHistoryPage(request);
+    QCoro::Task<> finishing = finishHistoryRead(request, std::move(reading));
+    co_await std::move(finishing);
+}
+
+QCoro::Task<bool> CashRegisterProvider::showHistoryPage(quint64 request)
+{
+    QCoro::Task<bool> reading = readHistoryPage(request);
+    if (!co_await std::move(reading))
+        co_return false;
+    QCoro::Task<bool> summarising = loadHistorySummaries(request);
+    co_return co_await std::move(summarising);
 }
 
 void CashRegisterProvider::setClosingPaperWidth(int width)

@@ -3,6 +3,7 @@
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
 #include "features/cash_register/domain/cash_movement.h"
+#include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/cash_session.h"
 #include "features/cash_register/domain/payment_category.h"
 #include "features/reports/domain/report_summary.h"
@@ -19,7 +20,6 @@
 
 namespace pellacorda {
 
-class CashRegisterRepository;
 class IssuerRepository;
 class MovementReceiptPrinter;
 class OpeningReceiptPrinter;
@@ -65,8 +65,6 @@ public:
     bool isSessionKnown() const { return m_sessionKnown; }
     bool isOpen() const;
     const std::optional<ReportSummary> &salesSummary() const { return m_salesSummary; }
-    // Closed sessions with a closing instant, newest closing first.
-    const QList<CashSession> &closedSessions() const { return m_closedSessions; }
     const QHash<QString, ReportSummary> &closedSummaries() const { return m_closedSummaries; }
     const QHash<QString, QString> &summaryErrors() const { return m_summaryErrors; }
     const std::optional<QDate> &closingDate() const { return m_closingDate; }
@@ -94,10 +92,10 @@ public:
     const QList<PaymentCategory> &paymentCategories() const { return m_paymentCategories; }
     bool canManageCategories() const;
 
-    // The closed sessions of `closingDate` (local time), or all without one.
-    QList<CashSession> filteredClosedSessions() const;
+    // Pages of the closed sessions of `closingDate` (local time), or of all without one.
     int historyPageCount() const;
-    QList<CashSession> closedHistoryPage() const;
+    // The page `historyPage` of them, newest closing first, as last read.
+    const QList<ClosedShift> &closedHistoryPage() const { return m_closedPage; }
     // The closing the history panel shows, while no session is open.
     std::optional<CashSession> lastClosedSession() const;
     std::optional<ReportSummary> closedSalesSummary() const;
@@ -140,8 +138,22 @@ private:
     TimePoint now() const;
     void failOperation(const QString &prefix, const std::exception &failure);
     void loadSalesSummary(const CashSession &session, bool active);
-    void loadHistorySummaries();
-    void reloadClosedSessions();
+    // The history's reads: each answers false, changing nothing, when a newer read (or a drawer
+    // operation) has overtaken request `request`; the newer one then owns the busy flag.
+    // Summaries of the page shown and of the selected closing not read yet.
+    QCoro::Task<bool> loadHistorySummaries(quint64 request);
+    QCoro::Task<bool> readHistoryPage(quint64 request);
+    // Rereads the page shown and keeps the selected closing while it matches the filter, else
+    // selects the filter's newest closing.
+    QCoro::Task<bool> reloadClosedSessions(quint64 request);
+    // The filter's newest closing, with its movements.
+    QCoro::Task<bool> selectFirstFilteredSession(quint64 request);
+    QCoro::Task<bool> showClosingDate(quint64 request);
+    QCoro::Task<bool> showHistoryPage(quint64 request);
+    bool matchesClosingDate(const CashSession &session) const;
+    // Awaits a history read that the busy flag covers, then clears the flag unless the read was
+    // overtaken; a failure clears it too and goes on to the caller.
+    QCoro::Task<> finishHistoryRead(quint64 request, QCoro::Task<bool> reading);
     QCoro::Task<> printOpeningReceipt();
     QCoro::Task<> printMovementReceipt(std::optional<CashMovement> movement,
                                        std::optional<CashSession> session);
@@ -160,7 +172,9 @@ private:
     std::optional<CashSession> m_activeSession;
     bool m_sessionKnown = false;
     std::optional<ReportSummary> m_salesSummary;
-    QList<CashSession> m_closedSessions;
+    QList<ClosedShift> m_closedPage;
+    int m_closedCount = 0;        // closed sessions of the filter
+    quint64 m_historyRequest = 0; // the latest history read; older answers are dropped
     QHash<QString, ReportSummary> m_closedSummaries;
     QHash<QString, QString> m_summaryErrors;
     std::optional<QDate> m_closingDate;

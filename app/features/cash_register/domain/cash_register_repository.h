@@ -3,6 +3,9 @@
 #include "features/cash_register/domain/cash_movement.h"
 #include "features/cash_register/domain/cash_session.h"
 
+#include <qcoro/qcorotask.h>
+
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -14,6 +17,26 @@ namespace pellacorda {
 // The closing note of a session, written from the session as it stands when it is closed.
 using ClosingNoteRule = std::function<QString(const CashSession &openSession)>;
 
+// A closed session as the history lists it: without its movements, with the cash they leave
+// expected in the drawer (what `CashSession::expectedCashInDrawer` gives for it).
+struct ClosedShift
+{
+    CashSession session;
+    double expectedCashInDrawer = 0;
+
+    static ClosedShift of(const CashSession &session)
+    {
+        return {session, session.expectedCashInDrawer()};
+    }
+};
+
+// One page of the closed sessions that have a closing instant, and how many there are in all.
+struct ClosedShiftPage
+{
+    QList<ClosedShift> shifts;
+    int totalCount = 0;
+};
+
 // Cash sessions and their movements. At most one session is open: opening refuses while one is,
 // and every write into a session first checks that it is still open. Sale movements and their
 // reversals are written by the sale store inside its own transactions. Refusals are StateErrors.
@@ -24,8 +47,10 @@ public:
 
     // The open session (the newest, should there be several) with its movements.
     virtual std::optional<CashSession> getActiveSession() = 0;
-    // Every session, newest opening first, each with its movements.
-    virtual QList<CashSession> getAllSessions() = 0;
+    // Page `page` (from 0) of `pageSize` closed sessions with a closing instant, newest closing
+    // first; with a day, only those closed on that local day. Read off the calling thread.
+    virtual QCoro::Task<ClosedShiftPage>
+    closedSessionPage(std::optional<QDate> closingDay, int page, int pageSize) = 0;
     virtual std::optional<CashSession> getSessionById(const QString &id) = 0;
     // By time, then id; sale movements carry their sale's receipt number.
     virtual QList<CashMovement> getMovementsForSession(const QString &sessionId) = 0;

@@ -74,41 +74,40 @@ CashSession CashSession::copyWith(const CashSessionClosing &closing) const
     return CashSession(std::move(fields));
 }
 
-double CashSession::totalOf(CashMovementType type, bool cashOnly) const
+void CashDrawerTally::add(CashMovementType type, PaymentMethod method, double amount)
 {
-    double total = 0.0;
-    for (const CashMovement &movement : m_fields.movements) {
-        if (movement.type() == type &&
-            (!cashOnly || movement.paymentMethod() == PaymentMethod::cash))
-            total += movement.amount();
+    const bool cash = method == PaymentMethod::cash;
+    switch (type) {
+    case CashMovementType::sale:
+        if (cash)
+            m_salesInCash += amount;
+        break;
+    case CashMovementType::supply:
+        m_supplies += amount;
+        break;
+    case CashMovementType::bleed:
+        m_bleeds += amount;
+        break;
+    case CashMovementType::saleCancellation:
+        if (cash)
+            m_cancellationsInCash += amount;
+        break;
+    case CashMovementType::opening:
+        break;
     }
-    return total;
 }
 
-double CashSession::totalSalesInCash() const
+double CashDrawerTally::expectedCash(double initialAmount) const
 {
-    return totalOf(CashMovementType::sale, true);
+    return round2(initialAmount + m_salesInCash + m_supplies - m_bleeds - m_cancellationsInCash);
 }
 
-double CashSession::totalSupplies() const
+CashDrawerTally CashSession::drawerTally() const
 {
-    return totalOf(CashMovementType::supply, false);
-}
-
-double CashSession::totalBleeds() const
-{
-    return totalOf(CashMovementType::bleed, false);
-}
-
-double CashSession::totalCancellationsInCash() const
-{
-    return totalOf(CashMovementType::saleCancellation, true);
-}
-
-double CashSession::expectedCashInDrawer() const
-{
-    return round2(m_fields.initialAmount + totalSalesInCash() + totalSupplies() - totalBleeds() -
-                  totalCancellationsInCash());
+    CashDrawerTally tally;
+    for (const CashMovement &movement : m_fields.movements)
+        tally.add(movement.type(), movement.paymentMethod(), movement.amount());
+    return tally;
 }
 
 bool operator==(const CashSession &a, const CashSession &b)

@@ -41,6 +41,29 @@ struct CashSessionClosing
     std::optional<double> declaredCash{};
 };
 
+// The running sums the cash expected in the drawer is made of, fed movement by movement in the
+// session's order (by time, then id), not rounded. The opening movement enters none: the float
+// enters through the session's initial amount.
+class CashDrawerTally
+{
+public:
+    void add(CashMovementType type, PaymentMethod method, double amount);
+
+    double salesInCash() const { return m_salesInCash; }
+    double supplies() const { return m_supplies; } // any method
+    double bleeds() const { return m_bleeds; }     // any method
+    double cancellationsInCash() const { return m_cancellationsInCash; }
+    // Float + cash sales + supplies - bleeds - cash reversals, rounded to cents. Other methods
+    // never enter the drawer.
+    double expectedCash(double initialAmount) const;
+
+private:
+    double m_salesInCash = 0;
+    double m_supplies = 0;
+    double m_bleeds = 0;
+    double m_cancellationsInCash = 0;
+};
+
 // A cash-register session: an immutable value checked when it is made.
 class CashSession
 {
@@ -61,15 +84,16 @@ public:
     // (the movements too).
     CashSession copyWith(const CashSessionClosing &closing) const;
 
-    // Running sums of the movement amounts in list order, not rounded. The opening movement is
-    // in none: the float enters through `initialAmount`.
-    double totalSalesInCash() const;         // sales paid in cash
-    double totalSupplies() const;            // supplies, any method
-    double totalBleeds() const;              // bleeds, any method
-    double totalCancellationsInCash() const; // sale reversals paid in cash
-    // Float + cash sales + supplies - bleeds - cash reversals, rounded to cents. Other methods
-    // never enter the drawer.
-    double expectedCashInDrawer() const;
+    // The tally of the movements in list order.
+    CashDrawerTally drawerTally() const;
+    double totalSalesInCash() const { return drawerTally().salesInCash(); }
+    double totalSupplies() const { return drawerTally().supplies(); }
+    double totalBleeds() const { return drawerTally().bleeds(); }
+    double totalCancellationsInCash() const { return drawerTally().cancellationsInCash(); }
+    double expectedCashInDrawer() const
+    {
+        return drawerTally().expectedCash(m_fields.initialAmount);
+    }
 
     const QString &id() const { return m_fields.id; }
     const QString &operatorId() const { return m_fields.operatorId; }
@@ -90,8 +114,6 @@ public:
     friend bool operator==(const CashSession &a, const CashSession &b);
 
 private:
-    double totalOf(CashMovementType type, bool cashOnly) const;
-
     CashSessionFields m_fields;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
@@ -32,7 +33,16 @@ std::string selectSessions(std::string_view whereAndOrder)
 
 const std::string activeSessionSql =
     selectSessions("WHERE status = 'open' ORDER BY opened_at DESC LIMIT 1");
-const std::string allSessionsSql = selectSessions("ORDER BY opened_at DESC");
+// A session reads as closed unless its status is "open" in any case (`CashSession::fromMap`);
+// the local day of a closing is the date its local text starts with. Newest closing first, as
+// the texts order; the id keeps the pages apart where the instants are equal.
+constexpr std::string_view closedOfDay =
+    "WHERE lower(status) <> 'open' AND closed_at IS NOT NULL "
+    "AND (?1 IS NULL OR (closed_at >= ?1 AND closed_at < ?2)) ";
+const std::string closedPageSql =
+    selectSessions(std::string(closedOfDay) +
+                   "ORDER BY closed_at DESC, opened_at DESC, id DESC LIMIT ?3 OFFSET ?4");
+const std::string closedCountSql = "SELECT COUNT(*) FROM cash_session " + std::string(closedOfDay);
 const std::string sessionByIdSql = selectSessions("WHERE id = ? LIMIT 1");
 
 bool isUniqueViolation(const SQLite::Exception &error)
@@ -71,10 +81,72 @@ QString checkedCategoryName(const QString &name)
     return trimmed;
 }
 
+// What the session's movements leave in the drawer, read without the movements themselves.
+CashDrawerTally drawerTallyOf(ReadConnection &connection, const QString &sessionId)
+{
+    StatementLease query = connection.statement(R"sql(
+        SELECT type, payment_method, amount FROM cash_movement
+        WHERE session_id = ?
+        ORDER BY created_at ASC, id ASC
+    )sql");
+    query->bind(1, sessionId.toStdString());
+    CashDrawerTally tally;
+    while (query->executeStep()) {
+        const SQLite::Column method = query->getColumn(1);
+        tally.add(
+            cashMovementTypeFromDbValue(QString::fromStdString(query->getColumn(0).getString())),
+            method.isNull() ? PaymentMethod::cash
+                            : paymentMethodFromString(QString::fromStdString(method.getString())),
+            query->getColumn(2).getDouble());
+    }
+    return tally;
+}
+
+ClosedShiftPage readClosedPage(ReadConnection &connection,
+                               const std::optional<QDate> &closingDay,
+                               int page,
+                               int pageSize)
+{
+    const auto bindDay = [&closingDay](SQLite::Statement &query) {
+        if (closingDay) {
+            query.bind(1, closingDay->toString(Qt::ISODate).toStdString());
+            query.bind(2, closingDay->addDays(1).toString(Qt::ISODate).toStdString());
+        } else {
+            query.bind(1);
+            query.bind(2);
+        }
+    };
+    ClosedShiftPage result;
+    {
+        StatementLease count = connection.statement(closedCountSql);
+        bindDay(*count);
+        count->executeStep();
+        result.totalCount = count->getColumn(0).getInt();
+    }
+    QList<nlohmann::ordered_json> rows;
+    {
+        StatementLease query = connection.statement(closedPageSql);
+        bindDay(*query);
+        query->bind(3, pageSize);
+        query->bind(4, int64_t(page) * pageSize);
+        while (query->executeStep())
+            rows.append(rowOf(*query));
+    }
+    result.shifts.reserve(rows.size());
+    for (const nlohmann::ordered_json &row : rows) {
+        const CashSession session = CashSession::fromMap(row, {});
+        result.shifts.append(
+            {session,
+             drawerTallyOf(connection, session.id()).expectedCash(session.initialAmount())});
+    }
+    return result;
+}
+
 } // namespace
 
-SqliteCashRegisterRepository::SqliteCashRegisterRepository(DatabaseService &database)
-    : m_database(database)
+SqliteCashRegisterRepository::SqliteCashRegisterRepository(DatabaseService &database,
+                                                           BackgroundReader &reads)
+    : m_database(database), m_reads(reads)
 {
 }
 
@@ -125,9 +197,13 @@ std::optional<CashSession> SqliteCashRegisterRepository::getActiveSession()
     return sessions.takeFirst();
 }
 
-QList<CashSession> SqliteCashRegisterRepository::getAllSessions()
+QCoro::Task<ClosedShiftPage> SqliteCashRegisterRepository::closedSessionPage(
+    std::optional<QDate> closingDay, int page, int pageSize)
 {
-    return sessionsOf(allSessionsSql);
+    auto read = [closingDay, page, pageSize](ReadConnection &connection) {
+        return readClosedPage(connection, closingDay, page, pageSize);
+    };
+    co_return co_await m_reads.read(std::move(read));
 }
 
 std::optional<CashSession> SqliteCashRegisterRepository::getSessionById(const QString &id)

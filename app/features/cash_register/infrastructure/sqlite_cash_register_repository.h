@@ -5,18 +5,21 @@
 
 namespace pellacorda {
 
+class BackgroundReader;
 class DatabaseService;
 
 // The cash register's sessions, movements and bleed categories in the local database. Every
 // write that checks before it writes runs in one IMMEDIATE transaction, so a check and its write
-// see the same data even when another window of the program writes meanwhile.
+// see the same data even when another window of the program writes meanwhile. The closed-shift
+// history is read on a worker thread with a read connection of its own.
 class SqliteCashRegisterRepository : public CashRegisterRepository, public PaymentCategoryRepository
 {
 public:
-    explicit SqliteCashRegisterRepository(DatabaseService &database);
+    SqliteCashRegisterRepository(DatabaseService &database, BackgroundReader &reads);
 
     std::optional<CashSession> getActiveSession() override;
-    QList<CashSession> getAllSessions() override;
+    QCoro::Task<ClosedShiftPage>
+    closedSessionPage(std::optional<QDate> closingDay, int page, int pageSize) override;
     std::optional<CashSession> getSessionById(const QString &id) override;
     QList<CashMovement> getMovementsForSession(const QString &sessionId) override;
     CashSession openSession(const CashSession &session) override;
@@ -41,6 +44,7 @@ private:
     void insertMovement(const CashMovement &movement);
 
     DatabaseService &m_database;
+    BackgroundReader &m_reads;
 };
 
 } // namespace pellacorda

@@ -42,16 +42,16 @@ QString cashDay(const QDate &day)
            QString::number(day.year());
 }
 
-std::optional<qint64> closingDifferenceCents(const CashSession &session)
+std::optional<qint64> closingDifferenceCents(const ClosedShift &shift)
 {
-    if (!session.declaredCash())
+    if (!shift.session.declaredCash())
         return std::nullopt;
-    return toCents(*session.declaredCash()) - toCents(session.expectedCashInDrawer());
+    return toCents(*shift.session.declaredCash()) - toCents(shift.expectedCashInDrawer);
 }
 
-QString closingStatusText(const CashSession &session)
+QString closingStatusText(const ClosedShift &shift)
 {
-    const std::optional<qint64> cents = closingDifferenceCents(session);
+    const std::optional<qint64> cents = closingDifferenceCents(shift);
     if (!cents)
         return QStringLiteral("Fechado • Contagem não informada");
     if (*cents == 0)
@@ -59,9 +59,9 @@ QString closingStatusText(const CashSession &session)
     return *cents < 0 ? QStringLiteral("Fechado • Quebra") : QStringLiteral("Fechado • Sobra");
 }
 
-QString closingDifferenceText(const CashSession &session)
+QString closingDifferenceText(const ClosedShift &shift)
 {
-    const std::optional<qint64> cents = closingDifferenceCents(session);
+    const std::optional<qint64> cents = closingDifferenceCents(shift);
     return cents ? cashMoney(double(*cents) / 100) : notInformed;
 }
 
@@ -88,7 +88,7 @@ QStringList closingMetricLines(const CashSession &session,
             salesFigure(summary, [](const ReportSummary &s) { return cashMoney(s.discountTotal); }),
         QStringLiteral("Esperado em gaveta: ") + cashMoney(session.expectedCashInDrawer()),
         QStringLiteral("Dinheiro contado: ") + counted + QStringLiteral(" • Diferença: ") +
-            closingDifferenceText(session),
+            closingDifferenceText(ClosedShift::of(session)),
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 #include "features/cash_register/domain/cash_movement.h"
+#include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/cash_session.h"
 #include "features/reports/domain/report_summary.h"
 
@@ -29,12 +30,12 @@ QString cashDateTime(TimePoint instant);
 // "05/03/2024".
 QString cashDay(const QDate &day);
 // The cash counted at closing minus the cash expected, in whole cents; none without a count.
-std::optional<qint64> closingDifferenceCents(const CashSession &session);
+std::optional<qint64> closingDifferenceCents(const ClosedShift &shift);
 // "Fechado • Conferido", "Fechado • Quebra", "Fechado • Sobra" or "Fechado • Contagem não
 // informada".
-QString closingStatusText(const CashSession &session);
+QString closingStatusText(const ClosedShift &shift);
 // The difference as money, or "Não informado" without a count.
-QString closingDifferenceText(const CashSession &session);
+QString closingDifferenceText(const ClosedShift &shift);
 // The four lines of a closing's figures; the summary's read "Indisponível" without one.
 QStringList closingMetricLines(const CashSession &session,
                                const std::optional<ReportSummary> &summary);

@@ -292,7 +292,7 @@ void ClosedCashHistory::rebuild()
         m_operatorLine->setText(QStringLiteral("Operador: ") + last->operatorName() +
                                 QStringLiteral(" • Fechado em: ") +
                                 cashDateTime(*last->closedAt()));
-        m_status->setText(closingStatusText(*last));
+        m_status->setText(closingStatusText(ClosedShift::of(*last)));
         m_metrics->setText(
             closingMetricLines(*last, m_cash.closedSalesSummary()).join(QLatin1Char('\n')));
         showErrorLine(m_outputError, m_cash.closingOutputError());
@@ -301,7 +301,7 @@ void ClosedCashHistory::rebuild()
         m_paperWidth->setCurrentIndex(m_paperWidth->findData(m_cash.closingPaperWidth()));
     }
 
-    const QList<CashSession> page = m_cash.closedHistoryPage();
+    const QList<ClosedShift> &page = m_cash.closedHistoryPage();
     m_noHistory->setVisible(page.isEmpty());
     m_table->setVisible(!page.isEmpty());
     fillTable(page, last ? std::optional(last->id()) : std::nullopt);
@@ -317,7 +317,7 @@ void ClosedCashHistory::rebuild()
     m_next->setEnabled(!busy && m_cash.historyPage() + 1 < pages);
 }
 
-void ClosedCashHistory::fillTable(const QList<CashSession> &page,
+void ClosedCashHistory::fillTable(const QList<ClosedShift> &page,
                                   const std::optional<QString> &selectedId)
 {
     const QSignalBlocker quiet(m_table);
@@ -325,18 +325,19 @@ void ClosedCashHistory::fillTable(const QList<CashSession> &page,
     m_table->setRowCount(int(page.size()));
     const QHash<QString, ReportSummary> &summaries = m_cash.closedSummaries();
     for (int row = 0; row < page.size(); ++row) {
-        const CashSession &session = page[row];
+        const ClosedShift &shift = page[row];
+        const CashSession &session = shift.session;
         const auto summary = summaries.constFind(session.id());
         const QString cells[] = {
             cashDateTime(*session.closedAt()),
             session.operatorName(),
-            closingStatusText(session),
+            closingStatusText(shift),
             summary == summaries.cend() ? QStringLiteral("Indisponível")
                                         : cashMoney(summary->netTotal),
-            cashMoney(session.expectedCashInDrawer()),
+            cashMoney(shift.expectedCashInDrawer),
             session.declaredCash() ? cashMoney(*session.declaredCash())
                                    : QStringLiteral("Não informado"),
-            closingDifferenceText(session),
+            closingDifferenceText(shift),
         };
         for (int column = 0; column < 7; ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
@@ -386,7 +387,7 @@ QCoro::Task<> ClosedCashHistory::showDetails(const CashSession &session,
     addLine(QStringLiteral("Abertura: ") + cashDateTime(session.openedAt()));
     addLine(QStringLiteral("Fechamento: ") +
             (session.closedAt() ? cashDateTime(*session.closedAt()) : QString()));
-    addLine(closingStatusText(session), TextRole::titleSmall);
+    addLine(closingStatusText(ClosedShift::of(session)), TextRole::titleSmall);
     addLine(QStringLiteral("Fundo inicial: ") + cashMoney(session.initialAmount()));
     for (const QString &metric : closingMetricLines(session, summary))
         addLine(metric);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/cash_register/domain/cash_session.h"
+#include "features/cash_register/domain/cash_register_repository.h"
 #include "features/reports/domain/report_summary.h"
 
 #include <qcoro/qcorotask.h>
@@ -41,7 +41,7 @@ public:
 
 private:
     void rebuild();
-    void fillTable(const QList<CashSession> &page, const std::optional<QString> &selectedId);
+    void fillTable(const QList<ClosedShift> &page, const std::optional<QString> &selectedId);
 
     CashRegisterProvider &m_cash;
     QPushButton *m_dateFilter;

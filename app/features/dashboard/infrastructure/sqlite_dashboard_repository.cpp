@@ -1,6 +1,6 @@
 #include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 
-#include "core/storage/database_service.h"
+#include "core/storage/background_reader.h"
 #include "core/utils/money.h"
 #include "features/dashboard/domain/dashboard_payment_keys.h"
 
@@ -205,7 +205,7 @@ struct Counter
 class DashboardLoad
 {
 public:
-    DashboardLoad(DatabaseService &database, int year, int month, TimePoint now)
+    DashboardLoad(ReadConnection &database, int year, int month, TimePoint now)
         : m_database(database), m_year(year), m_month(month), m_now(toLocalDateTime(now))
     {
         const QDate today = m_now.date();
@@ -518,7 +518,7 @@ private:
         return health;
     }
 
-    DatabaseService &m_database;
+    ReadConnection &m_database;
     const int m_year;
     const int m_month;
     const QDateTime m_now;
@@ -539,15 +539,15 @@ private:
 
 } // namespace
 
-SqliteDashboardRepository::SqliteDashboardRepository(DatabaseService &database)
-    : m_database(database)
-{
-}
+SqliteDashboardRepository::SqliteDashboardRepository(BackgroundReader &reads) : m_reads(reads) {}
 
 QCoro::Task<DashboardData>
 SqliteDashboardRepository::loadDashboard(int year, int month, TimePoint now)
 {
-    co_return DashboardLoad(m_database, year, month, now).run();
+    auto readFigures = [year, month, now](ReadConnection &connection) {
+        return DashboardLoad(connection, year, month, now).run();
+    };
+    co_return co_await m_reads.read(std::move(readFigures));
 }
 
 } // namespace pellacorda

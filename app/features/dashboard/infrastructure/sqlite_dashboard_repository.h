@@ -4,19 +4,20 @@
 
 namespace pellacorda {
 
-class DatabaseService;
+class BackgroundReader;
 
-// The dashboard's figures read from the local database. Sums run in whole cents; a sale counts
-// by its time in local time, and a sale whose time does not read is left out.
+// The dashboard's figures read from the local database, on a worker thread with a read
+// connection of its own. Sums run in whole cents; a sale counts by its time in local time, and a
+// sale whose time does not read is left out.
 class SqliteDashboardRepository : public DashboardRepository
 {
 public:
-    explicit SqliteDashboardRepository(DatabaseService &database);
+    explicit SqliteDashboardRepository(BackgroundReader &reads);
 
     QCoro::Task<DashboardData> loadDashboard(int year, int month, TimePoint now) override;
 
 private:
-    DatabaseService &m_database;
+    BackgroundReader &m_reads;
 };
 
 } // namespace pellacorda

@@ -15,6 +15,15 @@ namespace pellacorda {
 // The stored sales. A sale enters only through `saveSaleWithOpenCash` and leaves the confirmed
 // state only through `cancelSaleWithAudit`; each is one transaction that stores all of its rows
 // or none. Refusals are StateErrors (FormatErrors for quantities) with the text for the user.
+// The sales waiting for upload (cancelled ones included), and those of them the upload holds back.
+struct PendingSaleCounts
+{
+    int pending = 0;
+    int needingPaymentMapping = 0; // `saleNeedsPaymentMapping`
+    int cancelled = 0;
+    int withSurcharge = 0;
+};
+
 class SaleRepository
 {
 public:
@@ -38,6 +47,9 @@ public:
     virtual QList<Sale> getAllSales() = 0;
     // Waiting for upload (cancelled ones included), oldest first, without receipt numbers.
     virtual QList<Sale> getPendingSales() = 0;
+    // How many sales wait for upload, and how many of them are held back, counted through the
+    // sync state's index without reading the sales: what `getPendingSales` would give.
+    virtual PendingSaleCounts countPendingSales() = 0;
     // Confirmed sales without surcharge among `ids` become synced.
     virtual void markSalesAsSynced(const QStringList &ids) = 0;
     // Sales not yet sent that name `fromBranchId` go to `toBranchId`: the local company has

@@ -640,6 +640,31 @@ QList<Sale> SqliteSaleRepository::getPendingSales()
                      QString(), SaleReach::some);
 }
 
+PendingSaleCounts SqliteSaleRepository::countPendingSales()
+{
+    // As the records read these rows: a sale without payment rows is paid by its own method; a
+    // method or origin is compared as `paymentMethodFromString` and the sale read them; a status
+    // stored as text by earlier versions is a confirmed sale.
+    StatementLease query = m_database.statement(R"sql(
+        SELECT COUNT(*),
+               COALESCE(SUM(s.origin = 'app' OR CASE
+                   WHEN EXISTS (SELECT 1 FROM payment p WHERE p.sale_id = s.id)
+                   THEN EXISTS (SELECT 1 FROM payment p WHERE p.sale_id = s.id
+                       AND lower(COALESCE(p.payment_method_id, 'cash'))
+                           IN ('app', 'foodvoucher', 'voucher'))
+                   ELSE lower(COALESCE(s.payment_method, 'cash'))
+                       IN ('app', 'foodvoucher', 'voucher') END), 0),
+               COALESCE(SUM(typeof(s.status) <> 'text' AND COALESCE(s.status, 2) = 3), 0),
+               COALESCE(SUM(s.surcharge_value > 0), 0)
+        FROM sale s WHERE s.sync_status = 'pending_sync'
+    )sql");
+    query->executeStep();
+    return {.pending = query->getColumn(0).getInt(),
+            .needingPaymentMapping = query->getColumn(1).getInt(),
+            .cancelled = query->getColumn(2).getInt(),
+            .withSurcharge = query->getColumn(3).getInt()};
+}
+
 void SqliteSaleRepository::markSalesAsSynced(const QStringList &ids)
 {
     if (ids.isEmpty())

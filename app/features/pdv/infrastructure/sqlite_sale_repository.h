@@ -33,6 +33,7 @@ public:
     std::optional<Sale> getSaleById(const QString &id) override;
     QList<Sale> getAllSales() override;
     QList<Sale> getPendingSales() override;
+    PendingSaleCounts countPendingSales() override;
     void markSalesAsSynced(const QStringList &ids) override;
     void movePendingSalesToBranch(const QString &fromBranchId, const QString &toBranchId) override;
     bool cancelSaleWithAudit(const QString &saleId, const SaleCancellationAudit &audit) override;

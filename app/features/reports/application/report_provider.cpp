@@ -2,12 +2,22 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/await_together.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/reports/domain/sold_products_output.h"
 
 #include <qcoro/qcorotimer.h>
 
 namespace pellacorda {
+namespace {
+
+// Awaits `reading` and keeps its answer in `into`, which outlives it.
+template <typename T> QCoro::Task<> readInto(QCoro::Task<T> reading, T &into)
+{
+    into = co_await std::move(reading);
+}
+
+} // namespace
 
 ReportProvider::ReportProvider(ReportSources sources,
                                OperatorSessionProvider &operatorSession,
@@ -41,25 +51,37 @@ QCoro::Task<> ReportProvider::load(ReportFilter filter,
     m_discountAuthorizations.clear();
     notifyListeners();
 
-    // The screen shows the cleared cards before the reads run; a load asked for meanwhile takes
-    // over from this one.
+    // The screen shows the cleared cards before the reads start; a load asked for meanwhile
+    // takes over from this one, before its reads or after them (its answers are then dropped).
     constexpr std::chrono::milliseconds noDelay(0);
     co_await QCoro::sleepFor(noDelay);
     if (generation != m_loadGeneration)
         co_return;
+    // The three reads run side by side off the UI thread.
+    ReportSummary summary;
+    QList<ClosingSummary> closings;
+    QList<DiscountAuthorizationEntry> discounts;
+    std::vector<QCoro::Task<>> reads;
+    reads.push_back(readInto(m_sources.reports.summary(period), summary));
+    reads.push_back(readInto(m_sources.reports.closings(period), closings));
+    reads.push_back(readInto(m_sources.discounts.discountAuthorizations(period), discounts));
+    std::optional<QString> failure;
     try {
-        ReportSummary summary = m_sources.reports.summary(period);
-        QList<ClosingSummary> closings = m_sources.reports.closings(period);
-        QList<DiscountAuthorizationEntry> discounts =
-            m_sources.discounts.discountAuthorizations(period);
+        QCoro::Task<> together = awaitTogether(std::move(reads));
+        co_await std::move(together);
+    } catch (const std::exception &error) {
+        failure = displayTextOf(error);
+    }
+    if (generation != m_loadGeneration)
+        co_return;
+    if (failure) {
+        AppLogger::instance().error(QStringLiteral("REPORTS"),
+                                    QStringLiteral("Falha ao carregar os relatórios."), *failure);
+        m_errorMessage = QStringLiteral("Não foi possível carregar os relatórios.");
+    } else {
         m_summary = std::move(summary);
         m_closings = std::move(closings);
         m_discountAuthorizations = std::move(discounts);
-    } catch (const std::exception &error) {
-        AppLogger::instance().error(QStringLiteral("REPORTS"),
-                                    QStringLiteral("Falha ao carregar os relatórios."),
-                                    displayTextOf(error));
-        m_errorMessage = QStringLiteral("Não foi possível carregar os relatórios.");
     }
     m_loading = false;
     notifyListeners();
@@ -68,7 +90,8 @@ QCoro::Task<> ReportProvider::load(ReportFilter filter,
 QCoro::Task<SoldProductsReport> ReportProvider::soldProducts(ReportPeriod period)
 {
     requireAdministration();
-    co_return m_sources.soldProducts.soldProducts(period);
+    QCoro::Task<SoldProductsReport> reading = m_sources.soldProducts.soldProducts(period);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString>

@@ -7,19 +7,22 @@
 #include "features/reports/domain/report_summary.h"
 #include "features/reports/domain/sold_products_report.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QList>
 
 namespace pellacorda {
 
 // The report sources. Every read looks at confirmed sales (closed sessions for the closings) and
 // keeps the rows whose time, in local time, lies in the period; a stored time that does not read
-// fails the whole read.
+// fails the whole read. The period reads grow with the history, so they never hold the caller's
+// thread.
 class ReportRepository : public SessionSalesSummarySource
 {
 public:
-    virtual ReportSummary summary(const ReportPeriod &period) = 0;
+    virtual QCoro::Task<ReportSummary> summary(ReportPeriod period) = 0;
     // Latest closing first.
-    virtual QList<ClosingSummary> closings(const ReportPeriod &period) = 0;
+    virtual QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod period) = 0;
 };
 
 class DiscountAuthorizationReportRepository
@@ -28,8 +31,8 @@ public:
     virtual ~DiscountAuthorizationReportRepository() = default;
 
     // The authorised discounts, newest sale first.
-    virtual QList<DiscountAuthorizationEntry>
-    discountAuthorizations(const ReportPeriod &period) = 0;
+    virtual QCoro::Task<QList<DiscountAuthorizationEntry>>
+    discountAuthorizations(ReportPeriod period) = 0;
 };
 
 class SoldProductsReportRepository
@@ -37,7 +40,7 @@ class SoldProductsReportRepository
 public:
     virtual ~SoldProductsReportRepository() = default;
 
-    virtual SoldProductsReport soldProducts(const ReportPeriod &period) = 0;
+    virtual QCoro::Task<SoldProductsReport> soldProducts(ReportPeriod period) = 0;
 };
 
 } // namespace pellacorda

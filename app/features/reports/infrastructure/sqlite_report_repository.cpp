@@ -2,6 +2,7 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/utils/money.h"
 #include "features/pdv/domain/payment_method.h"
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <QHash>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
@@ -111,6 +113,19 @@ enum ClosingColumn {
     declaredCash
 };
 
+// The reads run on worker threads as well; the log's entries belong to the UI thread.
+void logBadValue(const QString &message)
+{
+    AppLogger &logger = AppLogger::instance();
+    if (QThread::currentThread() == logger.thread()) {
+        logger.error(QStringLiteral("REPORTS"), message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &logger, [message] { AppLogger::instance().error(QStringLiteral("REPORTS"), message); },
+        Qt::QueuedConnection);
+}
+
 QString textOf(SQLite::Statement &row, int column)
 {
     return QString::fromStdString(row.getColumn(column).getString());
@@ -137,8 +152,7 @@ amountOf(SQLite::Statement &row, int column, const char *table, int rowIdColumn,
     const int type = row.getColumn(column).getType();
     if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
         const QString where = rowName(table, row, rowIdColumn, idColumn);
-        AppLogger::instance().error(
-            QStringLiteral("REPORTS"),
+        logBadValue(
             QStringLiteral("Valor inválido na coluna %1 de %2: %3")
                 .arg(QString::fromUtf8(row.getColumnName(column)), where, textOf(row, column)));
         const QString owner =
@@ -221,10 +235,8 @@ timeOf(SQLite::Statement &row, int column, const char *table, int rowIdColumn, i
     if (const std::optional<TimePoint> time = parseIsoTimestamp(text))
         return *time;
     const QString where = rowName(table, row, rowIdColumn, idColumn);
-    AppLogger::instance().error(
-        QStringLiteral("REPORTS"),
-        QStringLiteral("Data inválida na coluna %1 de %2: \"%3\"")
-            .arg(QString::fromUtf8(row.getColumnName(column)), where, text));
+    logBadValue(QStringLiteral("Data inválida na coluna %1 de %2: \"%3\"")
+                    .arg(QString::fromUtf8(row.getColumnName(column)), where, text));
     throw FormatError(QStringLiteral("Data inválida em %1: %2").arg(where, text));
 }
 
@@ -340,13 +352,9 @@ ReportSummary summarize(SQLite::Statement &query,
             .discountTotal = double(discountCents) / 100};
 }
 
-} // namespace
-
-SqliteReportRepository::SqliteReportRepository(DatabaseService &database) : m_database(database) {}
-
-ReportSummary SqliteReportRepository::summary(const ReportPeriod &period)
+ReportSummary readSummary(ReadConnection &connection, const ReportPeriod &period)
 {
-    StatementLease query = m_database.statement(periodSalesSql);
+    StatementLease query = connection.statement(periodSalesSql);
     query->bind(1, int64_t{SaleState::confirmed});
     bindWindow(*query, 2, period);
     const PeriodFilter filter(period);
@@ -355,18 +363,19 @@ ReportSummary SqliteReportRepository::summary(const ReportPeriod &period)
     });
 }
 
-ReportSummary SqliteReportRepository::sessionSummary(const QString &sessionId)
+template <typename Connection>
+ReportSummary readSessionSummary(Connection &connection, const QString &sessionId)
 {
-    StatementLease query = m_database.statement(sessionSalesSql);
+    StatementLease query = connection.statement(sessionSalesSql);
     query->bind(1, sessionId.toStdString());
     query->bind(2, "sale");
     query->bind(3, int64_t{SaleState::confirmed});
     return summarize(*query, [](SQLite::Statement &) { return true; });
 }
 
-SoldProductsReport SqliteReportRepository::soldProducts(const ReportPeriod &period)
+SoldProductsReport readSoldProducts(ReadConnection &connection, const ReportPeriod &period)
 {
-    StatementLease query = m_database.statement(soldProductsSql);
+    StatementLease query = connection.statement(soldProductsSql);
     bindWindow(*query, 1, period);
     const PeriodFilter filter(period);
     QList<SoldProduct> products;
@@ -394,10 +403,10 @@ SoldProductsReport SqliteReportRepository::soldProducts(const ReportPeriod &peri
     return SoldProductsReport(std::move(products));
 }
 
-QList<DiscountAuthorizationEntry>
-SqliteReportRepository::discountAuthorizations(const ReportPeriod &period)
+QList<DiscountAuthorizationEntry> readDiscountAuthorizations(ReadConnection &connection,
+                                                             const ReportPeriod &period)
 {
-    StatementLease query = m_database.statement(discountsSql);
+    StatementLease query = connection.statement(discountsSql);
     bindWindow(*query, 1, period);
     QList<DiscountAuthorizationEntry> entries;
     const QString unknown = QStringLiteral("Não informado");
@@ -421,9 +430,9 @@ SqliteReportRepository::discountAuthorizations(const ReportPeriod &period)
     return entries;
 }
 
-QList<ClosingSummary> SqliteReportRepository::closings(const ReportPeriod &period)
+QList<ClosingSummary> readClosings(ReadConnection &connection, const ReportPeriod &period)
 {
-    StatementLease query = m_database.statement(closingsSql);
+    StatementLease query = connection.statement(closingsSql);
     query->bind(1, "closed");
     bindWindow(*query, 2, period);
     QList<ClosingSummary> closings;
@@ -447,6 +456,64 @@ QList<ClosingSummary> SqliteReportRepository::closings(const ReportPeriod &perio
                          return left.closedAt > right.closedAt;
                      });
     return closings;
+}
+
+} // namespace
+
+SqliteReportRepository::SqliteReportRepository(DatabaseService &database, BackgroundReader &reads)
+    : m_database(database), m_reads(reads)
+{
+}
+
+QCoro::Task<ReportSummary> SqliteReportRepository::summary(ReportPeriod period)
+{
+    auto read = [period](ReadConnection &connection) { return readSummary(connection, period); };
+    co_return co_await m_reads.read(std::move(read));
+}
+
+ReportSummary SqliteReportRepository::sessionSummary(const QString &sessionId)
+{
+    return readSessionSummary(m_database, sessionId);
+}
+
+QCoro::Task<QList<std::optional<ReportSummary>>>
+SqliteReportRepository::sessionSummaries(QStringList sessionIds)
+{
+    auto read = [sessionIds](ReadConnection &connection) {
+        QList<std::optional<ReportSummary>> summaries;
+        for (const QString &id : sessionIds) {
+            try {
+                summaries.append(readSessionSummary(connection, id));
+            } catch (const std::exception &) {
+                summaries.append(std::nullopt);
+            }
+        }
+        return summaries;
+    };
+    co_return co_await m_reads.read(std::move(read));
+}
+
+QCoro::Task<SoldProductsReport> SqliteReportRepository::soldProducts(ReportPeriod period)
+{
+    auto read = [period](ReadConnection &connection) {
+        return readSoldProducts(connection, period);
+    };
+    co_return co_await m_reads.read(std::move(read));
+}
+
+QCoro::Task<QList<DiscountAuthorizationEntry>>
+SqliteReportRepository::discountAuthorizations(ReportPeriod period)
+{
+    auto read = [period](ReadConnection &connection) {
+        return readDiscountAuthorizations(connection, period);
+    };
+    co_return co_await m_reads.read(std::move(read));
+}
+
+QCoro::Task<QList<ClosingSummary>> SqliteReportRepository::closings(ReportPeriod period)
+{
+    auto read = [period](ReadConnection &connection) { return readClosings(connection, period); };
+    co_return co_await m_reads.read(std::move(read));
 }
 
 } // namespace pellacorda

@@ -604,17 +604,11 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
 QCoro::Task<> SyncProvider::refreshPendingSalesCount()
 {
     try {
-        const QList<Sale> pending = m_deps.sales.getPendingSales();
-        m_pendingSalesCount = int(pending.size());
-        m_paymentMappingPendingCount =
-            int(std::count_if(pending.cbegin(), pending.cend(), saleNeedsPaymentMapping));
-        m_cancellationPendingCount =
-            int(std::count_if(pending.cbegin(), pending.cend(), [](const Sale &sale) {
-                return sale.saleStatus() == SaleState::cancelled;
-            }));
-        m_surchargePendingCount =
-            int(std::count_if(pending.cbegin(), pending.cend(),
-                              [](const Sale &sale) { return sale.surchargeValue() > 0; }));
+        const PendingSaleCounts pending = m_deps.sales.countPendingSales();
+        m_pendingSalesCount = pending.pending;
+        m_paymentMappingPendingCount = pending.needingPaymentMapping;
+        m_cancellationPendingCount = pending.cancelled;
+        m_surchargePendingCount = pending.withSurcharge;
         m_pendingAccountsCount = int(m_deps.accounts.getPendingSyncAccounts().size());
     } catch (const std::exception &) {
         // The counters keep what was read before the failure.

@@ -2,7 +2,11 @@
 #include "core/utils/iso_timestamp_parser.h"
 #include "support/scoped_time_zone.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace pellacorda {
 namespace {
@@ -118,6 +122,38 @@ TEST(ClockTest, ManyTimestampsReadAsEachOnItsOwn)
             EXPECT_EQ(parser.parse(timestamp), parseIsoTimestamp(timestamp));
         }
     }
+}
+
+TEST(ClockTest, PinnedZoneNamesTheSystemFileOnlyWhenTzIsUnset)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const TimePoint instants[] = {utcInstant(2018, 11, 4, 2, 45, 0, 0),
+                                  utcInstant(2026, 12, 21, 19, 5, 21, 120000)};
+
+    qunsetenv("TZ");
+    tzset();
+    QStringList unpinned;
+    for (TimePoint instant : instants)
+        unpinned << localIsoTimestamp(instant);
+    const QByteArray systemZone = QTimeZone::systemTimeZoneId();
+    pinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    QStringList pinned;
+    for (TimePoint instant : instants)
+        pinned << localIsoTimestamp(instant);
+    EXPECT_EQ(pinned, unpinned);
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), systemZone);
+
+    qputenv("TZ", "America/Sao_Paulo");
+    pinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/Sao_Paulo"));
+
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace

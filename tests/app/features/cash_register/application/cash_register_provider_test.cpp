@@ -1,3 +1,4 @@
+#include "core/storage/background_reader.h"
 #include "features/cash_register/application/cash_register_provider.h"
 
 #include "features/auth/domain/operator_failure.h"
@@ -82,7 +83,8 @@ struct CashRegisterWorld : SaleStoreFixture
                                                          .authorizedAt = now}));
     }
 
-    SqliteCashRegisterRepository store{service()};
+    BackgroundReader reads{service()};
+    SqliteCashRegisterRepository store{service(), reads};
     FakeSessionSummaries summaries;
     SqliteIssuerRepository issuers{service()};
     RecordingOpeningPrinter openingPrinter;
@@ -168,7 +170,9 @@ TEST_F(CashRegisterProviderTest, OpeningWhileTheFileHoldsAnOpenSessionShowsThatS
         provider.error(),
         QStringLiteral("Erro ao abrir caixa: Bad state: Já existe um turno de caixa aberto."));
     EXPECT_FALSE(provider.isLoading());
-    EXPECT_EQ(world.store.getAllSessions().size(), 1);
+    EXPECT_FALSE(world.store.getSessionById(provider.activeSession()->id())->closedAt());
+    EXPECT_EQ(fixtures::awaitTask(world.store.closedSessionPage(std::nullopt, 0, 10)).totalCount,
+              0);
 
     awaitTask(provider.loadActiveSession());
     EXPECT_FALSE(provider.error());
@@ -464,8 +468,8 @@ TEST(CashRegisterProviderClosingTest, AfterAClosingItShowsTheShiftAndDeliversIts
         EXPECT_EQ(provider.lastClosedSession()->id(), opened.id());
         EXPECT_FALSE(provider.closingDate());
         EXPECT_EQ(provider.historyPage(), 0);
-        ASSERT_EQ(provider.closedSessions().size(), 2);
-        EXPECT_EQ(provider.closedSessions().first().id(), opened.id());
+        ASSERT_EQ(provider.closedHistoryPage().size(), 2);
+        EXPECT_EQ(provider.closedHistoryPage().first().session.id(), opened.id());
         EXPECT_TRUE(provider.closedSalesSummary());
         QStringList expectedCalls;
         for (const QString &call : row.calls)
@@ -549,7 +553,6 @@ TEST_F(CashRegisterProviderTest, PagesTheClosedShiftsTenAtATime)
     }
     awaitTask(provider.loadActiveSession());
 
-    EXPECT_EQ(provider.closedSessions().size(), 21);
     EXPECT_EQ(provider.historyPageCount(), 3);
     EXPECT_EQ(provider.selectedClosedSession()->id(), QStringLiteral("s-21"));
     EXPECT_EQ(provider.closedHistoryPage().size(), 10);
@@ -557,7 +560,7 @@ TEST_F(CashRegisterProviderTest, PagesTheClosedShiftsTenAtATime)
 
     awaitTask(provider.setHistoryPage(2));
     ASSERT_EQ(provider.closedHistoryPage().size(), 1);
-    EXPECT_EQ(provider.closedHistoryPage().first().id(), QStringLiteral("s-1"));
+    EXPECT_EQ(provider.closedHistoryPage().first().session.id(), QStringLiteral("s-1"));
     EXPECT_EQ(world.summaries.askedFor.size(), 11);
     for (const int outside : {3, -1}) {
         awaitTask(provider.setHistoryPage(outside));
@@ -602,8 +605,8 @@ TEST(CashRegisterProviderHistoryTest, FiltersClosingsByTheirLocalDay)
 
     awaitTask(provider.setClosingDate(QDate(2026, 3, 10)));
     QStringList shown;
-    for (const CashSession &session : provider.filteredClosedSessions())
-        shown << session.id();
+    for (const ClosedShift &shift : provider.closedHistoryPage())
+        shown << shift.session.id();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("late"), QStringLiteral("early")}));
     EXPECT_EQ(provider.historyPageCount(), 1);
     EXPECT_EQ(provider.selectedClosedSession()->id(), QStringLiteral("late"));
@@ -613,7 +616,7 @@ TEST(CashRegisterProviderHistoryTest, FiltersClosingsByTheirLocalDay)
     EXPECT_EQ(provider.historyPageCount(), 0);
     EXPECT_FALSE(provider.selectedClosedSession());
     awaitTask(provider.setClosingDate(std::nullopt));
-    EXPECT_EQ(provider.filteredClosedSessions().size(), 4);
+    EXPECT_EQ(provider.closedHistoryPage().size(), 4);
 }
 
 TEST_F(CashRegisterProviderTest, AFailedLoadLeavesTheSessionUnknownAndNamesTheBadMovement)

@@ -1,14 +1,19 @@
+#include "core/storage/background_reader.h"
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 
+#include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/failure_of.h"
+#include "support/scoped_time_zone.h"
 #include "support/test_database.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace pellacorda {
 namespace {
@@ -24,7 +29,8 @@ protected:
     int count(const char *sql) { return database.database().execAndGet(sql).getInt(); }
 
     TestDatabase database;
-    SqliteCashRegisterRepository store{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository store{database.service(), reads};
 };
 
 QString describe(const QList<CashMovement> &movements)
@@ -41,7 +47,9 @@ QString describe(const QList<CashMovement> &movements)
 TEST_F(SqliteCashRegisterRepositoryTest, AnEmptyFileHasNoSessions)
 {
     EXPECT_FALSE(store.getActiveSession());
-    EXPECT_TRUE(store.getAllSessions().isEmpty());
+    const ClosedShiftPage page = fixtures::awaitTask(store.closedSessionPage(std::nullopt, 0, 10));
+    EXPECT_TRUE(page.shifts.isEmpty());
+    EXPECT_EQ(page.totalCount, 0);
     EXPECT_FALSE(store.getSessionById(QStringLiteral("s-1")));
 }
 
@@ -145,17 +153,35 @@ TEST_F(SqliteCashRegisterRepositoryTest, AMovementThatCannotBeReadNamesItselfAnd
         << failure.toStdString();
 }
 
-TEST_F(SqliteCashRegisterRepositoryTest, ListsEverySessionNewestOpeningFirst)
+TEST_F(SqliteCashRegisterRepositoryTest, PagesTheClosedSessionsNewestClosingFirst)
 {
     storeSession(database.service(),
                  cashSession(QStringLiteral("old"), CashSessionStatus::closed,
-                             at("2026-03-01T08:00:00.000"), at("2026-03-01T18:00:00.000")));
-    storeSession(database.service(), cashSession(QStringLiteral("new"), CashSessionStatus::open,
-                                                 at("2026-03-02T08:00:00.000")));
-    QStringList ids;
-    for (const CashSession &session : store.getAllSessions())
-        ids << session.id();
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
+                             at("2026-03-01T08:00:00.000"), at("2026-03-02T18:00:00.000")));
+    storeSession(database.service(),
+                 cashSession(QStringLiteral("late-opened"), CashSessionStatus::closed,
+                             at("2026-03-02T08:00:00.000"), at("2026-03-02T12:00:00.000")));
+    storeSession(database.service(),
+                 cashSession(QStringLiteral("newest"), CashSessionStatus::closed,
+                             at("2026-03-03T08:00:00.000"), at("2026-03-03T18:00:00.000")));
+    storeSession(database.service(), cashSession(QStringLiteral("open"), CashSessionStatus::open,
+                                                 at("2026-03-04T08:00:00.000")));
+    const auto idsOf = [](const ClosedShiftPage &page) {
+        QStringList ids;
+        for (const ClosedShift &shift : page.shifts)
+            ids << shift.session.id();
+        return ids;
+    };
+    const ClosedShiftPage first = fixtures::awaitTask(store.closedSessionPage(std::nullopt, 0, 2));
+    EXPECT_EQ(idsOf(first), (QStringList{QStringLiteral("newest"), QStringLiteral("old")}));
+    EXPECT_EQ(first.totalCount, 3);
+    EXPECT_EQ(idsOf(fixtures::awaitTask(store.closedSessionPage(std::nullopt, 1, 2))),
+              QStringList{QStringLiteral("late-opened")});
+    const ClosedShiftPage ofDay =
+        fixtures::awaitTask(store.closedSessionPage(QDate(2026, 3, 2), 0, 10));
+    EXPECT_EQ(idsOf(ofDay), (QStringList{QStringLiteral("old"), QStringLiteral("late-opened")}));
+    EXPECT_EQ(ofDay.totalCount, 2);
+    EXPECT_TRUE(first.shifts.first().session.movements().isEmpty());
 }
 
 TEST_F(SqliteCashRegisterRepositoryTest, ClosesFromTheSessionAsItStandsInsideTheClose)
@@ -317,6 +343,94 @@ TEST_F(SqliteCashRegisterRepositoryTest, KeepsCategoryNamesUniqueAmongTheActiveO
         listed << category.id + QLatin1Char('=') + category.name.left(3);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("c-5=for"), QStringLiteral("c-4=xxx"),
                                    QStringLiteral("c-2=Águ")}));
+}
+
+// The closed history as it was read before it was paged in the database: every session with its
+// movements, the closed ones with an instant, newest closing first, filtered by local day in
+// memory.
+QList<CashSession> closedHistoryReadWhole(TestDatabase &database,
+                                          SqliteCashRegisterRepository &store,
+                                          const std::optional<QDate> &day)
+{
+    QList<CashSession> closed;
+    SQLite::Statement ids(database.database(),
+                          "SELECT id FROM cash_session ORDER BY opened_at DESC");
+    while (ids.executeStep()) {
+        CashSession session =
+            *store.getSessionById(QString::fromStdString(ids.getColumn(0).getString()));
+        if (session.status() == CashSessionStatus::closed && session.closedAt() &&
+            (!day || toLocalDateTime(*session.closedAt()).date() == *day))
+            closed.append(std::move(session));
+    }
+    std::stable_sort(closed.begin(), closed.end(), [](const CashSession &a, const CashSession &b) {
+        return *a.closedAt() > *b.closedAt();
+    });
+    return closed;
+}
+
+TEST(SqliteCashRegisterRepositoryReferenceTest, PagesReadWhatTheWholeHistoryGave)
+{
+    const ScopedTimeZone saoPaulo("America/Sao_Paulo");
+    std::mt19937 random(43);
+    const auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    TestDatabase database;
+    BackgroundReader reads(database.service());
+    SqliteCashRegisterRepository store(database.service(), reads);
+    const TimePoint start = at("2026-03-08T20:00:00.000");
+    const char *const statuses[] = {"closed", "closed", "CLOSED", "fechado", "open", "Open"};
+    const char *const methods[] = {"cash", "dinheiro", "pix", "creditCard", "debitCard"};
+    const CashMovementType types[] = {CashMovementType::opening, CashMovementType::supply,
+                                      CashMovementType::bleed, CashMovementType::sale,
+                                      CashMovementType::saleCancellation};
+    for (int n = 0; n < 45; ++n) {
+        const QString id = QStringLiteral("s-%1").arg(n, 2, 10, QLatin1Char('0'));
+        const TimePoint openedAt = start + std::chrono::minutes(97 * pick(60));
+        // Distinct closing instants, many near midnight.
+        const TimePoint closedAt = start + std::chrono::minutes(7 * n + 2880 * pick(3)) +
+                                   std::chrono::milliseconds(pick(1000));
+        CashSession session = cashSession(id, CashSessionStatus::closed, openedAt,
+                                          pick(8) == 0 ? std::nullopt : std::optional(closedAt),
+                                          double(pick(20000)) / 100);
+        insertRow(database.service(), "cash_session", session.toMap());
+        database.database().exec(
+            "UPDATE cash_session SET status = '" +
+            std::string(statuses[pick(std::size(statuses))]) + "', declared_cash = " +
+            (pick(4) == 0 ? std::string("NULL") : std::to_string(pick(50000) / 100.0)) +
+            " WHERE id = '" + id.toStdString() + "'");
+        for (int m = pick(30); m > 0; --m) {
+            CashMovement movement =
+                cashMovement(id + QStringLiteral("-m%1").arg(m), id, types[pick(std::size(types))],
+                             double(1 + pick(99999)) / 100, PaymentMethod::cash,
+                             openedAt + std::chrono::minutes(pick(5)));
+            insertRow(database.service(), "cash_movement", movement.toMap());
+            database.database().exec("UPDATE cash_movement SET payment_method = '" +
+                                     std::string(methods[pick(std::size(methods))]) +
+                                     "' WHERE id = '" + movement.id().toStdString() + "'");
+        }
+    }
+
+    std::vector<std::optional<QDate>> days = {std::nullopt};
+    for (int offset = -1; offset < 8; ++offset)
+        days.push_back(QDate(2026, 3, 8).addDays(offset));
+    for (const std::optional<QDate> &day : days) {
+        SCOPED_TRACE(day ? day->toString(Qt::ISODate).toStdString() : "every day");
+        const QList<CashSession> whole = closedHistoryReadWhole(database, store, day);
+        if (!day) {
+            ASSERT_GT(whole.size(), 25);
+        }
+        for (int page = 0; page <= int(whole.size()) / 10; ++page) {
+            const ClosedShiftPage read =
+                fixtures::awaitTask(store.closedSessionPage(day, page, 10));
+            EXPECT_EQ(read.totalCount, whole.size());
+            const QList<CashSession> expected = whole.mid(page * 10, 10);
+            ASSERT_EQ(read.shifts.size(), expected.size()) << "page " << page;
+            for (int row = 0; row < expected.size(); ++row) {
+                const ClosedShift &shift = read.shifts[row];
+                EXPECT_EQ(shift.session.toMap(), expected[row].toMap());
+                EXPECT_EQ(shift.expectedCashInDrawer, expected[row].expectedCashInDrawer());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -488,7 +488,8 @@ TEST(CloseCashDialogTest, ShowsTheDifferenceOfTheCountAndDeclaresIt)
         EXPECT_EQ(w.textOf(QStringLiteral("cash_difference_text")), row.difference);
         w.press(QStringLiteral("confirm_close_cash_button"));
 
-        ASSERT_TRUE(outcome->finished);
+        // The close ends after the history, read on a worker, shows the closed shift.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->finished; }));
         EXPECT_EQ(outcome->answer, std::optional(true));
         const std::optional<CashSession> closed = w.store.getSessionById(session.id());
         EXPECT_EQ(closed->status(), CashSessionStatus::closed);

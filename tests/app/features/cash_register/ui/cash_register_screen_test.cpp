@@ -147,15 +147,17 @@ TEST(CashRegisterScreenTest, TheOpenSessionShowsItsCardsAndMovements)
                                {"other", 25.5}},
         .discountTotal = 5,
     };
-    storeSession(w.database.service(), cashSession(QStringLiteral("s1"), CashSessionStatus::open,
-                                         at("2026-03-05T08:05:00.000"), std::nullopt, 50));
+    storeSession(w.database.service(),
+                 cashSession(QStringLiteral("s1"), CashSessionStatus::open,
+                             at("2026-03-05T08:05:00.000"), std::nullopt, 50));
     const auto movement = [](const char *id, CashMovementType type, double amount,
                              const char *time) {
         return cashMovement(QString::fromLatin1(id), QStringLiteral("s1"), type, amount,
                             PaymentMethod::cash, at(time))
             .fields();
     };
-    insertRow(w.database.service(), "sale_receipt_number", {{"number", 42}, {"sale_id", "sale-42"}});
+    insertRow(w.database.service(), "sale_receipt_number",
+              {{"number", 42}, {"sale_id", "sale-42"}});
     for (int sale = 1; sale <= 7; ++sale) {
         CashMovementFields fields =
             movement("sale", CashMovementType::sale, 10, "2026-03-05T09:00:00.000");
@@ -174,8 +176,8 @@ TEST(CashRegisterScreenTest, TheOpenSessionShowsItsCardsAndMovements)
     bleed.categoryName = QStringLiteral("Fornecedor");
     bleed.reason = QStringLiteral("Gelo");
     storeMovement(w.database.service(), CashMovement(bleed));
-    storeMovement(w.database.service(), CashMovement(movement("supply-1", CashMovementType::supply, 25,
-                                                    "2026-03-05T10:40:00.000")));
+    storeMovement(w.database.service(), CashMovement(movement("supply-1", CashMovementType::supply,
+                                                              25, "2026-03-05T10:40:00.000")));
     w.show();
 
     EXPECT_EQ(w.textOf(QStringLiteral("cash_status_title")), QStringLiteral("Caixa Aberto"));

@@ -1,5 +1,6 @@
 #include "features/dashboard/infrastructure/sqlite_dashboard_repository.h"
 
+#include "core/storage/background_reader.h"
 #include "support/await_task.h"
 #include "support/dashboard_fixture.h"
 #include "support/scoped_time_zone.h"
@@ -49,7 +50,8 @@ protected:
 
     fixtures::ScopedTimeZone zone{"America/Sao_Paulo"};
     fixtures::DashboardShop shop;
-    SqliteDashboardRepository repository{shop.service()};
+    BackgroundReader reads{shop.service()};
+    SqliteDashboardRepository repository{reads};
 };
 
 TEST_F(DashboardRepositoryTest, PlacesEachSaleByItsLocalTimeInHalfOpenPeriods)

@@ -1,3 +1,4 @@
+#include "core/storage/background_reader.h"
 #include "features/issuer/ui/branch_selector_badge.h"
 #include "features/issuer/ui/branch_selector_dialog.h"
 
@@ -159,7 +160,8 @@ struct BranchScreens : fixtures::SyncFixture
     IssuerProvider issuerState{operatorSession.session,
                                std::make_unique<fixtures::UnusedCompanyLookup>(), issuers,
                                [this] { return now; }};
-    SqliteCashRegisterRepository cashStore{service()};
+    BackgroundReader reads{service()};
+    SqliteCashRegisterRepository cashStore{service(), reads};
     fixtures::FakeSessionSummaries summaries;
     fixtures::RecordingOpeningPrinter openingPrinter;
     fixtures::RecordingMovementPrinter movementPrinter;

@@ -19,26 +19,31 @@ struct FakeSources : ReportRepository,
                      SoldProductsReportRepository,
                      SoldProductsOutput
 {
-    ReportSummary summary(const ReportPeriod &period) override
+    QCoro::Task<ReportSummary> summary(ReportPeriod period) override
     {
         asked.append(period);
         if (failing)
             throw StateError(QStringLiteral("disk I/O error"));
-        return {.salesCount = int(asked.size()), .netTotal = 10};
+        co_return ReportSummary{.salesCount = int(asked.size()), .netTotal = 10};
     }
     ReportSummary sessionSummary(const QString &) override { return {}; }
-    QList<ClosingSummary> closings(const ReportPeriod &) override
+    QCoro::Task<QList<std::optional<ReportSummary>>> sessionSummaries(QStringList) override
     {
-        return {{.id = QStringLiteral("turno"), .closedAt = TimePoint{}}};
+        co_return {};
     }
-    QList<DiscountAuthorizationEntry> discountAuthorizations(const ReportPeriod &) override
+    QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod) override
     {
-        return {{.id = QStringLiteral("venda"), .createdAt = TimePoint{}}};
+        co_return QList<ClosingSummary>{{.id = QStringLiteral("turno"), .closedAt = TimePoint{}}};
     }
-    SoldProductsReport soldProducts(const ReportPeriod &period) override
+    QCoro::Task<QList<DiscountAuthorizationEntry>> discountAuthorizations(ReportPeriod) override
+    {
+        co_return QList<DiscountAuthorizationEntry>{
+            {.id = QStringLiteral("venda"), .createdAt = TimePoint{}}};
+    }
+    QCoro::Task<SoldProductsReport> soldProducts(ReportPeriod period) override
     {
         asked.append(period);
-        return SoldProductsReport({{.productId = QStringLiteral("cafe"), .quantity = 2}});
+        co_return SoldProductsReport({{.productId = QStringLiteral("cafe"), .quantity = 2}});
     }
     QCoro::Task<QString>
     output(SoldProductsReport report, ReportPeriod, int paperWidthMm, bool print) override

@@ -1,10 +1,14 @@
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
+#include "core/storage/background_reader.h"
 #include "core/utils/money.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
+#include "support/await_task.h"
 #include "support/cash_register_fixture.h"
 #include "support/sale_store_fixture.h"
 #include "support/scoped_time_zone.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +104,8 @@ struct ReportReadsTest : ::testing::Test
 
     fixtures::ScopedTimeZone zone{"America/Sao_Paulo"};
     fixtures::SaleStoreFixture store;
-    SqliteReportRepository reports{store.service()};
+    BackgroundReader reads{store.service()};
+    SqliteReportRepository reports{store.service(), reads};
 };
 
 TEST_F(ReportReadsTest, TheSummaryKeepsTheDaysConfirmedSalesAndTheirPaymentKeysInOrder)
@@ -128,7 +133,7 @@ TEST_F(ReportReadsTest, TheSummaryKeepsTheDaysConfirmedSalesAndTheirPaymentKeysI
     // Stored in UTC: 01:30Z is 22:30 of the day before here.
     insertRawSale("h-utc-day-before", "2025-03-05T01:30:00Z", "creditCard", 11);
 
-    const ReportSummary summary = reports.summary(fifthOfMarch());
+    const ReportSummary summary = fixtures::awaitTask(reports.summary(fifthOfMarch()));
     EXPECT_EQ(summary.salesCount, 4);
     EXPECT_DOUBLE_EQ(summary.netTotal, 100 + 30 + 38 + 12.5);
     EXPECT_DOUBLE_EQ(summary.discountTotal, 5);
@@ -142,7 +147,7 @@ TEST_F(ReportReadsTest, APeriodWithoutSalesHasNoKeyAtAll)
 {
     store.save(sale("a", localTime(2025, 3, 6, 8, 0), {{"arroz", "Arroz", 1, 10}},
                     {paid(PaymentMethod::cash, 10)}));
-    const ReportSummary summary = reports.summary(fifthOfMarch());
+    const ReportSummary summary = fixtures::awaitTask(reports.summary(fifthOfMarch()));
     EXPECT_EQ(summary, ReportSummary{});
     EXPECT_TRUE(summary.amountByPaymentKey.isEmpty());
     EXPECT_EQ(summary.amountFor(QStringLiteral("cash")), 0);
@@ -184,7 +189,7 @@ TEST_F(ReportReadsTest, SoldProductsAddUpPerProductInReportOrder)
                             {"item_sale_price", 5},
                             {"total_price", 5}});
 
-    const SoldProductsReport report = reports.soldProducts(fifthOfMarch());
+    const SoldProductsReport report = fixtures::awaitTask(reports.soldProducts(fifthOfMarch()));
     const QList<SoldProduct> expected = {
         {"cafe", "CF-01", "Café torrado", 3, 12000},
         {"arroz", "", "Arroz 5kg", 2, 2000},
@@ -219,7 +224,7 @@ TEST_F(ReportReadsTest, AuthorisedDiscountsAreListedNewestFirst)
     update.exec();
 
     const QList<DiscountAuthorizationEntry> entries =
-        reports.discountAuthorizations(fifthOfMarch());
+        fixtures::awaitTask(reports.discountAuthorizations(fifthOfMarch()));
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0],
               (DiscountAuthorizationEntry{"d-unnamed", "Não informado", "Não informado",
@@ -244,7 +249,7 @@ TEST_F(ReportReadsTest, ClosingsOfThePeriodComeLatestFirst)
     closed("morning", localTime(2025, 3, 5, 12, 0), 150.25);
     closed("night", localTime(2025, 3, 5, 23, 59, 59), std::nullopt);
     closed("next-day", localTime(2025, 3, 6, 0, 0), 10);
-    const QList<ClosingSummary> closings = reports.closings(fifthOfMarch());
+    const QList<ClosingSummary> closings = fixtures::awaitTask(reports.closings(fifthOfMarch()));
     const QList<ClosingSummary> expected = {
         {"night", "Caixa Antigo", localTime(2025, 3, 5, 23, 59, 59), 50, std::nullopt},
         {"morning", "Caixa Antigo", localTime(2025, 3, 5, 12, 0), 50, 150.25}};
@@ -264,11 +269,11 @@ TEST_F(ReportReadsTest, ATimeThatDoesNotReadFailsTheReadAndTheLogNamesTheRow)
         const char *message;
         const char *logged;
     } reads[] = {
-        {[&] { reports.summary(fifthOfMarch()); },
+        {[&] { fixtures::awaitTask(reports.summary(fifthOfMarch())); },
          "Data inválida em sale 1 (id venda-ruim): 2025-03-05T25:00:00.000",
          "Data inválida na coluna created_date de sale 1 (id venda-ruim): "
          "\"2025-03-05T25:00:00.000\""},
-        {[&] { reports.closings(fifthOfMarch()); },
+        {[&] { fixtures::awaitTask(reports.closings(fifthOfMarch())); },
          "Data inválida em cash_session 2 (id turno-ruim): 2025-03-05T12:61:00",
          "Data inválida na coluna closed_at de cash_session 2 (id turno-ruim): "
          "\"2025-03-05T12:61:00\""},
@@ -281,6 +286,8 @@ TEST_F(ReportReadsTest, ATimeThatDoesNotReadFailsTheReadAndTheLogNamesTheRow)
         } catch (const FormatError &error) {
             EXPECT_EQ(error.message(), QString::fromUtf8(row.message));
         }
+        // The worker's read hands its entry to the UI thread's log.
+        QCoreApplication::processEvents();
         const std::optional<AppLogEntry> logged = AppLogger::instance().lastErrorEntry();
         ASSERT_TRUE(logged);
         EXPECT_EQ(logged->source, "REPORTS");

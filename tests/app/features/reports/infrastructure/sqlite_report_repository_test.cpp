@@ -1,6 +1,7 @@
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/row_maps.h"
 #include "support/cash_register_fixture.h"
 #include "support/test_database.h"
@@ -76,7 +77,8 @@ struct SessionSummaryTest : ::testing::Test
     }
 
     fixtures::TestDatabase database;
-    SqliteReportRepository reports{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteReportRepository reports{database.service(), reads};
 };
 
 TEST_F(SessionSummaryTest, SumsTheSessionsConfirmedSalesInCents)

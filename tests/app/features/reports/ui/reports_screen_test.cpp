@@ -1,3 +1,4 @@
+#include "core/storage/background_reader.h"
 #include "features/reports/ui/reports_screen.h"
 
 #include "core/domain/errors.h"
@@ -31,26 +32,30 @@ struct ScreenSources : ReportRepository,
                        SoldProductsReportRepository,
                        SoldProductsOutput
 {
-    ReportSummary summary(const ReportPeriod &period) override
+    QCoro::Task<ReportSummary> summary(ReportPeriod period) override
     {
         summarised.append(period);
         if (failing)
             throw StateError(QStringLiteral("disk I/O error"));
-        return shownSummary;
+        co_return shownSummary;
     }
     ReportSummary sessionSummary(const QString &) override { return {}; }
-    QList<ClosingSummary> closings(const ReportPeriod &) override { return shownClosings; }
-    QList<DiscountAuthorizationEntry> discountAuthorizations(const ReportPeriod &) override
+    QCoro::Task<QList<std::optional<ReportSummary>>> sessionSummaries(QStringList) override
     {
-        return shownDiscounts;
+        co_return {};
     }
-    SoldProductsReport soldProducts(const ReportPeriod &) override
+    QCoro::Task<QList<ClosingSummary>> closings(ReportPeriod) override { co_return shownClosings; }
+    QCoro::Task<QList<DiscountAuthorizationEntry>> discountAuthorizations(ReportPeriod) override
+    {
+        co_return shownDiscounts;
+    }
+    QCoro::Task<SoldProductsReport> soldProducts(ReportPeriod) override
     {
         if (soldFailures > 0) {
             --soldFailures;
             throw StateError(QStringLiteral("disk I/O error"));
         }
-        return sold;
+        co_return sold;
     }
     QCoro::Task<QString> output(SoldProductsReport, ReportPeriod, int width, bool print) override
     {
@@ -154,7 +159,8 @@ struct ReportsScreenTest : ::testing::Test
     fixtures::ScopedTimeZone zone{"America/Sao_Paulo"};
     fixtures::OperatorSessionFixture operatorSession;
     fixtures::TestDatabase database;
-    SqliteCashRegisterRepository sessions{database.service()};
+    BackgroundReader reads{database.service()};
+    SqliteCashRegisterRepository sessions{database.service(), reads};
     PdfOnlyClosingPrinter closingPrinter;
     ScreenSources sources;
     ReportProvider provider{{sources, sources, sources, sources}, operatorSession.session, [] {

@@ -1,6 +1,7 @@
 // Sync runs against a backend that fails the way networks and servers do, drawn from a seeded
 // generator, with sales saved while runs wait; then one clean run. Whatever happened, the backend
 // ends with every sale once, and nothing is marked sent that it does not hold.
+#include "core/storage/background_reader.h"
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 #include "support/cutting_relay.h"
 #include "support/sync_fixture.h"
@@ -132,7 +133,8 @@ TEST(SyncFaultInjection, EverySaleReachesTheBackendOnceWhateverTheNetworkDid)
     EXPECT_EQ(fixture.valueOf("SELECT stock_quantity FROM product WHERE id = '" +
                               fixture.productId.toStdString() + "'"),
               QString::number(1000.0 - sold, 'f', 1).toStdString());
-    SqliteReportRepository reports(fixture.service());
+    BackgroundReader reads(fixture.service());
+    SqliteReportRepository reports(fixture.service(), reads);
     const ReportSummary session = reports.sessionSummary(QStringLiteral("cx-1"));
     EXPECT_EQ(session.salesCount, sold);
     EXPECT_DOUBLE_EQ(session.amountFor(QStringLiteral("cash")), 10.0 * sold);
