@@ -63,8 +63,7 @@ std::optional<QUrl> nextPage(const QString &text, const QUrl &base)
 // the server itself failed.
 void throwUnlessListed(const HttpResponse &response)
 {
-    if (response.statusCode >= 500)
-        throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+    requireServerAnswered(response);
     if (response.statusCode != 200)
         throw SyncError(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
 }
@@ -373,8 +372,7 @@ HttpSyncRemoteDataSource::ensureCustomersOnWeb(QString baseUrl,
             co_await send(std::move(method), createUrl, std::move(headers), std::move(body));
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
-        if (response.statusCode >= 500)
-            throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+        requireServerAnswered(response);
         if (!isSuccess(response))
             continue;
         const Json created = decodeJson(decodeBody(response));
@@ -529,8 +527,7 @@ HttpSyncRemoteDataSource::pushProducts(QString baseUrl,
         }
         if (response.statusCode == 401)
             throw SyncError(QStringLiteral("ERROR_SESSION_EXPIRED"));
-        if (response.statusCode >= 500)
-            throw SyncServerFailure(QStringLiteral("ERROR_SERVER_COMMUNICATION"));
+        requireServerAnswered(response);
         if (!isSuccess(response)) {
             upload.refusals.insert(product.id(), refusalText(response));
             continue; // it stays pending here
