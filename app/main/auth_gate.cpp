@@ -6,7 +6,7 @@
 #include "core/widgets/log_modal_dialog.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/auth/ui/confirm_logout.h"
+#include "main/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"

@@ -6,7 +6,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
-#include "features/auth/ui/dialog_salesperson_list_opener.h"
+#include "features/sync/ui/dialog_salesperson_list_opener.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"

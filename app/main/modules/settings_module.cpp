@@ -1,7 +1,7 @@
 #include "main/modules/settings_module.h"
 
 #include "core/utils/provider_tree.h"
-#include "features/auth/ui/operator_settings_section.h"
+#include "features/sync/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/issuer_settings_section.h"
 #include "features/nfce/ui/nfce_settings_section.h"

@@ -15,8 +15,8 @@
 #include "core/widgets/error_banner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
-#include "features/auth/ui/account_preparation.h"
-#include "features/auth/ui/cloud_sign_in.h"
+#include "main/account_preparation.h"
+#include "main/cloud_sign_in.h"
 #include "features/auth/ui/register_dialog.h"
 #include "features/sync/application/sync_provider.h"
 

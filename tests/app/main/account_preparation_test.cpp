@@ -1,4 +1,4 @@
-#include "features/auth/ui/account_preparation.h"
+#include "main/account_preparation.h"
 
 #include "core/utils/provider_tree.h"
 #include "features/catalog/application/catalog_provider.h"

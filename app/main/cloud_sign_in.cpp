@@ -1,8 +1,8 @@
-#include "features/auth/ui/cloud_sign_in.h"
+#include "main/cloud_sign_in.h"
 
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
-#include "features/auth/ui/account_preparation.h"
+#include "main/account_preparation.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
 

@@ -1,7 +1,7 @@
-#include "features/auth/ui/dialog_salesperson_list_opener.h"
+#include "features/sync/ui/dialog_salesperson_list_opener.h"
 
 #include "core/utils/provider_tree.h"
-#include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/sync/ui/salesperson_management_dialog.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
 

@@ -1,4 +1,4 @@
-#include "features/auth/ui/account_preparation.h"
+#include "main/account_preparation.h"
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"

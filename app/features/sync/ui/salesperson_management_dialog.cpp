@@ -1,4 +1,4 @@
-#include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/sync/ui/salesperson_management_dialog.h"
 
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/brazilian_phone.h"

@@ -1,13 +1,13 @@
 // The sign-in flows with the cloud sync behind them, over the fake cloud: a sign-in opens the
 // cloud session and runs the first sync, continuing as the remembered account restores its
 // session, and choosing another account or signing out ends it.
-#include "features/auth/ui/cloud_sign_in.h"
+#include "main/cloud_sign_in.h"
 
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
-#include "features/auth/ui/confirm_logout.h"
+#include "main/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "main/auth_gate.h"

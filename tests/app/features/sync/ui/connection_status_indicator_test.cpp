@@ -1,4 +1,4 @@
-#include "features/auth/ui/connection_status_indicator.h"
+#include "features/sync/ui/connection_status_indicator.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"

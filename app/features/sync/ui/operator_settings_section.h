@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/sync/ui/salesperson_management_dialog.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "features/auth/ui/confirm_logout.h"
+#include "main/confirm_logout.h"
 
 #include "core/utils/detached_task.h"
 #include "core/utils/provider_tree.h"

@@ -1,4 +1,4 @@
-#include "features/auth/ui/operator_settings_section.h"
+#include "features/sync/ui/operator_settings_section.h"
 
 #include "core/theme/brand_colors.h"
 #include "core/theme/theme_roles.h"

@@ -1,4 +1,4 @@
-#include "features/auth/ui/confirm_logout.h"
+#include "main/confirm_logout.h"
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"

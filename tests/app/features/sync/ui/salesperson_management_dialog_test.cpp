@@ -1,8 +1,8 @@
-#include "features/auth/ui/salesperson_management_dialog.h"
+#include "features/sync/ui/salesperson_management_dialog.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
-#include "features/auth/ui/operator_settings_section.h"
+#include "features/sync/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "support/fake_branch_cloud.h"
 #include "support/screenshots.h"
