@@ -2,8 +2,8 @@
 
 #include "core/domain/errors.h"
 #include "core/logging/app_logger.h"
-#include "core/storage/database_service.h"
 #include "core/utils/provider_tree.h"
+#include "features/auth/application/local_data_switch.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
@@ -17,8 +17,7 @@ namespace pellacorda {
 QCoro::Task<bool>
 prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool forceReset)
 {
-    DatabaseService *database = providers.find<DatabaseService>();
-    const bool switched = database && database->prepareForAccount(account, forceReset);
+    const bool switched = switchLocalDataToAccount(providers, account, forceReset);
     if (!switched)
         co_return false;
     // The cloud session was the other account's.
@@ -34,12 +33,6 @@ prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool f
     if (auto *cash = providers.find<CashRegisterProvider>())
         co_await cash->loadActiveSession();
     co_return switched;
-}
-
-void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &email)
-{
-    if (DatabaseService *database = providers.find<DatabaseService>())
-        database->refuseResetWhileWorkIsPending(email);
 }
 
 QCoro::Task<> reloadAccountStates(ProviderTree &providers)

@@ -2,8 +2,6 @@
 
 #include "core/domain/account_scope.h"
 
-#include <QString>
-
 #include <qcoro/qcorotask.h>
 
 namespace pellacorda {
@@ -18,10 +16,6 @@ class ProviderTree;
 // DatabaseError says the other shop's data could not be put aside.
 QCoro::Task<bool>
 prepareLocalDataForAccount(ProviderTree &providers, AccountScope account, bool forceReset = false);
-
-// Refuses, with the wipe's own DatabaseError and without changing anything, when the local data
-// could not be put aside for a new account of `email`.
-void refuseUnlessLocalDataCanBeReset(ProviderTree &providers, const QString &email);
 
 // Reloads the states that show local business data, each that exists, in a fixed order, each
 // load finished before the next starts.

@@ -6,7 +6,6 @@
 #include "core/widgets/log_modal_dialog.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "main/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/customer/application/customer_provider.h"
@@ -16,6 +15,7 @@
 #include "features/updater/application/update_provider.h"
 #include "features/updater/ui/update_dialog.h"
 #include "features/updater/ui/update_notice.h"
+#include "main/confirm_logout.h"
 #include "main/home_page.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
-#include "main/account_preparation.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
+#include "main/account_preparation.h"
 
 namespace pellacorda {
 namespace {

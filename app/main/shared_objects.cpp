@@ -6,7 +6,6 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/ui/administrator_authorization_dialog.h"
-#include "features/sync/ui/dialog_salesperson_list_opener.h"
 #include "features/cash_register/application/cash_register_provider.h"
 #include "features/cash_register/ui/cash_register_screen.h"
 #include "features/catalog/application/catalog_provider.h"
@@ -22,6 +21,7 @@
 #include "features/reports/application/report_provider.h"
 #include "features/reports/ui/reports_screen.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/dialog_salesperson_list_opener.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
 #include "main/home_page.h"
@@ -30,6 +30,7 @@
 #include "main/modules/sales_history_module.h"
 #include "main/modules/settings_module.h"
 #include "main/modules/sync_module.h"
+#include "main/shell_sign_in_hooks.h"
 
 #include <QPointer>
 
@@ -62,6 +63,8 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     tree->addCreated<IssuerOnboardingOpener>([](ProviderTree &providers) {
         return std::make_unique<DialogIssuerOnboardingOpener>(providers);
     });
+    tree->addCreated<SignInHooks>(
+        [](ProviderTree &providers) { return std::make_unique<ShellSignInHooks>(providers); });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue(services.postalCodes);

@@ -1,13 +1,13 @@
 #include "main/modules/settings_module.h"
 
 #include "core/utils/provider_tree.h"
-#include "features/sync/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/issuer_settings_section.h"
 #include "features/nfce/ui/nfce_settings_section.h"
 #include "features/printer/ui/printer_screen.h"
 #include "features/settings/ui/settings_screen.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/operator_settings_section.h"
 #include "main/app_services.h"
 
 namespace pellacorda {

@@ -7,10 +7,11 @@
 #include "core/utils/provider_tree.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/infrastructure/windows_remembered_access_store.h"
-#include "main/confirm_logout.h"
 #include "features/auth/ui/login_page.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "main/auth_gate.h"
+#include "main/confirm_logout.h"
+#include "main/shell_sign_in_hooks.h"
 #include "support/sync_fixture.h"
 #include "support/unused_company_lookup.h"
 
@@ -37,6 +38,8 @@ struct CloudSignIn : fixtures::SyncFixture
         tree.addValue(operatorSession.session);
         tree.addValue(authState);
         tree.addValue(provider());
+        tree.addCreated<SignInHooks>(
+            [](ProviderTree &providers) { return std::make_unique<ShellSignInHooks>(providers); });
     }
 
     void signInLocally()

@@ -15,10 +15,9 @@
 #include "core/widgets/error_banner.h"
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
-#include "main/account_preparation.h"
-#include "main/cloud_sign_in.h"
+#include "features/auth/application/local_data_switch.h"
+#include "features/auth/application/sign_in_hooks.h"
 #include "features/auth/ui/register_dialog.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -470,6 +469,7 @@ QCoro::Task<> LoginPage::handleLogin()
     QPointer<LoginPage> self(this);
     AuthProvider &auth = m_auth;
     ProviderTree &providers = m_providers;
+    SignInHooks *hooks = providers.find<SignInHooks>();
     const AppLocalizations *language = texts();
     QWidget *window = this->window();
     QPointer<QWidget> snackContext(window);
@@ -480,19 +480,20 @@ QCoro::Task<> LoginPage::handleLogin()
     const auto prepare = [&providers,
                           &wiped](std::optional<AccountScope> accepted) -> QCoro::Task<> {
         if (accepted)
-            wiped = co_await prepareLocalDataForAccount(providers, *accepted);
+            wiped = co_await prepareLocalDataForSignIn(providers, *accepted);
     };
-    std::optional<QString> baseUrl = cloudBaseUrl(providers);
+    std::optional<QString> baseUrl = hooks ? hooks->backendAddress() : std::nullopt;
     const bool remember = m_remember->isChecked();
     const bool ok = co_await auth.login(email, password, std::move(baseUrl), prepare, remember);
     // The other shop's sales leave the history once the new account is bound.
-    if (ok && wiped)
-        co_await reloadSalesHistory(providers);
+    if (ok && wiped && hooks)
+        co_await hooks->reloadSalesHistory();
     if (ok) {
         if (self && auth.notice())
             showSnackBar(snackContext, *auth.notice());
         // The page is replaced by now; the bootstrap holds only what it took.
-        co_await connectCloudAfterSignIn(providers, email, password);
+        if (hooks)
+            co_await hooks->connectCloudAfterSignIn(email, password);
         co_return;
     }
     if (!self)
@@ -506,20 +507,20 @@ QCoro::Task<> LoginPage::handleLogin()
 
 QCoro::Task<> LoginPage::handleContinueRemembered()
 {
-    ProviderTree &providers = m_providers;
+    SignInHooks *hooks = m_providers.find<SignInHooks>();
     const QString email =
         m_auth.rememberedAccount() ? m_auth.rememberedAccount()->email : QString();
-    if (co_await m_auth.continueWithRememberedAccount())
-        co_await resumeCloudSession(providers, email);
+    if (co_await m_auth.continueWithRememberedAccount() && hooks)
+        co_await hooks->resumeCloudSession(email);
 }
 
 QCoro::Task<> LoginPage::handleUseAnotherAccount()
 {
-    ProviderTree &providers = m_providers;
+    SignInHooks *hooks = m_providers.find<SignInHooks>();
     co_await m_auth.dismissRememberedAccount();
     // The remembered cloud session was that account's.
-    if (auto *sync = providers.find<SyncProvider>())
-        sync->clearSession(false);
+    if (hooks)
+        hooks->endCloudSession();
 }
 
 QCoro::Task<> LoginPage::changeRememberAccess(bool remember)

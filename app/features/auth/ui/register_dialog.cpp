@@ -15,11 +15,8 @@
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/web_portal_launcher.h"
 #include "features/auth/application/auth_provider.h"
-#include "main/account_preparation.h"
-#include "main/cloud_sign_in.h"
-#include "features/issuer/application/issuer_onboarding_opener.h"
-#include "features/issuer/application/issuer_provider.h"
-#include "features/sync/application/sync_provider.h"
+#include "features/auth/application/local_data_switch.h"
+#include "features/auth/application/sign_in_hooks.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -277,6 +274,7 @@ QCoro::Task<> RegisterDialog::handleRegister()
     const QPointer<QWidget> window = parentWidget() ? parentWidget()->window() : nullptr;
     ProviderTree &providers = m_providers;
     AuthProvider &auth = providers.read<AuthProvider>();
+    SignInHooks *hooks = providers.find<SignInHooks>();
     const QString email = m_email->text().trimmed();
     const QString phone = m_phone->text().trimmed();
     const QString password = m_password->text();
@@ -285,30 +283,26 @@ QCoro::Task<> RegisterDialog::handleRegister()
     // A new account starts from an empty store, whatever account used this machine before. When
     // the earlier shop's data cannot be put aside (work not yet sent), the new owner is not
     // signed in over it: the reason shows and the account signs in once the machine is free.
-    const auto prepare = [&providers, email,
+    const auto prepare = [&providers, hooks, email,
                           password](std::optional<AccountScope>) -> QCoro::Task<> {
         const AccountScope newAccount{email, false, std::nullopt};
-        co_await prepareLocalDataForAccount(providers, newAccount, true);
+        co_await prepareLocalDataForSignIn(providers, newAccount, true);
         // The new account's cloud session, best effort: it works locally without one.
-        if (auto *sync = providers.find<SyncProvider>())
-            co_await sync->authenticateApi(email, password);
+        if (hooks)
+            co_await hooks->connectCloudForRegistration(email, password);
     };
     const auto refuseUnlessPreparable = [&providers](const QString &account) {
         refuseUnlessLocalDataCanBeReset(providers, account);
     };
-    std::optional<QString> baseUrl = cloudBaseUrl(providers);
+    std::optional<QString> baseUrl = hooks ? hooks->backendAddress() : std::nullopt;
     const bool ok = co_await auth.registerAccount(std::move(baseUrl), email, name, prepare,
                                                   password, phone, refuseUnlessPreparable);
-    if (ok)
-        co_await reloadSalesHistory(providers);
+    if (ok && hooks)
+        co_await hooks->reloadSalesHistory();
     if (!self)
         co_return;
-    if (auto *sync = providers.find<SyncProvider>()) {
-        co_await sync->refreshPendingSalesCount();
-        // A second try when the one during the registration did not connect.
-        if (ok && auth.connectionStatus() == ConnectionStatus::online &&
-            !sync->config().isConfigured())
-            co_await sync->authenticateApi(email, password);
+    if (hooks) {
+        co_await hooks->finishRegistration(ok, email, password);
         if (!self)
             co_return;
     }
@@ -316,23 +310,11 @@ QCoro::Task<> RegisterDialog::handleRegister()
     m_submit->setBusy(false);
     if (ok) {
         accept();
-        openCompanyFormIfMissing(window, email, phone);
+        if (hooks)
+            hooks->openCompanyFormIfMissing(window, email, phone);
         co_return;
     }
     showError(auth.error().value_or(QStringLiteral("Erro ao criar conta")));
-}
-
-void RegisterDialog::openCompanyFormIfMissing(QWidget *window,
-                                              const QString &email,
-                                              const QString &phone)
-{
-    // The shell's company gate asks for the company itself while the registration's flag is up.
-    const IssuerProvider *issuers = m_providers.find<IssuerProvider>();
-    auto *opener = m_providers.find<IssuerOnboardingOpener>();
-    if (!window || !issuers || !opener || issuers->activeIssuer() ||
-        m_providers.read<AuthProvider>().pendingIssuerOnboarding())
-        return;
-    runDetached(opener->openOnboarding(window, email, phone));
 }
 
 void RegisterDialog::openTermsOfUse()

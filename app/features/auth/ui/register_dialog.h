@@ -41,7 +41,6 @@ private:
     QLineEdit *addField(const char *key, const QString &label, const QString &hint);
     void showFieldError(QLineEdit *field, const QString &message);
     void showError(const QString &text);
-    void openCompanyFormIfMissing(QWidget *window, const QString &email, const QString &phone);
 
     ProviderTree &m_providers;
     std::function<bool(const QString &)> m_openAddress;

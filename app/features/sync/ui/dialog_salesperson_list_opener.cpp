@@ -1,9 +1,9 @@
 #include "features/sync/ui/dialog_salesperson_list_opener.h"
 
 #include "core/utils/provider_tree.h"
-#include "features/sync/ui/salesperson_management_dialog.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/ui/salesperson_management_dialog.h"
 
 namespace pellacorda {
 

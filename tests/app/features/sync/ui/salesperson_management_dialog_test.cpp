@@ -2,8 +2,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
-#include "features/sync/ui/operator_settings_section.h"
 #include "features/issuer/application/issuer_provider.h"
+#include "features/sync/ui/operator_settings_section.h"
 #include "support/fake_branch_cloud.h"
 #include "support/screenshots.h"
 #include "support/sync_fixture.h"
