@@ -2,7 +2,7 @@
 
 // The NFC-e client over the TLS fake cloud with a signed-in session, and sales fit for an NFC-e.
 #include "core/network/authenticated_http_client.h"
-#include "features/nfce/domain/nfce_error.h"
+#include "features/pdv/domain/nfce_error.h"
 #include "features/nfce/infrastructure/http_nfce_remote_data_source.h"
 #include "features/pdv/domain/sale.h"
 #include "support/await_task.h"

@@ -14,6 +14,7 @@
 #include "features/pdv/ui/pdv_screen.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/infrastructure/local_pdv_settings_store.h"
+#include "features/sync/application/sync_provider.h"
 #include "main/modules/pdv_tab.h"
 #include "support/await_task.h"
 #include "support/dialog_outcome.h"

@@ -26,10 +26,15 @@ CatalogPresentation presentationOf(PdvMode mode)
                                         : CatalogPresentation::touch;
 }
 
-// The checkout with the way into the NFC-e settings.
+// The checkout with the cloud session and the way into the NFC-e settings.
 CheckoutServices checkoutServices(ProviderTree &tree)
 {
     CheckoutServices services = CheckoutServices::fromTree(tree);
+    const SyncProvider *sync = tree.find<SyncProvider>();
+    services.sync = sync;
+    services.cloudSession = [sync]() -> std::optional<CloudConnection> {
+        return sync ? std::optional(toCloudConnection(sync->config())) : std::nullopt;
+    };
     services.openNfceSettings = [&tree](QWidget *parent) {
         return NfceSettingsDialog::show(NfceSettingsServices::fromTree(tree), parent);
     };

@@ -9,6 +9,7 @@
 #include "features/sync/application/sync_provider.h"
 #include "main/app_services.h"
 #include "main/modules/pdv_module.h"
+#include "main/modules/sync_module.h"
 
 namespace pellacorda {
 namespace {
@@ -33,12 +34,7 @@ private:
 // The sync's current session, read anew at each NFC-e operation.
 CloudConnectionSource cloudConnectionOf(ProviderTree &tree)
 {
-    return [&tree] {
-        const SyncConfig &config = tree.read<SyncProvider>().config();
-        return CloudConnection{.authToken = config.authToken(),
-                               .baseUrl = config.baseUrl(),
-                               .branchOwnerId = config.branchOwnerId()};
-    };
+    return [&tree] { return toCloudConnection(tree.read<SyncProvider>().config()); };
 }
 
 } // namespace

@@ -67,6 +67,13 @@ AdministratorScope cloudAdministratorScope(AppServices &services)
     };
 }
 
+CloudConnection toCloudConnection(const SyncConfig &config)
+{
+    return {.authToken = config.authToken(),
+            .baseUrl = config.baseUrl(),
+            .branchOwnerId = config.branchOwnerId()};
+}
+
 CatalogAccountIdentity signedInCatalogIdentity(ProviderTree &tree, const SyncProvider &sync)
 {
     const AuthProvider *auth = tree.find<AuthProvider>();

@@ -3,6 +3,7 @@
 #include "core/network/authenticated_http_client.h"
 #include "features/auth/application/administrator_verifier.h"
 #include "features/catalog/domain/catalog_account_identity.h"
+#include "features/pdv/domain/cloud_connection.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/infrastructure/file_exchange_service.h"
 #include "features/sync/infrastructure/http_sync_remote_data_source.h"
@@ -39,6 +40,9 @@ AuthenticatedHttpClientCallbacks cloudSessionCallbacks(AppServices &services);
 // Where administrators are checked: the sync session's backend address and branch, read at each
 // check.
 AdministratorScope cloudAdministratorScope(AppServices &services);
+
+// The session the NFC-e operations of the checkout and the sales history speak through.
+CloudConnection toCloudConnection(const SyncConfig &config);
 
 // Whose favourites and product photos are meant: the signed-in user, with the sync's branch
 // while the cloud session is that user's.

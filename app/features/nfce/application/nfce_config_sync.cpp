@@ -4,7 +4,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/nfce/application/nfce_service.h"
-#include "features/nfce/domain/nfce_fiscal_snapshot.h"
+#include "features/nfce/domain/nfce_config.h"
 #include "features/sync/application/sync_provider.h"
 
 namespace pellacorda {

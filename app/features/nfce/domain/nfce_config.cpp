@@ -50,4 +50,27 @@ QString NfceConfig::environmentLabel() const
     return QStringLiteral("Não informado");
 }
 
+Issuer withNfceConfig(Issuer issuer, const NfceConfig &config, TimePoint syncedAt)
+{
+    issuer.nfceConfigSyncedAt = syncedAt;
+    if (!config.found) {
+        issuer.hasFiscalConfig = false;
+        issuer.hasNfceCsc = false;
+        return issuer;
+    }
+    issuer.hasFiscalConfig = true;
+    issuer.hasNfceCsc = config.hasCscConfigured();
+    if (!config.cscId.isEmpty())
+        issuer.nfceIdCsc = config.cscId;
+    issuer.nfceSerie = config.series;
+    bool isNumber = false;
+    const qint64 next = config.nextNumber.toLongLong(&isNumber);
+    if (isNumber)
+        issuer.nfceNumber = next;
+    issuer.nfceDanfeOrientation = config.danfeOrientation;
+    if (config.environment)
+        issuer.nfceEnvType = config.environment;
+    return issuer;
+}
+
 } // namespace pellacorda

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/utils/clock.h"
+#include "features/issuer/domain/issuer.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -32,5 +35,11 @@ struct NfceConfig
     QString environmentLabel() const;
     bool hasCscConfigured() const { return hasCsc || !cscToken.trimmed().isEmpty(); }
 };
+
+// The issuer's cloud fiscal snapshot with the backend's NFC-e configuration, taken at `syncedAt`.
+// A configuration the backend does not have (not found) marks the branch without fiscal
+// configuration and CSC and keeps its series, number, DANFE format and environment. The CSC
+// token is never stored.
+Issuer withNfceConfig(Issuer issuer, const NfceConfig &config, TimePoint syncedAt);
 
 } // namespace pellacorda

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_record.h"
 
 #include <QMap>
 #include <QStringList>

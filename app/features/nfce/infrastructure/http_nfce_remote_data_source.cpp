@@ -5,8 +5,8 @@
 #include "core/utils/json_values.h"
 #include "core/utils/money.h"
 #include "core/utils/unicode_text.h"
-#include "features/nfce/domain/nfce_error.h"
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_error.h"
+#include "features/pdv/domain/nfce_record.h"
 #include "features/pdv/domain/sale.h"
 #include "features/sync/domain/backend_id.h"
 

@@ -7,10 +7,10 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/domain/operator_failure.h"
 #include "features/issuer/domain/issuer_repository.h"
-#include "features/nfce/application/nfce_service.h"
-#include "features/nfce/domain/nfce_error.h"
 #include "features/pdv/application/production_order_service.h"
+#include "features/pdv/domain/nfce_error.h"
 #include "features/pdv/domain/receipt_printer.h"
+#include "features/pdv/domain/sale_invoicing.h"
 #include "features/pdv/domain/sale_repository.h"
 
 #include <QUuid>

@@ -4,8 +4,8 @@
 #include "core/utils/clock.h"
 #include "features/auth/domain/operation_authorization.h"
 #include "features/auth/domain/operator_identity.h"
-#include "features/nfce/domain/nfce_record.h"
 #include "features/pdv/domain/cart_item.h"
+#include "features/pdv/domain/nfce_record.h"
 #include "features/pdv/domain/sale.h"
 
 #include <qcoro/qcorotask.h>
@@ -19,11 +19,11 @@
 namespace pellacorda {
 
 class IssuerRepository;
-class NfceService;
 class OperatorSessionProvider;
 class ProductionOrderService;
 class ReceiptOutputInfo;
 class ReceiptPrinter;
+class SaleInvoicing;
 class SaleRepository;
 
 // What the point of sale works with, all living as long as it does. The receipt printer and its
@@ -37,7 +37,7 @@ struct PdvCollaborators
     ReceiptOutputInfo &receiptOutput;
     SaleRepository &sales;
     // Issues the NFC-e of the sales that ask for one; without it none can be asked for.
-    NfceService *nfce = nullptr;
+    SaleInvoicing *nfce = nullptr;
 };
 
 // What the checkout confirmation hands over besides the cart.

@@ -2,11 +2,11 @@
 
 #include "core/domain/errors.h"
 #include "features/auth/application/operator_session_provider.h"
-#include "features/nfce/application/nfce_service.h"
-#include "features/nfce/domain/nfce_error.h"
 #include "features/pdv/application/production_order_service.h"
 #include "features/pdv/domain/cancellation_receipt.h"
+#include "features/pdv/domain/nfce_error.h"
 #include "features/pdv/domain/receipt_printer.h"
+#include "features/pdv/domain/sale_invoicing.h"
 #include "features/pdv/domain/sale_repository.h"
 
 namespace pellacorda {

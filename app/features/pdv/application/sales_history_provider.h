@@ -3,8 +3,8 @@
 #include "core/utils/change_notifier.h"
 #include "core/utils/clock.h"
 #include "features/auth/domain/operation_authorization.h"
-#include "features/nfce/domain/nfce_record.h"
 #include "features/pdv/domain/cloud_connection.h"
+#include "features/pdv/domain/nfce_record.h"
 #include "features/pdv/domain/production_order.h"
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/domain/sale_cancellation_audit.h"
@@ -26,9 +26,9 @@
 namespace pellacorda {
 
 class CancellationReceiptOutput;
-class NfceService;
 class OperatorSessionProvider;
 class ProductionOrderService;
+class SaleInvoicing;
 class SaleReceiptOutput;
 class SaleRepository;
 
@@ -41,7 +41,7 @@ struct SalesHistoryCollaborators
     SaleReceiptOutput &receipts;
     SaleRepository &sales;
     SalesHistoryReader &history;
-    NfceService &nfce;
+    SaleInvoicing &nfce;
     CloudConnectionSource cloudConnection;
 };
 

@@ -7,8 +7,8 @@
 
 namespace pellacorda {
 
-// The cloud session an NFC-e operation of the sales history speaks through, read when the
-// operation starts. A blank base URL means there is none.
+// The cloud session an NFC-e operation of the checkout or the sales history speaks through, read
+// when the operation starts. A blank base URL means there is none.
 struct CloudConnection
 {
     std::optional<QString> authToken{};
@@ -16,6 +16,8 @@ struct CloudConnection
     std::optional<QString> branchOwnerId{};
 
     bool isMissing() const { return baseUrl.trimmed().isEmpty(); }
+    // The gate of every automatic cloud action.
+    bool hasAccessToken() const { return authToken && !authToken->isEmpty(); }
 };
 
 // Reads the current cloud session; raises when it cannot be known yet.

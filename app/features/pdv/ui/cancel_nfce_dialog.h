@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/clock.h"
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_record.h"
 #include "features/pdv/ui/sale_details_dialog.h"
 
 class QLabel;

@@ -8,12 +8,12 @@
 #include "core/widgets/confirmation_dialog.h"
 #include "core/widgets/snack_bar.h"
 #include "features/pdv/application/pdv_provider.h"
+#include "features/pdv/domain/cloud_connecting_gate.h"
 #include "features/pdv/ui/cart_discount_dialog.h"
 #include "features/pdv/ui/cart_line_model.h"
 #include "features/pdv/ui/quantity_edit_dialog.h"
 #include "features/pdv/ui/sale_success_banner.h"
 #include "features/pdv/ui/unit_price_dialog.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -184,7 +184,7 @@ CartView::CartView(CartServices services, QWidget *parent)
     footerLayout->addLayout(totals);
 
     m_checkout->setObjectName(QStringLiteral("checkout_button"));
-    m_checkout->setBusyLabel(SyncProvider::connectingText);
+    m_checkout->setBusyLabel(CloudConnectingGate::connectingText);
     m_checkout->setMinimumHeight(48);
     m_checkout->setStyleSheet(QStringLiteral(
         "QPushButton { background: #28A745; color: white; font-weight: bold; border: none; "
@@ -198,7 +198,7 @@ CartView::CartView(CartServices services, QWidget *parent)
     connect(m_delegate, &CartLineDelegate::controlActivated, this, &CartView::onControl);
     connect(&m_pdv, &PdvProvider::changed, this, &CartView::redraw);
     if (m_with.sync)
-        connect(m_with.sync, &SyncProvider::changed, this, &CartView::redraw);
+        connect(&m_with.sync->changes(), &ChangeNotifier::changed, this, &CartView::redraw);
     redraw();
 }
 
@@ -274,7 +274,7 @@ void CartView::onControl(CartControl control, int row)
 void CartView::openCheckout()
 {
     if (isConnecting()) {
-        showSnackBar(this, SyncProvider::waitForConnectionText,
+        showSnackBar(this, CloudConnectingGate::waitForConnectionText,
                      {.kind = SnackBarKind::warning, .durationMs = 4000});
         return;
     }

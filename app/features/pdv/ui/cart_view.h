@@ -19,16 +19,16 @@ namespace pellacorda {
 
 class BusyButton;
 class CartLineModel;
+class CloudConnectingGate;
 class LocaleProvider;
-class SyncProvider;
 
 struct CartServices
 {
     // What the checkout needs, taken afresh each time it opens (the payment options may change);
     // the cart is its sale controller.
     std::function<CheckoutServices()> checkout;
-    SyncProvider *sync = nullptr;           // holds the checkout while it connects
-    const LocaleProvider *locale = nullptr; // the success notice's language
+    const CloudConnectingGate *sync = nullptr; // holds the checkout while it connects
+    const LocaleProvider *locale = nullptr;    // the success notice's language
     CartPhotoLookup photos{};
 };
 

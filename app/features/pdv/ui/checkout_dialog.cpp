@@ -19,9 +19,10 @@
 #include "features/auth/application/operator_session_provider.h"
 #include "features/customer/application/customer_provider.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/nfce/domain/nfce_fiscal_snapshot.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
+#include "features/pdv/domain/cloud_connecting_gate.h"
+#include "features/pdv/domain/nfce_fiscal_snapshot.h"
 #include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_app_selector.h"
@@ -30,7 +31,6 @@
 #include "features/pdv/ui/checkout_sale_options.h"
 #include "features/pdv/ui/payment_mark_color.h"
 #include "features/settings/application/pdv_settings_provider.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -149,19 +149,14 @@ CheckoutServices CheckoutServices::fromTree(ProviderTree &tree)
 {
     AuthProvider *auth = tree.find<AuthProvider>();
     const PdvSettingsProvider *settings = tree.find<PdvSettingsProvider>();
-    const SyncProvider *sync = tree.find<SyncProvider>();
     return {.pdv = tree.read<PdvProvider>(),
             .operatorSession = tree.read<OperatorSessionProvider>(),
             .consent = tree.read<AdministratorConsentPrompt>(),
             .settings = settings ? std::optional(settings->paymentSettings()) : std::nullopt,
             .customers = tree.find<CustomerProvider>(),
             .apps = tree.find<CheckoutAppRepository>(),
-            .sync = tree.find<SyncProvider>(),
             .signedInUser = [auth]() -> std::optional<User> {
                 return auth ? auth->user() : std::nullopt;
-            },
-            .cloudSession = [sync]() -> std::optional<SyncConfig> {
-                return sync ? std::optional(sync->config()) : std::nullopt;
             },
             .issuers = tree.find<IssuerProvider>()};
 }
@@ -354,7 +349,7 @@ CheckoutDialog::CheckoutDialog(CheckoutServices services, QWidget *parent)
 
     connect(&m_with.pdv, &PdvProvider::changed, this, &CheckoutDialog::redraw);
     if (m_with.sync)
-        connect(m_with.sync, &SyncProvider::changed, this, &CheckoutDialog::redraw);
+        connect(&m_with.sync->changes(), &ChangeNotifier::changed, this, &CheckoutDialog::redraw);
     if (m_with.issuers)
         connect(m_with.issuers, &IssuerProvider::changed, this, &CheckoutDialog::redraw);
     refillAmount();
@@ -615,14 +610,12 @@ void CheckoutDialog::redraw()
     const std::optional<Issuer> issuer = activeIssuer();
     m_nfce->setVisible(!issuer || issuer->isBrazil());
     m_nfce->showEligibility(nfceEligibility(), idle);
-    const std::optional<SyncConfig> cloud =
-        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
-    m_nfce->offerSettings(m_with.openNfceSettings && cloud && cloud->authToken() &&
-                              !cloud->authToken()->isEmpty(),
-                          idle);
+    const std::optional<CloudConnection> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<CloudConnection>();
+    m_nfce->offerSettings(m_with.openNfceSettings && cloud && cloud->hasAccessToken(), idle);
     m_close->setEnabled(idle);
     m_confirm->setEnabled(idle);
-    m_confirm->setBusyLabel(isConnecting() ? SyncProvider::connectingText
+    m_confirm->setBusyLabel(isConnecting() ? CloudConnectingGate::connectingText
                                            : QStringLiteral("Processando..."));
     m_confirm->setBusy(!idle);
 }
@@ -769,7 +762,7 @@ QCoro::Task<bool> CheckoutDialog::confirmSale()
     if (!resolveCustomer(input))
         co_return false;
     if (isConnecting()) {
-        setError(SyncProvider::waitForConnectionText);
+        setError(CloudConnectingGate::waitForConnectionText);
         co_return false;
     }
     addNfceChoice(input);
@@ -815,10 +808,10 @@ std::optional<Issuer> CheckoutDialog::activeIssuer() const
 
 NfceEligibility CheckoutDialog::nfceEligibility() const
 {
-    const std::optional<SyncConfig> cloud =
-        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
-    return NfceService::evaluateEligibility(cloud && cloud->canSyncWithCloud(), activeIssuer(),
-                                            m_surchargeValue, m_with.clock);
+    const std::optional<CloudConnection> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<CloudConnection>();
+    return SaleInvoicing::evaluateEligibility(cloud && cloud->hasAccessToken(), activeIssuer(),
+                                              m_surchargeValue, m_with.clock);
 }
 
 QCoro::Task<> CheckoutDialog::openNfceSettings()
@@ -835,17 +828,17 @@ QCoro::Task<> CheckoutDialog::openNfceSettings()
 
 void CheckoutDialog::addNfceChoice(CheckoutInput &input) const
 {
-    const std::optional<SyncConfig> cloud =
-        m_with.cloudSession ? m_with.cloudSession() : std::optional<SyncConfig>();
+    const std::optional<CloudConnection> cloud =
+        m_with.cloudSession ? m_with.cloudSession() : std::optional<CloudConnection>();
     const std::optional<Issuer> issuer = activeIssuer();
     // Taken again now: the eligibility may have changed since the last redraw.
     m_nfce->showEligibility(nfceEligibility(), false);
     input.emitNfce = (!issuer || issuer->isBrazil()) && m_nfce->decision();
     input.branchOwnerId =
-        issuer ? std::optional(issuer->id) : (cloud ? cloud->branchOwnerId() : std::nullopt);
+        issuer ? std::optional(issuer->id) : (cloud ? cloud->branchOwnerId : std::nullopt);
     if (cloud) {
-        input.accessToken = cloud->authToken();
-        input.baseUrl = cloud->baseUrl();
+        input.accessToken = cloud->authToken;
+        input.baseUrl = cloud->baseUrl;
     }
 }
 

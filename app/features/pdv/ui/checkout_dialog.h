@@ -3,11 +3,11 @@
 #include "core/utils/clock.h"
 #include "features/auth/domain/user.h"
 #include "features/issuer/domain/issuer.h"
-#include "features/nfce/application/nfce_service.h"
 #include "features/pdv/domain/checkout_app.h"
+#include "features/pdv/domain/cloud_connection.h"
+#include "features/pdv/domain/sale_invoicing.h"
 #include "features/pdv/domain/sale_payment.h"
 #include "features/settings/domain/payment_settings.h"
-#include "features/sync/domain/sync_config.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -32,6 +32,7 @@ class CheckoutAppSelector;
 class CheckoutInstallments;
 class CheckoutNfceSection;
 class CheckoutSaleOptions;
+class CloudConnectingGate;
 class CustomerProvider;
 class IssuerProvider;
 class MoneyField;
@@ -39,7 +40,6 @@ class OperatorSessionProvider;
 class PdvProvider;
 class ProviderTree;
 class Sale;
-class SyncProvider;
 struct CheckoutInput;
 
 // What the checkout works with. Only the sale controller and the operator session are required.
@@ -54,12 +54,12 @@ struct CheckoutServices
     CustomerProvider *customers = nullptr; // offers the sale's customer
     CheckoutAppRepository *apps = nullptr; // the delivery apps of app orders
     // The cloud session: while it connects nothing is confirmed.
-    SyncProvider *sync = nullptr;
+    const CloudConnectingGate *sync = nullptr;
     // The account signed in, kept on the sale as its user.
     std::function<std::optional<User>()> signedInUser{};
-    // The cloud session's configuration (none without the sync): whether the sale may have an
-    // NFC-e, and with which session it is emitted.
-    std::function<std::optional<SyncConfig>()> cloudSession{};
+    // The cloud session (none without the sync): whether the sale may have an NFC-e, and with
+    // which session it is emitted.
+    std::function<std::optional<CloudConnection>()> cloudSession{};
     // The branch the terminal sells for, which keeps the next NFC-e number known here.
     IssuerProvider *issuers = nullptr;
     // Opens the NFC-e settings; true when they were closed with their close button. Without it
@@ -67,7 +67,8 @@ struct CheckoutServices
     std::function<QCoro::Task<std::optional<bool>>(QWidget *parent)> openNfceSettings{};
     Clock clock = systemClock();
 
-    // The shared objects of the running program.
+    // The shared objects of the running program, but for the cloud session and the way into the
+    // NFC-e settings.
     static CheckoutServices fromTree(ProviderTree &tree);
 };
 

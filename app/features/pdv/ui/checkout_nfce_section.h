@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/nfce/application/nfce_service.h"
+#include "features/pdv/domain/sale_invoicing.h"
 
 #include <QFrame>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/auth/domain/operation_authorization.h"
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_record.h"
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/ui/sale_history_actions.h"
 

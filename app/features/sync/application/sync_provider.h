@@ -7,6 +7,7 @@
 #include "features/customer/domain/customer.h"
 #include "features/issuer/domain/digital_certificate_info.h"
 #include "features/issuer/domain/issuer.h"
+#include "features/pdv/domain/cloud_connecting_gate.h"
 #include "features/pdv/domain/sale.h"
 #include "features/sync/domain/sync_config.h"
 #include "features/sync/domain/sync_result.h"
@@ -66,7 +67,7 @@ struct SyncProviderDependencies
 // sales still waiting, and the background runs (after each sale, on a timer while a session
 // exists). Everything runs on the UI thread; the program keeps working offline, a failed run only
 // leaves its text and the sales stay pending for the next one.
-class SyncProvider : public ChangeNotifier
+class SyncProvider : public ChangeNotifier, public CloudConnectingGate
 {
     Q_OBJECT
 public:
@@ -78,10 +79,6 @@ public:
     inline static const QString offlineText = QStringLiteral(
         "Sem conexão com a internet. Suas vendas estão salvas neste computador e serão enviadas "
         "automaticamente quando a conexão voltar.");
-    inline static const QString connectingText = QStringLiteral("Conectando ao Pellacorda...");
-    // Why a sale cannot be finished while the cloud session connects.
-    inline static const QString waitForConnectionText =
-        QStringLiteral("Aguarde concluir a conexão com o Pellacorda para finalizar a venda.");
     inline static const QString saleNotConfirmedText =
         QStringLiteral("Servidor não confirmou a venda; envio permanece pendente.");
     // Downloaded products written per transaction.
@@ -122,7 +119,8 @@ public:
     // The point of sale holds the checkout while this is true: while the sign-in or the restore
     // binds the session, and while a run writes what a sale is stored with. A run waiting on the
     // network holds nothing.
-    bool isConnecting() const;
+    bool isConnecting() const override;
+    const ChangeNotifier &changes() const override { return *this; }
     std::optional<QString> paymentMappingWarning() const;
 
     // One sync run. A refused permission raises OperatorFailure; every other failure ends in the

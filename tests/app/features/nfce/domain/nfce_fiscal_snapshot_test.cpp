@@ -1,6 +1,7 @@
 // The issuer's cloud fiscal snapshot taken from the backend's NFC-e configuration and moved on
 // after an emission.
-#include "features/nfce/domain/nfce_fiscal_snapshot.h"
+#include "features/nfce/domain/nfce_config.h"
+#include "features/pdv/domain/nfce_fiscal_snapshot.h"
 
 #include "support/nfce_ready_issuer.h"
 

@@ -97,8 +97,8 @@ public:
             return {};
         return bar->findChild<QLabel *>(QStringLiteral("snack_bar_text"))->text();
     }
-    std::optional<SyncConfig> cloudSession =
-        SyncConfig(cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
+    std::optional<CloudConnection> cloudSession =
+        CloudConnection{.authToken = QStringLiteral("access-1"), .baseUrl = cloud.base()};
     std::optional<Issuer> issuer = nfceReadyIssuer(QStringLiteral("b-1"));
     std::optional<User> user = User{.userId = QStringLiteral("conta-7"),
                                     .userName = QStringLiteral("Ana"),
@@ -186,7 +186,7 @@ TEST(CheckoutDialogNfce, TheSettingsButtonOpensTheNfceSettingsAndTheirCloseClear
 TEST(CheckoutDialogNfce, WithoutASessionThereIsNoWayToTheSettings)
 {
     NfceCheckoutDialog f;
-    f.cloudSession = SyncConfig(f.cloud.base());
+    f.cloudSession = CloudConnection{.baseUrl = f.cloud.base()};
     f.open();
     EXPECT_FALSE(f.dialog->findChild<QToolButton *>(QStringLiteral("open_nfce_settings_button"))
                      ->isVisible());
@@ -207,7 +207,8 @@ TEST(CheckoutDialogNfce, TheOperatorsChoiceSurvivesTheEligibilityGoingAndComing)
     EXPECT_EQ(f.hint(), "Conecte a conta ao Pellacorda na nuvem para emitir NFC-e pela API.");
     EXPECT_TRUE(saveScreenshot(*f.dialog, QStringLiteral("checkout_nfce_refused.png")));
 
-    f.cloudSession = SyncConfig(f.cloud.base()).copyWith({.authToken = QStringLiteral("access-1")});
+    f.cloudSession =
+        CloudConnection{.authToken = QStringLiteral("access-1"), .baseUrl = f.cloud.base()};
     f.redraw();
     EXPECT_FALSE(f.box()->isChecked());
     EXPECT_TRUE(f.box()->isEnabled());

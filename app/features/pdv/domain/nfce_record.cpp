@@ -1,4 +1,4 @@
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_record.h"
 
 #include "core/utils/json_row.h"
 

@@ -1,5 +1,5 @@
 #include "features/nfce/domain/nfce_config.h"
-#include "features/nfce/domain/nfce_record.h"
+#include "features/pdv/domain/nfce_record.h"
 
 #include <gtest/gtest.h>
 

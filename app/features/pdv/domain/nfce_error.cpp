@@ -1,4 +1,4 @@
-#include "features/nfce/domain/nfce_error.h"
+#include "features/pdv/domain/nfce_error.h"
 
 namespace pellacorda {
 
