@@ -1,6 +1,7 @@
 #include "features/pdv/ui/checkout_dialog.h"
 
 #include "core/domain/errors.h"
+#include "core/domain/payment_method_look.h"
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
@@ -22,7 +23,6 @@
 #include "features/nfce/domain/nfce_fiscal_snapshot.h"
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/domain/checkout_app_repository.h"
-#include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_installments.h"
