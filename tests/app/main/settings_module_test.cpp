@@ -24,24 +24,29 @@
 namespace pellacorda {
 namespace {
 
-// The settings tab's screen as the home builds it; none without the tab.
-std::unique_ptr<QWidget> settingsScreen(ProviderTree &tree, AppServices &services)
+// The settings tab's screen as the home builds it over the real services; none without the tab.
+struct SettingsTab
 {
-    for (const HomeTabScreen &tab : homeScreens(tree, services)) {
-        if (tab.tab == HomeTab::settings)
-            return std::unique_ptr<QWidget>(tab.create());
+    SettingsTab()
+    {
+        services.operatorSession.initialize();
+        tree = buildProviderTree(services);
+        for (const HomeTabScreen &tab : homeScreens(*tree, services)) {
+            if (tab.tab == HomeTab::settings)
+                screen.reset(tab.create());
+        }
     }
-    return nullptr;
-}
+
+    engine::LocalBinaryMessenger messenger;
+    AppServices services{messenger};
+    std::unique_ptr<ProviderTree> tree;
+    std::unique_ptr<QWidget> screen;
+};
 
 TEST(SettingsModuleTest, theSettingsTabHoldsThePdvModeAndThePrinterCardOverTheRealServices)
 {
-    engine::LocalBinaryMessenger messenger;
-    AppServices services(messenger);
-    services.operatorSession.initialize();
-    std::unique_ptr<ProviderTree> tree = buildProviderTree(services);
-
-    std::unique_ptr<QWidget> screen = settingsScreen(*tree, services);
+    SettingsTab tab;
+    const std::unique_ptr<QWidget> &screen = tab.screen;
     QCoreApplication::processEvents();
     ASSERT_NE(dynamic_cast<SettingsScreen *>(screen.get()), nullptr);
     EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("pdv_mode_touch")), nullptr);
@@ -63,11 +68,8 @@ TEST(SettingsModuleTest, theSettingsTabHoldsThePdvModeAndThePrinterCardOverTheRe
 // the switch, which asks for an administrator first, and its cloud is the sync's.
 TEST(SettingsModuleTest, theCompanyCardReachesTheBranchSwitchAndTheSyncThroughTheShell)
 {
-    engine::LocalBinaryMessenger messenger;
-    AppServices services(messenger);
-    services.operatorSession.initialize();
-    std::unique_ptr<ProviderTree> tree = buildProviderTree(services);
-    std::unique_ptr<QWidget> screen = settingsScreen(*tree, services);
+    SettingsTab tab;
+    const std::unique_ptr<QWidget> &screen = tab.screen;
     ASSERT_NE(screen, nullptr);
     screen->resize(1366, 768);
     screen->show();
@@ -82,9 +84,9 @@ TEST(SettingsModuleTest, theCompanyCardReachesTheBranchSwitchAndTheSyncThroughTh
     }));
 
     // Its cloud is the sync's: the card hears of the sync's changes and reads its session.
-    IssuerCloud &cloud = tree->read<IssuerCloud>();
+    IssuerCloud &cloud = tab.tree->read<IssuerCloud>();
     QSignalSpy cloudChanges(&cloud, &ChangeNotifier::changed);
-    tree->read<SyncProvider>().clearSession(false);
+    tab.tree->read<SyncProvider>().clearSession(false);
     EXPECT_GE(cloudChanges.count(), 1);
     EXPECT_FALSE(cloud.hasSession());
 }
