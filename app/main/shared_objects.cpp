@@ -24,6 +24,7 @@
 #include "features/sync/ui/dialog_salesperson_list_opener.h"
 #include "features/updater/application/update_provider.h"
 #include "main/app_services.h"
+#include "main/branch_switch/dialog_branch_selector_opener.h"
 #include "main/home_page.h"
 #include "main/modules/pdv_module.h"
 #include "main/modules/pdv_tab.h"
@@ -65,6 +66,9 @@ std::unique_ptr<ProviderTree> buildProviderTree(AppServices &services)
     });
     tree->addCreated<SignInHooks>(
         [](ProviderTree &providers) { return std::make_unique<ShellSignInHooks>(providers); });
+    tree->addCreated<BranchSelectorOpener>([](ProviderTree &providers) {
+        return std::make_unique<DialogBranchSelectorOpener>(providers);
+    });
     tree->addValue<CatalogRepository>(services.catalog);
     tree->addValue<IssuerRepository>(services.issuers);
     tree->addValue(services.postalCodes);

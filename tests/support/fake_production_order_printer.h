@@ -3,7 +3,7 @@
 // Stands in for the kitchen printer: answers a set result, or fails at once or after a wait, and
 // records every ticket it was given.
 #include "core/domain/errors.h"
-#include "features/printer/domain/production_order_printer.h"
+#include "features/pdv/domain/production_order_printer.h"
 
 #include <qcoro/qcorotimer.h>
 

@@ -8,6 +8,7 @@
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/sync/application/sync_issuer_cloud.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/infrastructure/file_exchange_service.h"
@@ -89,6 +90,14 @@ struct SyncFixture : SaleStoreFixture
         return *m_provider;
     }
 
+    // The company screens' view of the provider, as the program publishes it.
+    IssuerCloud &issuerCloud()
+    {
+        if (!m_issuerCloud)
+            m_issuerCloud = std::make_unique<SyncIssuerCloud>(provider());
+        return *m_issuerCloud;
+    }
+
     // Points the provider at the fake and signs in there.
     void signIn()
     {
@@ -166,6 +175,7 @@ struct SyncFixture : SaleStoreFixture
 
 private:
     std::unique_ptr<SyncProvider> m_provider;
+    std::unique_ptr<SyncIssuerCloud> m_issuerCloud;
 };
 
 } // namespace pellacorda::fixtures

@@ -99,6 +99,7 @@ void registerSyncModule(ProviderTree &tree, AppServices &services)
             runDetached(issuers->load());
     };
     tree.addValue(sync);
+    tree.addValue<IssuerCloud>(services.sync.issuerCloud);
 }
 
 } // namespace pellacorda

@@ -4,6 +4,7 @@
 #include "features/auth/application/administrator_verifier.h"
 #include "features/catalog/domain/catalog_account_identity.h"
 #include "features/pdv/domain/cloud_connection.h"
+#include "features/sync/application/sync_issuer_cloud.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/infrastructure/file_exchange_service.h"
 #include "features/sync/infrastructure/http_sync_remote_data_source.h"
@@ -14,9 +15,10 @@ namespace pellacorda {
 class ProviderTree;
 struct AppServices;
 
-// The cloud sync: the backend client on the shared HTTP client, the remembered session and the
-// one `SyncProvider`, built at start-up after every store it reads. It lives as long as the
-// services; its provider is disposed first, so no background run starts while they go.
+// The cloud sync: the backend client on the shared HTTP client, the remembered session, the
+// one `SyncProvider` and the company screens' view of it, built at start-up after every store it
+// reads. It lives as long as the services; its provider is disposed first, so no background run
+// starts while they go.
 struct SyncModule
 {
     // `services` must have built everything but this module.
@@ -30,6 +32,7 @@ struct SyncModule
     HttpSyncRemoteDataSource remote;
     LocalSyncSessionStore sessionStore;
     SyncProvider provider;
+    SyncIssuerCloud issuerCloud{provider};
 };
 
 // The shared HTTP client's callbacks: the tokens and the branch of the sync's configuration at
@@ -48,8 +51,8 @@ CloudConnection toCloudConnection(const SyncConfig &config);
 // while the cloud session is that user's.
 CatalogAccountIdentity signedInCatalogIdentity(ProviderTree &tree, const SyncProvider &sync);
 
-// Publishes the sync provider and lets a product re-keyed by a run take its favourites and photo
-// along, under the identity of whoever is signed in then.
+// Publishes the sync provider with the company screens' view of it and lets a product re-keyed by a
+// run take its favourites and photo along, under the identity of whoever is signed in then.
 void registerSyncModule(ProviderTree &tree, AppServices &services);
 
 } // namespace pellacorda

@@ -6,7 +6,7 @@
 #include "core/utils/provider_tree.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
-#include "features/issuer/ui/branch_selector_badge.h"
+#include "main/branch_switch/branch_selector_badge.h"
 #include "main/home_page.h"
 #include "support/await_task.h"
 #include "support/operator_session_fixture.h"

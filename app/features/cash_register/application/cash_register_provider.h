@@ -6,7 +6,7 @@
 #include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/cash_session.h"
 #include "features/cash_register/domain/payment_category.h"
-#include "features/reports/domain/report_summary.h"
+#include "features/cash_register/domain/report_summary.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/domain/payment_method.h"
 #include "core/utils/clock.h"
 #include "features/cash_register/domain/cash_movement_type.h"
-#include "features/pdv/domain/payment_method.h"
 
 #include <QHash>
 #include <QList>

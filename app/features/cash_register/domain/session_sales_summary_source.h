@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/domain/report_summary.h"
+#include "features/cash_register/domain/report_summary.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -4,7 +4,7 @@
 #include "features/cash_register/domain/cash_movement.h"
 #include "features/cash_register/domain/cash_register_repository.h"
 #include "features/cash_register/domain/cash_session.h"
-#include "features/reports/domain/report_summary.h"
+#include "features/cash_register/domain/report_summary.h"
 
 #include <QColor>
 #include <QDate>

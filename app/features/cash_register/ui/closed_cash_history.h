@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/cash_register/domain/cash_register_repository.h"
-#include "features/reports/domain/report_summary.h"
+#include "features/cash_register/domain/report_summary.h"
 
 #include <qcoro/qcorotask.h>
 

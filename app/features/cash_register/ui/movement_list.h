@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/domain/payment_method.h"
 #include "features/cash_register/domain/cash_session.h"
 #include "features/cash_register/ui/cash_register_display.h"
-#include "features/pdv/domain/payment_method.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "features/dashboard/domain/dashboard_payment_keys.h"
 
 #include "core/domain/errors.h"
-#include "features/pdv/domain/payment_method.h"
+#include "core/domain/payment_method.h"
 
 namespace pellacorda {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/widgets/file_picker.h"
 #include "core/widgets/tinted_box.h"
 #include "core/widgets/web_portal_launcher.h"
-#include "features/sync/application/sync_provider.h"
+#include "features/issuer/application/issuer_cloud.h"
 
 #include <QAction>
 #include <QEvent>
@@ -39,12 +39,11 @@ const QString unreadableFile = QStringLiteral("Não foi possível ler o arquivo 
 const QString fileTooLarge =
     QStringLiteral("O arquivo selecionado excede o tamanho máximo de 25 KB.");
 
-// The sync provider when it holds a cloud session, else none.
-SyncProvider *connectedSync(ProviderTree &providers)
+// The cloud when it holds a session, else none.
+IssuerCloud *connectedCloud(ProviderTree &providers)
 {
-    SyncProvider *sync = providers.find<SyncProvider>();
-    const std::optional<QString> token = sync ? sync->config().authToken() : std::nullopt;
-    return token && !token->isEmpty() ? sync : nullptr;
+    IssuerCloud *cloud = providers.find<IssuerCloud>();
+    return cloud && cloud->hasSession() ? cloud : nullptr;
 }
 
 QString kilobytes(qsizetype bytes)
@@ -253,9 +252,9 @@ QCoro::Task<> CertificateUploadDialog::loadCurrent()
 {
     QPointer<CertificateUploadDialog> self(this);
     std::optional<DigitalCertificateInfo> current;
-    if (SyncProvider *sync = connectedSync(m_providers)) {
+    if (IssuerCloud *cloud = connectedCloud(m_providers)) {
         try {
-            current = co_await sync->fetchDigitalCertificate();
+            current = co_await cloud->fetchDigitalCertificate();
         } catch (const std::exception &) {
             // Without a summary the card stays away; sending still works.
         }
@@ -326,13 +325,13 @@ QCoro::Task<> CertificateUploadDialog::submit()
     if (m_isSubmitting)
         co_return;
     const QString password = m_password->text();
-    SyncProvider *sync = connectedSync(m_providers);
+    IssuerCloud *cloud = connectedCloud(m_providers);
     QString refusal;
     if (m_fileBytes.isEmpty())
         refusal = QStringLiteral("Selecione o arquivo .pfx do certificado.");
     else if (password.isEmpty())
         refusal = QStringLiteral("Informe a senha do certificado digital.");
-    else if (!sync)
+    else if (!cloud)
         refusal =
             QStringLiteral("Conecte sua conta na nuvem antes de enviar o certificado digital.");
     if (!refusal.isEmpty()) {
@@ -351,7 +350,7 @@ QCoro::Task<> CertificateUploadDialog::submit()
     try {
         QString fileName = m_fileName.value_or(QStringLiteral("certificado.pfx"));
         answer =
-            co_await sync->uploadDigitalCertificate(m_fileBytes, std::move(fileName), password);
+            co_await cloud->uploadDigitalCertificate(m_fileBytes, std::move(fileName), password);
     } catch (const std::exception &error) {
         failure = displayTextOf(error);
     }

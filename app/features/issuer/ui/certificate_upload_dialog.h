@@ -26,7 +26,7 @@ class ProviderTree;
 class TintedBox;
 
 // "Certificado Digital A1 (.pfx)": shows the certificate the backend holds for the active branch
-// and sends a new .pfx or .p12 file with its password through the sync provider. The password
+// and sends a new .pfx or .p12 file with its password through `IssuerCloud`. The password
 // lives only in its field, and the password and the file's bytes are dropped when the dialog
 // closes.
 class CertificateUploadDialog : public QDialog

@@ -8,9 +8,9 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
+#include "features/issuer/application/issuer_cloud.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/ui/issuer_form_dialog.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -42,8 +42,8 @@ CompanyRequiredGate::CompanyRequiredGate(ProviderTree &providers,
 
 bool CompanyRequiredGate::canRefresh() const
 {
-    const SyncProvider *sync = m_providers.find<SyncProvider>();
-    return sync && m_providers.find<IssuerProvider>() && sync->config().isConfigured();
+    const IssuerCloud *cloud = m_providers.find<IssuerCloud>();
+    return cloud && m_providers.find<IssuerProvider>() && cloud->hasSession();
 }
 
 QCoro::Task<> CompanyRequiredGate::refreshFromCloudIfConfigured()
@@ -64,13 +64,13 @@ QCoro::Task<> CompanyRequiredGate::refresh()
     m_refreshing = true;
     showState();
     const QPointer<CompanyRequiredGate> self(this);
-    SyncProvider &sync = m_providers.read<SyncProvider>();
+    IssuerCloud &cloud = m_providers.read<IssuerCloud>();
     IssuerProvider &issuers = m_providers.read<IssuerProvider>();
     try {
         if (m_options.isSalesperson)
             co_await issuers.load();
         else
-            co_await sync.refreshBranches(&issuers);
+            co_await cloud.refreshBranches(&issuers);
     } catch (const std::exception &) {
         // The user stays on the gate and may try again or enter the company.
     }

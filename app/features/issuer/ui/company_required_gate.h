@@ -33,7 +33,7 @@ class CompanyRequiredGate : public QWidget
 public:
     enum class View { checking, salesperson, companyForm };
 
-    // Finds the sync and the issuer state in `providers`, which must outlive the gate.
+    // Finds the issuer state and its cloud in `providers`, which must outlive the gate.
     CompanyRequiredGate(ProviderTree &providers,
                         CompanyGateOptions options,
                         QWidget *parent = nullptr);

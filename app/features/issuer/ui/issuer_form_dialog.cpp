@@ -20,9 +20,9 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/domain/operator_failure.h"
+#include "features/issuer/application/issuer_cloud.h"
 #include "features/issuer/application/issuer_provider.h"
 #include "features/issuer/domain/issuer_values.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -999,9 +999,9 @@ QCoro::Task<> IssuerForm::submit()
 
     QPointer<IssuerForm> self(this);
     IssuerProvider &issuers = m_providers.read<IssuerProvider>();
-    SyncProvider *sync = m_providers.find<SyncProvider>();
+    IssuerCloud *cloud = m_providers.find<IssuerCloud>();
     const Issuer issuer = buildIssuer(document, stateRegistry);
-    const bool hasCloudSession = sync && !sync->config().authToken().value_or(QString()).isEmpty();
+    const bool hasCloudSession = cloud && cloud->hasSession();
     const bool silent = m_options.isMandatory && hasCloudSession;
     const bool isNew = !m_options.issuer.has_value();
 
@@ -1028,7 +1028,7 @@ QCoro::Task<> IssuerForm::submit()
     if (hasCloudSession) {
         bool sent = false;
         try {
-            sent = co_await sync->syncIssuerWithCloud();
+            sent = co_await cloud->syncIssuerWithCloud();
         } catch (const std::exception &refused) {
             cloudError = displayTextOf(refused);
         }
@@ -1038,7 +1038,7 @@ QCoro::Task<> IssuerForm::submit()
         } else if (!sent) {
             cloudFailed = true;
             if (!cloudError)
-                cloudError = sync->lastError();
+                cloudError = cloud->lastError();
         }
     }
     if (!self || !isOpen())

@@ -46,11 +46,11 @@ struct IssuerFormOptions
 
 // The issuer's data as an administrator enters or corrects it: country, person type, names,
 // document, tax data, contact and address. Saving stores the issuer through `IssuerProvider` and,
-// with a cloud session, sends it to the backend through `SyncProvider`. The postal-code and CNPJ
+// with a cloud session, sends it to the backend through `IssuerCloud`. The postal-code and CNPJ
 // lookups fill fields while the operator goes on typing: a field the operator changed meanwhile
 // keeps the operator's text, and an answer that no longer fits the form is dropped.
 //
-// Reads `IssuerProvider` from the tree, and `SyncProvider`, `AuthProvider` and `PostalCodeLookup`
+// Reads `IssuerProvider` from the tree, and `IssuerCloud`, `AuthProvider` and `PostalCodeLookup`
 // when they are there (without a `PostalCodeLookup` no postal code is looked up).
 class IssuerForm : public QFrame
 {

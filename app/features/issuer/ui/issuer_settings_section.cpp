@@ -11,11 +11,11 @@
 #include "core/widgets/status_pill.h"
 #include "core/widgets/web_portal_launcher.h"
 #include "features/auth/domain/operator_failure.h"
+#include "features/issuer/application/branch_selector_opener.h"
+#include "features/issuer/application/issuer_cloud.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/issuer/ui/branch_selector_dialog.h"
 #include "features/issuer/ui/certificate_upload_dialog.h"
 #include "features/issuer/ui/issuer_form_dialog.h"
-#include "features/sync/application/sync_provider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +73,7 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
     : QFrame(parent)
     , m_providers(providers)
     , m_issuers(providers.find<IssuerProvider>())
-    , m_sync(providers.find<SyncProvider>())
+    , m_cloud(providers.find<IssuerCloud>())
 {
     setObjectName(QStringLiteral("issuer_settings_card"));
     if (!m_issuers) {
@@ -108,9 +108,8 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
     m_branchButton = cardButton(QStringLiteral("Selecionar Filial"), "issuer_branch_button",
                                 QStringLiteral("storefront"), this);
     connect(m_branchButton, &QPushButton::clicked, this, [this] {
-        runDetached([](ProviderTree &providers, QWidget *context) -> QCoro::Task<> {
-            co_await BranchSelectorDialog::show(providers, context);
-        }(m_providers, this));
+        if (auto *opener = m_providers.find<BranchSelectorOpener>())
+            runDetached(opener->openSelector(this));
     });
     m_certificateButton = cardButton(QStringLiteral("Certificado Digital A1"),
                                      "issuer_certificate_button", QStringLiteral("shield"), this);
@@ -145,8 +144,8 @@ IssuerSettingsSection::IssuerSettingsSection(ProviderTree &providers, QWidget *p
     layout->addLayout(m_bodyLayout);
 
     connect(m_issuers, &ChangeNotifier::changed, this, &IssuerSettingsSection::refresh);
-    if (m_sync)
-        connect(m_sync, &ChangeNotifier::changed, this, &IssuerSettingsSection::refresh);
+    if (m_cloud)
+        connect(m_cloud, &ChangeNotifier::changed, this, &IssuerSettingsSection::refresh);
     refresh();
 }
 
@@ -252,12 +251,12 @@ QWidget *IssuerSettingsSection::buildStatusRow()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(statusBadge(synced));
-    if (!synced && m_sync && m_sync->config().isConfigured()) {
+    if (!synced && m_cloud && m_cloud->hasSession()) {
         auto *push = new QPushButton(QStringLiteral("Enviar para o Site"), row);
         push->setObjectName(QStringLiteral("issuer_push_button"));
         push->setIcon(appIcon(QStringLiteral("cloud_upload"), BrandColors::secondaryBlue));
         setButtonKind(push, ButtonKind::outlined);
-        push->setEnabled(m_sync->status() != SyncStatusState::inProgress);
+        push->setEnabled(!m_cloud->isSyncing());
         connect(push, &QPushButton::clicked, this, [this] { runDetached(pushIssuer()); });
         layout->addWidget(push);
     }
@@ -267,18 +266,18 @@ QWidget *IssuerSettingsSection::buildStatusRow()
 
 QCoro::Task<> IssuerSettingsSection::pushIssuer()
 {
-    if (!m_sync)
+    if (!m_cloud)
         co_return;
     const QPointer<IssuerSettingsSection> self(this);
     bool sent = false;
     try {
-        sent = co_await m_sync->syncIssuerWithCloud();
+        sent = co_await m_cloud->syncIssuerWithCloud();
     } catch (const OperatorFailure &refusal) {
         if (self)
             showSnackBar(this, refusal.message(), {SnackBarKind::failure});
         co_return;
     }
-    // A refused push leaves its reason with the sync.
+    // A refused push leaves its reason with the cloud.
     if (!sent || !self)
         co_return;
     co_await m_issuers->load();

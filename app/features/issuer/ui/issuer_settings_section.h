@@ -10,9 +10,9 @@ class QVBoxLayout;
 
 namespace pellacorda {
 
+class IssuerCloud;
 class IssuerProvider;
 class ProviderTree;
-class SyncProvider;
 
 // The settings card of the company data: the active issuer, the doors to the branch choice, the
 // certificate, the issuer form and the web portal, and the push of a local issuer to the backend.
@@ -21,7 +21,7 @@ class IssuerSettingsSection : public QFrame
 {
     Q_OBJECT
 public:
-    // Reads the issuer state and the sync from `providers`, which must outlive the card.
+    // Reads the issuer state and its cloud from `providers`, which must outlive the card.
     explicit IssuerSettingsSection(ProviderTree &providers, QWidget *parent = nullptr);
 
     // "Enviar para o Site": the issuer sent to the backend, then read again.
@@ -35,7 +35,7 @@ private:
 
     ProviderTree &m_providers;
     IssuerProvider *m_issuers;
-    SyncProvider *m_sync;
+    IssuerCloud *m_cloud;
     QPushButton *m_branchButton = nullptr;
     QPushButton *m_certificateButton = nullptr;
     QPushButton *m_editButton = nullptr;

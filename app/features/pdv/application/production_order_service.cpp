@@ -1,8 +1,8 @@
 #include "features/pdv/application/production_order_service.h"
 
+#include "features/pdv/domain/production_order_printer.h"
 #include "features/pdv/domain/production_order_repository.h"
 #include "features/pdv/domain/sale_repository.h"
-#include "features/printer/domain/production_order_printer.h"
 
 namespace pellacorda {
 namespace {

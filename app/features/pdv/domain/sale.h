@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/domain/payment_method.h"
 #include "core/utils/clock.h"
-#include "features/pdv/domain/payment_method.h"
 #include "features/pdv/domain/sale_item.h"
 #include "features/pdv/domain/sale_payment.h"
 #include "features/pdv/domain/sale_status.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/domain/payment_method.h"
 #include "core/utils/clock.h"
 #include "core/utils/stored_row.h"
-#include "features/pdv/domain/payment_method.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "features/pdv/infrastructure/sale_search_index.h"
 
+#include "core/domain/payment_method.h"
 #include "core/storage/statement_source.h"
-#include "features/pdv/domain/payment_method.h"
 #include "features/pdv/domain/sale.h"
 
 #include <SQLiteCpp/Column.h>

@@ -1,6 +1,7 @@
 #include "features/pdv/ui/checkout_dialog.h"
 
 #include "core/domain/errors.h"
+#include "core/domain/payment_method_look.h"
 #include "core/formatters/brazilian_document.h"
 #include "core/formatters/currency_input_formatter.h"
 #include "core/formatters/money_formatter.h"
@@ -23,7 +24,6 @@
 #include "features/pdv/domain/checkout_app_repository.h"
 #include "features/pdv/domain/cloud_connecting_gate.h"
 #include "features/pdv/domain/nfce_fiscal_snapshot.h"
-#include "features/pdv/domain/payment_method_look.h"
 #include "features/pdv/ui/authorized_discount.h"
 #include "features/pdv/ui/checkout_app_selector.h"
 #include "features/pdv/ui/checkout_installments.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/pdv/domain/production_order.h"
+#include "features/pdv/domain/receipt_output_choice.h"
 #include "features/pdv/domain/sale.h"
-#include "features/printer/domain/receipt_output_choice.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,8 +2,8 @@
 
 #include "features/cash_register/domain/cash_movement.h"
 #include "features/cash_register/domain/cash_session.h"
+#include "features/cash_register/domain/report_summary.h"
 #include "features/issuer/domain/issuer.h"
-#include "features/reports/domain/report_summary.h"
 
 #include <QString>
 

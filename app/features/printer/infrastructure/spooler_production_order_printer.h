@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/pdv/domain/production_order_printer.h"
 #include "features/printer/domain/pdf_viewer.h"
-#include "features/printer/domain/production_order_printer.h"
 #include "features/printer/infrastructure/pdf_receipt_writer.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/printer/domain/receipt_output_choice.h"
+#include "features/pdv/domain/receipt_output_choice.h"
 
 #include <QString>
 

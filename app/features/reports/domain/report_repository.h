@@ -1,10 +1,10 @@
 #pragma once
 
+#include "features/cash_register/domain/report_summary.h"
 #include "features/cash_register/domain/session_sales_summary_source.h"
 #include "features/reports/domain/closing_summary.h"
 #include "features/reports/domain/discount_authorization_entry.h"
 #include "features/reports/domain/report_period.h"
-#include "features/reports/domain/report_summary.h"
 #include "features/reports/domain/sold_products_report.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,11 +1,11 @@
 #include "features/reports/infrastructure/sqlite_report_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/domain/payment_method.h"
 #include "core/logging/app_logger.h"
 #include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/utils/money.h"
-#include "features/pdv/domain/payment_method.h"
 #include "features/pdv/domain/sale.h"
 
 #include <SQLiteCpp/Column.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/printer/domain/receipt_output_choice.h"
+#include "features/pdv/domain/receipt_output_choice.h"
 #include "features/reports/domain/report_period.h"
 #include "features/reports/domain/sold_products_report.h"
 

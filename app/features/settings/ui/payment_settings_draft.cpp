@@ -1,7 +1,7 @@
 #include "features/settings/ui/payment_settings_draft.h"
 
+#include "core/domain/payment_method_look.h"
 #include "core/utils/money.h"
-#include "features/pdv/domain/payment_method_look.h"
 
 #include <QStringList>
 

@@ -1,6 +1,7 @@
 #include "features/settings/ui/payment_settings_screen.h"
 
 #include "core/domain/errors.h"
+#include "core/domain/payment_method_look.h"
 #include "core/logging/app_logger.h"
 #include "core/theme/application_theme.h"
 #include "core/theme/theme_roles.h"
@@ -12,7 +13,6 @@
 #include "core/widgets/reorderable_column.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/toggle_switch.h"
-#include "features/pdv/domain/payment_method_look.h"
 #include "features/settings/application/pdv_settings_provider.h"
 #include "features/settings/ui/installment_panel.h"
 #include "features/settings/ui/settings_widgets.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pdv/domain/payment_method.h"
+#include "core/domain/payment_method.h"
 #include "features/sync/domain/payment_method_ids.h"
 
 #include <QString>

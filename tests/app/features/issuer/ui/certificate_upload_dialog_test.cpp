@@ -57,6 +57,7 @@ struct CertificateFixture : fixtures::SyncFixture
         ApplicationTheme::apply(AppTheme::lightTheme());
         now = fixtures::localTime(2026, 3, 5, 10, 0);
         providers.addValue<SyncProvider>(provider());
+        providers.addValue(issuerCloud());
     }
 
     QString writeFile(const QString &name, qint64 size)

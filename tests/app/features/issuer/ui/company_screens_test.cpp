@@ -49,6 +49,7 @@ struct CompanyScreens : fixtures::SyncFixture
         ApplicationTheme::apply(AppTheme::lightTheme());
         tree.addValue(operatorSession.session);
         tree.addValue(provider());
+        tree.addValue(issuerCloud());
         tree.addValue(issuerState);
     }
 

@@ -56,6 +56,7 @@ struct FormFixture : fixtures::SyncFixture
     {
         tree.addValue(issuerState);
         tree.addValue(provider());
+        tree.addValue(issuerCloud());
         tree.addValue(postalCodes);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/pdv/domain/production_order.h"
-#include "features/printer/domain/production_print_result.h"
+#include "features/pdv/domain/production_print_result.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "features/issuer/ui/branch_selector_badge.h"
+#include "main/branch_switch/branch_selector_badge.h"
 
 #include "core/theme/application_theme.h"
 #include "core/theme/brand_colors.h"
@@ -11,8 +11,8 @@
 #include "features/auth/application/auth_provider.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/issuer/application/issuer_provider.h"
-#include "features/issuer/ui/branch_selector_dialog.h"
 #include "features/issuer/ui/issuer_form_dialog.h"
+#include "main/branch_switch/branch_selector_dialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/pdv/domain/payment_method.h"
+#include "core/domain/payment_method.h"
 
 #include "core/domain/errors.h"
 

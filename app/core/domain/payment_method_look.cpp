@@ -1,4 +1,4 @@
-#include "features/pdv/domain/payment_method_look.h"
+#include "core/domain/payment_method_look.h"
 
 namespace pellacorda {
 

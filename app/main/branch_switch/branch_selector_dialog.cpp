@@ -1,4 +1,4 @@
-#include "features/issuer/ui/branch_selector_dialog.h"
+#include "main/branch_switch/branch_selector_dialog.h"
 
 #include "core/domain/errors.h"
 #include "core/formatters/brazilian_document.h"

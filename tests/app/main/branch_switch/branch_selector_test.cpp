@@ -1,6 +1,6 @@
 #include "core/storage/background_reader.h"
-#include "features/issuer/ui/branch_selector_badge.h"
-#include "features/issuer/ui/branch_selector_dialog.h"
+#include "main/branch_switch/branch_selector_badge.h"
+#include "main/branch_switch/branch_selector_dialog.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/application_theme.h"
@@ -97,6 +97,7 @@ struct BranchScreens : fixtures::SyncFixture
         tree.addValue(operatorSession.session);
         tree.addValue(issuerState);
         tree.addValue(provider());
+        tree.addValue(issuerCloud());
         tree.addValue(cashState);
         tree.addValue(pdv);
         tree.addValue(catalogState);
