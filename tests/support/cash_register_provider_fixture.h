@@ -8,6 +8,7 @@
 #include "features/cash_register/infrastructure/sqlite_cash_register_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "support/await_task.h"
+#include "support/dialog_outcome.h"
 #include "support/cash_register_fixture.h"
 #include "support/fake_cash_receipt_printers.h"
 #include "support/operator_session_fixture.h"
@@ -104,6 +105,9 @@ struct CashRegisterProviderFixture
     {
         return database.database().execAndGet("SELECT COUNT(*) FROM cash_session").getInt();
     }
+
+    // Handles the events until the closed-shift reads have come back and been shown.
+    void settle() { fixtures::settle(reads); }
 
     TestDatabase database;
     BackgroundReader reads{database.service()};

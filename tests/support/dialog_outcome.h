@@ -2,11 +2,13 @@
 
 // Starts an awaitable dialog and keeps what it answers, so a test can drive the dialog and then
 // read the outcome.
+#include "core/storage/background_reader.h"
 #include "core/utils/detached_task.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -50,6 +52,15 @@ inline void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QApplication::processEvents();
+}
+
+// Lets the deferred steps run until the reads handed to `reads` have come back and been shown.
+inline void settle(const BackgroundReader &reads)
+{
+    settle();
+    while (!reads.isIdle())
+        QTest::qWait(2);
+    settle();
 }
 
 } // namespace pellacorda::fixtures

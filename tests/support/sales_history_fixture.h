@@ -118,13 +118,7 @@ public:
     }
 
     // Handles the events until the history's reads have come back and been shown.
-    void settle()
-    {
-        fixtures::settle();
-        while (!backgroundReads.isIdle())
-            QTest::qWait(2);
-        fixtures::settle();
-    }
+    void settle() { fixtures::settle(backgroundReads); }
 
     QTemporaryDir documents;
     QString documentsFolder = documents.path(); // where the PDFs go; a test may spoil it

@@ -303,7 +303,7 @@ TEST(ClosedCashHistoryTest, ShowsEachClosingsStatusAndDifference)
     w.summaries.fails = true;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->model()->index(3, 0)).center());
-    settle();
+    w.settle();
     EXPECT_EQ(w.textOf(QStringLiteral("closing_status_text")), QStringLiteral("Fechado • Quebra"));
     EXPECT_EQ(w.textOf(QStringLiteral("closing_metrics_text")),
               QStringLiteral("Vendas: Indisponível • Quantidade: Indisponível\n"
@@ -407,7 +407,7 @@ TEST(CashRegisterScreenshotTest, ScreensAndDialogs)
                 EXPECT_TRUE(saveScreenshot(*details, QStringLiteral("cash_details_") + suffix));
                 details->accept();
             }
-            settle();
+            w.settle();
 
             w.open(150);
             for (int index = 0; index < 30; ++index) {
@@ -421,16 +421,16 @@ TEST(CashRegisterScreenshotTest, ScreensAndDialogs)
                                                    .arg(index, 2, 10, QLatin1Char('0'))))));
             }
             awaitTask(w.provider.loadActiveSession());
-            settle();
+            w.settle();
             EXPECT_TRUE(saveScreenshot(screen, QStringLiteral("cash_open_") + suffix));
 
             startDialog(CashMovementDialog::show(w.provider, CashMovementType::bleed, &screen));
-            settle();
+            w.settle();
             if (auto *bleed = screen.findChild<CashMovementDialog *>()) {
                 EXPECT_TRUE(saveScreenshot(*bleed, QStringLiteral("cash_bleed_") + suffix));
                 bleed->done(closedByItsButton);
             }
-            settle();
+            w.settle();
 
             startDialog(CloseCashDialog::show(w.provider, *w.provider.activeSession(), &screen));
             if (auto *close = screen.findChild<CloseCashDialog *>()) {
@@ -442,19 +442,19 @@ TEST(CashRegisterScreenshotTest, ScreensAndDialogs)
                 EXPECT_TRUE(saveScreenshot(*close, QStringLiteral("cash_close_") + suffix));
                 close->done(closedByItsButton);
             }
-            settle();
+            w.settle();
 
             startDialog(PaymentCategoriesDialog::show(w.provider, &screen));
-            settle();
+            w.settle();
             if (auto *categories = screen.findChild<PaymentCategoriesDialog *>()) {
                 categories->startCreating();
                 QTest::keyClick(categories->findChild<QLineEdit *>(), Qt::Key_Return);
-                settle();
+                w.settle();
                 EXPECT_TRUE(
                     saveScreenshot(*categories, QStringLiteral("cash_categories_") + suffix));
                 categories->accept();
             }
-            settle();
+            w.settle();
         }
     }
     ApplicationTheme::apply(AppTheme::lightTheme());
