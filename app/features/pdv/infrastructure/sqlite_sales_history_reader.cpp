@@ -125,10 +125,15 @@ qint64 countSince(StatementSource &source, const std::string &since)
                : singleInteger(source, "SELECT COUNT(*) FROM sale WHERE created_date >= ?", since);
 }
 
+PeriodRange rangeSince(StatementSource &source, const std::string &since)
+{
+    return {since,
+            singleInteger(source, "SELECT COALESCE(MAX(rowid), 0) FROM sale", std::string())};
+}
+
 Found findInRange(ReadConnection &connection, const std::string &since)
 {
-    PeriodRange range{since, singleInteger(connection, "SELECT COALESCE(MAX(rowid), 0) FROM sale",
-                                           std::string())};
+    PeriodRange range = rangeSince(connection, since);
     Found found;
     found.count = qsizetype(countSince(connection, since));
     found.firstPage =
@@ -216,6 +221,22 @@ QCoro::Task<SalesHistoryList> SqliteSalesHistoryReader::find(SalesHistoryQuery q
         };
     }
     co_return SalesHistoryList(found.count, std::move(found.firstPage), std::move(pages));
+}
+
+QCoro::Task<> SqliteSalesHistoryReader::readEverySale(SalePageTaker take)
+{
+    auto readPages = [take = std::move(take)](ReadConnection &connection) {
+        const PeriodRange every = rangeSince(connection, std::string());
+        std::optional<RowKey> after;
+        for (;;) {
+            const std::vector<RowKey> keys = rangeKeys(connection, every, after, 0, pageSize);
+            if (keys.empty())
+                break;
+            take(salesOfRows(connection, rowidsOf(keys)));
+            after = keys.back();
+        }
+    };
+    co_await m_reader.read(std::move(readPages));
 }
 
 } // namespace pellacorda

@@ -20,6 +20,7 @@ public:
     ~SqliteSalesHistoryReader() override;
 
     QCoro::Task<SalesHistoryList> find(SalesHistoryQuery query) override;
+    QCoro::Task<> readEverySale(SalePageTaker take) override;
 
 private:
     struct Search;

@@ -12,6 +12,7 @@
 #include "core/widgets/tinted_box.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/domain/file_exchange_port.h"
 #include "features/sync/domain/last_sync_text.h"
 #include "features/sync/ui/sync_dialog_parts.h"
 #include "features/sync/ui/sync_settings_dialog.h"
@@ -224,8 +225,10 @@ void SyncPanelDialog::refresh()
                                        : m_feedbackMessage.value_or(QString()));
 
     m_preview->setVisible(m_exportedContent.has_value());
-    if (m_exportedContent && m_preview->toPlainText() != *m_exportedContent)
+    if (m_exportedContent && m_previewOutdated) {
         m_preview->setPlainText(*m_exportedContent);
+        m_previewOutdated = false;
+    }
     adjustSize();
 }
 
@@ -254,22 +257,31 @@ QCoro::Task<> SyncPanelDialog::handleSyncAll()
 
 QCoro::Task<> SyncPanelDialog::handleExportJson()
 {
-    QPointer<SyncPanelDialog> self(this);
-    const QString text = co_await m_sync.exportSalesToJson();
-    if (!self)
-        co_return;
-    m_exportedContent = text;
-    setFeedback(QStringLiteral("Vendas exportadas em formato JSON com sucesso!"), false);
+    return handleExport(SalesExportFormat::json);
 }
 
 QCoro::Task<> SyncPanelDialog::handleExportCsv()
 {
+    return handleExport(SalesExportFormat::csv);
+}
+
+QCoro::Task<> SyncPanelDialog::handleExport(SalesExportFormat format)
+{
     QPointer<SyncPanelDialog> self(this);
-    const QString text = co_await m_sync.exportSalesToCsv();
-    if (!self)
+    const quint64 request = ++m_latestExport;
+    const bool json = format == SalesExportFormat::json;
+    QString text;
+    if (json)
+        text = co_await m_sync.exportSalesToJson();
+    else
+        text = co_await m_sync.exportSalesToCsv();
+    if (!self || request != m_latestExport)
         co_return;
-    m_exportedContent = text;
-    setFeedback(QStringLiteral("Vendas exportadas em formato CSV com sucesso!"), false);
+    m_exportedContent = std::move(text);
+    m_previewOutdated = true;
+    setFeedback(json ? QStringLiteral("Vendas exportadas em formato JSON com sucesso!")
+                     : QStringLiteral("Vendas exportadas em formato CSV com sucesso!"),
+                false);
 }
 
 QCoro::Task<> SyncPanelDialog::handleImportDialog()
