@@ -285,25 +285,33 @@ private:
 };
 
 // What `dump(2)` writes for the list of every sale, one sale at a time: each sale's own text
-// indented one level further (texts hold no raw line feed: JSON escapes it).
+// indented one level further (texts hold no raw line feed: JSON escapes it). The list is kept
+// closed, so that the whole text is handed over as it is, without a copy.
 class JsonSalesExport : public SalesExportText
 {
 public:
     void append(const QList<Sale> &sales) override
     {
         for (const Sale &sale : sales) {
-            m_text += m_text.isEmpty() ? QStringLiteral("[\n  ") : QStringLiteral(",\n  ");
+            if (m_text.isEmpty()) {
+                m_text = QStringLiteral("[\n  ");
+            } else {
+                m_text.chop(closing.size());
+                m_text += QStringLiteral(",\n  ");
+            }
             m_text += QString::fromStdString(saleExportMap(sale).dump(2))
                           .replace(u'\n', QStringLiteral("\n  "));
+            m_text += closing;
         }
     }
 
     QString finish() override
     {
-        return m_text.isEmpty() ? QStringLiteral("[]") : std::move(m_text) + QStringLiteral("\n]");
+        return m_text.isEmpty() ? QStringLiteral("[]") : std::move(m_text);
     }
 
 private:
+    static constexpr QStringView closing = u"\n]";
     QString m_text;
 };
 
