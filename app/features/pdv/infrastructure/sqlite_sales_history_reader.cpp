@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@ struct SqliteSalesHistoryReader::Search
 {
     std::mutex mutex;
     SaleSearchIndex index; // guarded by mutex
+    std::atomic<bool> built = false; // the index has caught up with the file once
 };
 
 namespace {
@@ -195,6 +197,7 @@ QCoro::Task<SalesHistoryList> SqliteSalesHistoryReader::find(SalesHistoryQuery q
             return findInRange(connection, since);
         const std::lock_guard lock(search->mutex);
         search->index.catchUp(connection);
+        search->built = true;
         const qsizetype inPeriod =
             since.empty() ? search->index.size() : qsizetype(countSince(connection, since));
         Found found;
@@ -221,6 +224,11 @@ QCoro::Task<SalesHistoryList> SqliteSalesHistoryReader::find(SalesHistoryQuery q
         };
     }
     co_return SalesHistoryList(found.count, std::move(found.firstPage), std::move(pages));
+}
+
+bool SqliteSalesHistoryReader::searchIsPrepared() const
+{
+    return m_search->built;
 }
 
 QCoro::Task<> SqliteSalesHistoryReader::readEverySale(SalePageTaker take)
