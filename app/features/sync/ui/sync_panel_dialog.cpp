@@ -20,13 +20,19 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace pellacorda {
@@ -225,10 +231,6 @@ void SyncPanelDialog::refresh()
                                        : m_feedbackMessage.value_or(QString()));
 
     m_preview->setVisible(m_exportedContent.has_value());
-    if (m_exportedContent && m_previewOutdated) {
-        m_preview->setPlainText(*m_exportedContent);
-        m_previewOutdated = false;
-    }
     adjustSize();
 }
 
@@ -255,6 +257,37 @@ QCoro::Task<> SyncPanelDialog::handleSyncAll()
     }
 }
 
+namespace {
+
+// The text as a plain-text editor's document, built on a worker and handed to this thread: set
+// as the editor's text here, a year of sales would hold the window for seconds.
+QCoro::Task<std::unique_ptr<QTextDocument>> plainTextDocumentOf(QString text, QFont font)
+{
+    struct Building
+    {
+        QPromise<void> done;
+        QTextDocument *document = nullptr;
+    };
+    auto building = std::make_shared<Building>();
+    QFuture<void> built = building->done.future();
+    building->done.start();
+    QThreadPool::globalInstance()->start(
+        [building, text = std::move(text), font, owner = QThread::currentThread()] {
+            auto *document = new QTextDocument;
+            document->setUndoRedoEnabled(false);
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+            document->setDefaultFont(font);
+            document->setPlainText(text);
+            document->moveToThread(owner);
+            building->document = document;
+            building->done.finish();
+        });
+    co_await built;
+    co_return std::unique_ptr<QTextDocument>(building->document);
+}
+
+} // namespace
+
 QCoro::Task<> SyncPanelDialog::handleExportJson()
 {
     return handleExport(SalesExportFormat::json);
@@ -277,8 +310,16 @@ QCoro::Task<> SyncPanelDialog::handleExport(SalesExportFormat format)
         text = co_await m_sync.exportSalesToCsv();
     if (!self || request != m_latestExport)
         co_return;
+    QCoro::Task<std::unique_ptr<QTextDocument>> building =
+        plainTextDocumentOf(text, m_preview->font());
+    std::unique_ptr<QTextDocument> document = co_await std::move(building);
+    if (!self || request != m_latestExport)
+        co_return;
     m_exportedContent = std::move(text);
-    m_previewOutdated = true;
+    document->setParent(this);
+    m_preview->setDocument(document.get());
+    delete m_previewDocument; // the editor does not own a document it was given
+    m_previewDocument = document.release();
     setFeedback(json ? QStringLiteral("Vendas exportadas em formato JSON com sucesso!")
                      : QStringLiteral("Vendas exportadas em formato CSV com sucesso!"),
                 false);

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTextDocument;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -61,7 +62,7 @@ private:
     std::optional<QString> m_feedbackMessage;
     bool m_feedbackIsFailure = false;
     std::optional<QString> m_exportedContent;
-    bool m_previewOutdated = false; // m_exportedContent is not in m_preview yet
+    QTextDocument *m_previewDocument = nullptr; // m_exportedContent, as m_preview shows it
     quint64 m_latestExport = 0;
 
     QLabel *m_paymentMappingWarning;
