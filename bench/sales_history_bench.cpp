@@ -322,25 +322,15 @@ void uiThreadHeld(benchmark::State &state, int storedSales)
     state.counters["ui_held_ms"] = double(longest);
 }
 
-// The resident set's peak in MB since the last reset (`resetResidentPeak`).
-double residentPeakMb()
+// A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak since the last
+// `resetResidentPeak`.
+double residentMb(const std::string &field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    }
-    return 0;
-}
-
-double residentMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024;
     }
     return 0;
 }
@@ -359,11 +349,11 @@ template <typename Export> void measureExport(benchmark::State &state, Export ex
     qsizetype characters = 0;
     for (auto _ : state) {
         resetResidentPeak();
-        const double before = residentMb();
+        const double before = residentMb("VmRSS:");
         held = std::max(held, bench::longestUiThreadHoldMs([&] {
                             const QString text = exportText();
                             characters = text.size();
-                            addedPeak = std::max(addedPeak, residentPeakMb() - before);
+                            addedPeak = std::max(addedPeak, residentMb("VmHWM:") - before);
                         }));
     }
     state.counters["ui_held_ms"] = held;
