@@ -2,6 +2,9 @@
 // one payment each, one in ten with a kitchen ticket): the first screenful of "Hoje", "Últimos 7
 // dias" and "Todas" against bare SQL reading the same rows (the floor), one keystroke of the
 // search over the warm index, and the longest time the UI thread is held while the history loads.
+// Then the sync panel's exports of the 100,000 sales, read and written on the worker a page at a
+// time, against the whole list read and written at once on the UI thread as they were before:
+// time, longest UI-thread hold and the resident memory each adds at its peak.
 #include "bench_timing.h"
 #include "core/config/preferences_store.h"
 #include "core/storage/background_reader.h"
@@ -23,9 +26,11 @@
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
 #include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/printer/domain/pdf_viewer.h"
+#include "features/sync/infrastructure/file_exchange_service.h"
 #include "ratio_reporter.h"
 #include "support/production_order_fixture.h"
 #include "support/unattended_activity_checker.h"
+#include "ui_thread_hold.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +41,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
 
 namespace pellacorda {
 namespace {
@@ -315,6 +322,68 @@ void uiThreadHeld(benchmark::State &state, int storedSales)
     state.counters["ui_held_ms"] = double(longest);
 }
 
+// A memory figure of /proc/self/status in MB: "VmRSS:" now, "VmHWM:" the peak since the last
+// `resetResidentPeak`.
+double residentMb(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(field.size())) / 1024;
+    }
+    return 0;
+}
+
+void resetResidentPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Runs `exportText`, which gives the export's text, and reports its UI-thread hold, size and
+// the memory it added at its peak, the text included.
+template <typename Export> void measureExport(benchmark::State &state, Export exportText)
+{
+    double held = 0;
+    double addedPeak = 0;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        resetResidentPeak();
+        const double before = residentMb("VmRSS:");
+        held = std::max(held, bench::longestUiThreadHoldMs([&] {
+                            const QString text = exportText();
+                            characters = text.size();
+                            addedPeak = std::max(addedPeak, residentMb("VmHWM:") - before);
+                        }));
+    }
+    state.counters["ui_held_ms"] = held;
+    state.counters["peak_added_mb"] = addedPeak;
+    state.counters["text_mchars"] = double(characters) / 1e6;
+}
+
+void streamedExport(benchmark::State &state, SalesExportFormat format, int storedSales)
+{
+    History history(storedSales);
+    const FileExchangeService files;
+    measureExport(state, [&] {
+        std::shared_ptr<SalesExportText> text = files.startSalesExport(format);
+        auto appendPage = [text](const QList<Sale> &page) { text->append(page); };
+        QCoro::waitFor(history.reader.readEverySale(std::move(appendPage)));
+        return text->finish();
+    });
+}
+
+void wholeListExport(benchmark::State &state, SalesExportFormat format, int storedSales)
+{
+    History history(storedSales);
+    const FileExchangeService files;
+    measureExport(state, [&] {
+        const QList<Sale> every = history.sales.getAllSales();
+        return format == SalesExportFormat::csv ? files.exportSalesToCsv(every)
+                                                : files.exportSalesToJson(every);
+    });
+}
+
 void registerBenchmarks()
 {
     for (const int size : {100000, 1000000}) {
@@ -336,6 +405,17 @@ void registerBenchmarks()
         bench::registerRepeated("UI thread held during history loads" + over,
                                 [size](benchmark::State &state) { uiThreadHeld(state, size); })
             ->Iterations(1);
+    }
+    for (const auto &[format, name] :
+         {std::pair(SalesExportFormat::csv, "CSV"), std::pair(SalesExportFormat::json, "JSON")}) {
+        const std::string over = std::string(" export ") + name + " over 100000 sales";
+        bench::registerRepeated("streamed" + over, [format](benchmark::State &state) {
+            streamedExport(state, format, 100000);
+        })->Iterations(1);
+        bench::registerRepeated("whole list on the UI thread" + over, [format](
+                                                                          benchmark::State &state) {
+            wholeListExport(state, format, 100000);
+        })->Iterations(1);
     }
 }
 

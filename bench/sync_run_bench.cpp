@@ -5,6 +5,7 @@
 #include "bench_timing.h"
 #include "core/config/preferences_store.h"
 #include "core/network/authenticated_http_client.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/transaction_guard.h"
@@ -18,6 +19,7 @@
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/infrastructure/file_exchange_service.h"
 #include "features/sync/infrastructure/http_sync_remote_data_source.h"
@@ -151,6 +153,8 @@ struct Shop
     fixtures::UnattendedActivityChecker activity;
     SqliteStockLedger stock{database};
     SqliteSaleRepository sales{database, stock, activity};
+    BackgroundReader reads{database};
+    SqliteSalesHistoryReader salesHistory{database, reads};
     SqliteCatalogRepository catalog{database};
     SqliteCustomerRepository customers{database};
     SqliteIssuerRepository issuers{database};
@@ -265,6 +269,7 @@ int main(int argc, char **argv)
         .multiBranch = shop.remote,
         .branches = shop.remote,
         .sales = shop.sales,
+        .salesHistory = shop.salesHistory,
         .sessionStore = shop.sessionStore,
         .files = shop.files,
         .onConfigChanged =

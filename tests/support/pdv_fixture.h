@@ -10,6 +10,7 @@
 #include "features/pdv/application/pdv_provider.h"
 #include "features/pdv/application/production_order_service.h"
 #include "features/pdv/domain/receipt_printer.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "support/fake_production_order_printer.h"
 #include "support/product_fixture.h"
 #include "support/sale_store_fixture.h"
@@ -87,6 +88,7 @@ public:
 
     BackgroundReader reads{service()};
     SqliteCashRegisterRepository cash{service(), reads};
+    SqliteSalesHistoryReader salesHistory{service(), reads};
     SqliteIssuerRepository issuers{service()};
     SqliteProductionOrderRepository orders{service(), [this] { return now; }};
     FakeProductionOrderPrinter kitchen;

@@ -4,10 +4,12 @@
 // HTTP client, and a branch directory the test answers.
 #include "core/config/preferences_store.h"
 #include "core/network/authenticated_http_client.h"
+#include "core/storage/background_reader.h"
 #include "features/auth/infrastructure/http_auth_remote_data_source.h"
 #include "features/catalog/infrastructure/sqlite_catalog_repository.h"
 #include "features/customer/infrastructure/sqlite_customer_repository.h"
 #include "features/issuer/infrastructure/sqlite_issuer_repository.h"
+#include "features/pdv/infrastructure/sqlite_sales_history_reader.h"
 #include "features/sync/application/sync_issuer_cloud.h"
 #include "features/sync/application/sync_provider.h"
 #include "features/sync/domain/branch_directory.h"
@@ -74,6 +76,7 @@ struct SyncFixture : SaleStoreFixture
                 .multiBranch = remote,
                 .branches = branchesFromBackend ? static_cast<BranchDirectory &>(remote) : branches,
                 .sales = sales,
+                .salesHistory = salesHistory,
                 .sessionStore = sessionStore,
                 .files = files,
                 .onConfigChanged =
@@ -143,6 +146,8 @@ struct SyncFixture : SaleStoreFixture
     SqliteCatalogRepository catalog{service()};
     SqliteCustomerRepository customers{service()};
     SqliteIssuerRepository issuers{service()};
+    BackgroundReader reads{service()};
+    SqliteSalesHistoryReader salesHistory{service(), reads};
     ListedBranches branches;
     // Set before the provider is first read: the branch list comes from the fake cloud, as in
     // the program, instead of from `branches`.

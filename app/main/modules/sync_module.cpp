@@ -23,6 +23,7 @@ SyncModule::SyncModule(AppServices &services)
           .multiBranch = remote,
           .branches = remote,
           .sales = services.sales,
+          .salesHistory = services.salesHistory,
           .sessionStore = sessionStore,
           .files = files,
           .onConfigChanged =

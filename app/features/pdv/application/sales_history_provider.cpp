@@ -110,6 +110,9 @@ QCoro::Task<> SalesHistoryProvider::setSearchQuery(QString text)
     // Only the trimmed, lower-cased text searches: a blank or a letter's case finds the same.
     const bool sameSearch = text.trimmed().toLower() == m_searchQuery.trimmed().toLower();
     m_searchQuery = std::move(text);
+    // The first search gathers every sale's searched texts: the history shows it is loading.
+    if (!sameSearch && !m_searchQuery.trimmed().isEmpty() && !m_with.history.searchIsPrepared())
+        m_loading = true;
     notifyListeners();
     if (!sameSearch)
         co_await readShown();

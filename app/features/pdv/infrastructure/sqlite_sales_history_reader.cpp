@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@ struct SqliteSalesHistoryReader::Search
 {
     std::mutex mutex;
     SaleSearchIndex index; // guarded by mutex
+    std::atomic<bool> built = false; // the index has caught up with the file once
 };
 
 namespace {
@@ -125,10 +127,15 @@ qint64 countSince(StatementSource &source, const std::string &since)
                : singleInteger(source, "SELECT COUNT(*) FROM sale WHERE created_date >= ?", since);
 }
 
+PeriodRange rangeSince(StatementSource &source, const std::string &since)
+{
+    return {since,
+            singleInteger(source, "SELECT COALESCE(MAX(rowid), 0) FROM sale", std::string())};
+}
+
 Found findInRange(ReadConnection &connection, const std::string &since)
 {
-    PeriodRange range{since, singleInteger(connection, "SELECT COALESCE(MAX(rowid), 0) FROM sale",
-                                           std::string())};
+    PeriodRange range = rangeSince(connection, since);
     Found found;
     found.count = qsizetype(countSince(connection, since));
     found.firstPage =
@@ -190,6 +197,7 @@ QCoro::Task<SalesHistoryList> SqliteSalesHistoryReader::find(SalesHistoryQuery q
             return findInRange(connection, since);
         const std::lock_guard lock(search->mutex);
         search->index.catchUp(connection);
+        search->built = true;
         const qsizetype inPeriod =
             since.empty() ? search->index.size() : qsizetype(countSince(connection, since));
         Found found;
@@ -216,6 +224,27 @@ QCoro::Task<SalesHistoryList> SqliteSalesHistoryReader::find(SalesHistoryQuery q
         };
     }
     co_return SalesHistoryList(found.count, std::move(found.firstPage), std::move(pages));
+}
+
+bool SqliteSalesHistoryReader::searchIsPrepared() const
+{
+    return m_search->built;
+}
+
+QCoro::Task<> SqliteSalesHistoryReader::readEverySale(SalePageTaker take)
+{
+    auto readPages = [take = std::move(take)](ReadConnection &connection) {
+        const PeriodRange every = rangeSince(connection, std::string());
+        std::optional<RowKey> after;
+        for (;;) {
+            const std::vector<RowKey> keys = rangeKeys(connection, every, after, 0, pageSize);
+            if (keys.empty())
+                break;
+            take(salesOfRows(connection, rowidsOf(keys)));
+            after = keys.back();
+        }
+    };
+    co_await m_reader.read(std::move(readPages));
 }
 
 } // namespace pellacorda

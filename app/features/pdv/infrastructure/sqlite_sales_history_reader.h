@@ -20,6 +20,8 @@ public:
     ~SqliteSalesHistoryReader() override;
 
     QCoro::Task<SalesHistoryList> find(SalesHistoryQuery query) override;
+    bool searchIsPrepared() const override;
+    QCoro::Task<> readEverySale(SalePageTaker take) override;
 
 private:
     struct Search;

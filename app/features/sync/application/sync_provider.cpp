@@ -13,6 +13,7 @@
 #include "features/customer/domain/customer_repository.h"
 #include "features/issuer/domain/issuer_repository.h"
 #include "features/pdv/domain/sale_repository.h"
+#include "features/pdv/domain/sales_history_reader.h"
 #include "features/sync/domain/auth_credentials.h"
 #include "features/sync/domain/branch_directory.h"
 #include "features/sync/domain/file_exchange_port.h"
@@ -884,14 +885,22 @@ QCoro::Task<int> SyncProvider::importCatalogFromJson(QString text)
 
 QCoro::Task<QString> SyncProvider::exportSalesToCsv()
 {
-    m_deps.operatorSession.requirePermission(OperatorPermission::administration);
-    co_return m_deps.files.exportSalesToCsv(m_deps.sales.getAllSales());
+    return exportSales(SalesExportFormat::csv);
 }
 
 QCoro::Task<QString> SyncProvider::exportSalesToJson()
 {
+    return exportSales(SalesExportFormat::json);
+}
+
+QCoro::Task<QString> SyncProvider::exportSales(SalesExportFormat format)
+{
     m_deps.operatorSession.requirePermission(OperatorPermission::administration);
-    co_return m_deps.files.exportSalesToJson(m_deps.sales.getAllSales());
+    // Built on the worker as the pages come, so the text is all that is left at the end.
+    std::shared_ptr<SalesExportText> text = m_deps.files.startSalesExport(format);
+    auto appendPage = [text](const QList<Sale> &page) { text->append(page); };
+    co_await m_deps.salesHistory.readEverySale(std::move(appendPage));
+    co_return text->finish();
 }
 
 } // namespace pellacorda

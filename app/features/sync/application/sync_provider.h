@@ -34,10 +34,12 @@ class CatalogRepository;
 class CustomerRepository;
 class IssuerProvider;
 class FileExchangePort;
+enum class SalesExportFormat;
 class IssuerRepositoryMultiBranchExtension;
 class MultiBranchSyncRemoteDataSource;
 class OperatorSessionProvider;
 class SaleRepository;
+class SalesHistoryReader;
 class SyncRemoteDataSource;
 class SyncSessionStore;
 
@@ -54,6 +56,7 @@ struct SyncProviderDependencies
     MultiBranchSyncRemoteDataSource &multiBranch;
     BranchDirectory &branches;
     SaleRepository &sales;
+    SalesHistoryReader &salesHistory; // the exports' pages, read on a worker
     SyncSessionStore &sessionStore;
     const FileExchangePort &files;
     // Receives every configuration that changes the session or the base URL.
@@ -209,6 +212,9 @@ private:
     private:
         int &m_writes;
     };
+
+    // Every stored sale as the format's text, read and written on a worker a page at a time.
+    QCoro::Task<QString> exportSales(SalesExportFormat format);
 
     // `syncIssuerWithCloud` without the permission check.
     QCoro::Task<bool> syncIssuer();

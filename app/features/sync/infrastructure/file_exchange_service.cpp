@@ -248,39 +248,99 @@ QList<Product> FileExchangeService::parseProductsFromJson(const QString &text) c
     return products;
 }
 
-QString FileExchangeService::exportSalesToCsv(const QList<Sale> &sales) const
+namespace {
+
+class CsvSalesExport : public SalesExportText
 {
-    QString csv =
+public:
+    void append(const QList<Sale> &sales) override
+    {
+        for (const Sale &sale : sales) {
+            const QStringList fields{
+                sale.id(),
+                localIsoTimestamp(sale.createdAt()),
+                sale.saleStatus() == SaleState::cancelled ? QStringLiteral("CANCELADA")
+                                                          : QStringLiteral("CONFIRMADA"),
+                csvMoney(sale.totalAmount()),
+                csvMoney(sale.discountValue()),
+                csvMoney(sale.surchargeValue()),
+                csvMoney(sale.netTotal()),
+                csvMoney(sale.paidAmount()),
+                csvMoney(sale.changeAmount()),
+                paymentMethodLabel(sale.paymentMethod()),
+                csvText(sale.operatorName()),
+                QString::number(sale.items().size()),
+                csvText(BrazilianDocument::normalize(sale.customerDocument().value_or(QString()))),
+            };
+            m_text += fields.join(u';') + u'\n';
+        }
+    }
+
+    QString finish() override { return std::move(m_text); }
+
+private:
+    QString m_text =
         QStringLiteral("ID;Data;Status;Subtotal;Desconto;Acrescimo;Total;Valor Pago;Troco;"
                        "Forma de Pagamento;Operador;Qtd Itens;CPF/CNPJ Cliente\n");
-    for (const Sale &sale : sales) {
-        const QStringList fields{
-            sale.id(),
-            localIsoTimestamp(sale.createdAt()),
-            sale.saleStatus() == SaleState::cancelled ? QStringLiteral("CANCELADA")
-                                                      : QStringLiteral("CONFIRMADA"),
-            csvMoney(sale.totalAmount()),
-            csvMoney(sale.discountValue()),
-            csvMoney(sale.surchargeValue()),
-            csvMoney(sale.netTotal()),
-            csvMoney(sale.paidAmount()),
-            csvMoney(sale.changeAmount()),
-            paymentMethodLabel(sale.paymentMethod()),
-            csvText(sale.operatorName()),
-            QString::number(sale.items().size()),
-            csvText(BrazilianDocument::normalize(sale.customerDocument().value_or(QString()))),
-        };
-        csv += fields.join(u';') + u'\n';
+};
+
+// What `dump(2)` writes for the list of every sale, one sale at a time: each sale's own text
+// indented one level further (texts hold no raw line feed: JSON escapes it). The list is kept
+// closed, so that the whole text is handed over as it is, without a copy.
+class JsonSalesExport : public SalesExportText
+{
+public:
+    void append(const QList<Sale> &sales) override
+    {
+        for (const Sale &sale : sales) {
+            if (m_text.isEmpty()) {
+                m_text = QStringLiteral("[\n  ");
+            } else {
+                m_text.chop(closing.size());
+                m_text += QStringLiteral(",\n  ");
+            }
+            m_text += QString::fromStdString(saleExportMap(sale).dump(2))
+                          .replace(u'\n', QStringLiteral("\n  "));
+            m_text += closing;
+        }
     }
-    return csv;
+
+    QString finish() override
+    {
+        return m_text.isEmpty() ? QStringLiteral("[]") : std::move(m_text);
+    }
+
+private:
+    static constexpr QStringView closing = u"\n]";
+    QString m_text;
+};
+
+QString
+wholeExport(const FileExchangePort &files, SalesExportFormat format, const QList<Sale> &sales)
+{
+    const std::unique_ptr<SalesExportText> text = files.startSalesExport(format);
+    text->append(sales);
+    return text->finish();
+}
+
+} // namespace
+
+QString FileExchangeService::exportSalesToCsv(const QList<Sale> &sales) const
+{
+    return wholeExport(*this, SalesExportFormat::csv, sales);
 }
 
 QString FileExchangeService::exportSalesToJson(const QList<Sale> &sales) const
 {
-    Json list = Json::array();
-    for (const Sale &sale : sales)
-        list.push_back(saleExportMap(sale));
-    return QString::fromStdString(list.dump(2));
+    return wholeExport(*this, SalesExportFormat::json, sales);
+}
+
+std::unique_ptr<SalesExportText>
+FileExchangeService::startSalesExport(SalesExportFormat format) const
+{
+    if (format == SalesExportFormat::csv)
+        return std::make_unique<CsvSalesExport>();
+    return std::make_unique<JsonSalesExport>();
 }
 
 } // namespace pellacorda

@@ -19,6 +19,7 @@ public:
     QString exportSalesToCsv(const QList<Sale> &sales) const override;
     // A JSON list indented by two spaces, one object per sale.
     QString exportSalesToJson(const QList<Sale> &sales) const override;
+    std::unique_ptr<SalesExportText> startSalesExport(SalesExportFormat format) const override;
 };
 
 } // namespace pellacorda

@@ -12,6 +12,7 @@
 #include "core/widgets/tinted_box.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
+#include "features/sync/domain/file_exchange_port.h"
 #include "features/sync/domain/last_sync_text.h"
 #include "features/sync/ui/sync_dialog_parts.h"
 #include "features/sync/ui/sync_settings_dialog.h"
@@ -19,13 +20,19 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace pellacorda {
@@ -224,8 +231,6 @@ void SyncPanelDialog::refresh()
                                        : m_feedbackMessage.value_or(QString()));
 
     m_preview->setVisible(m_exportedContent.has_value());
-    if (m_exportedContent && m_preview->toPlainText() != *m_exportedContent)
-        m_preview->setPlainText(*m_exportedContent);
     adjustSize();
 }
 
@@ -252,24 +257,72 @@ QCoro::Task<> SyncPanelDialog::handleSyncAll()
     }
 }
 
+namespace {
+
+// The text as a plain-text editor's document, built on a worker and handed to this thread: set
+// as the editor's text here, a year of sales would hold the window for seconds.
+QCoro::Task<std::unique_ptr<QTextDocument>> plainTextDocumentOf(QString text, QFont font)
+{
+    struct Building
+    {
+        QPromise<void> done;
+        QTextDocument *document = nullptr;
+    };
+    auto building = std::make_shared<Building>();
+    QFuture<void> built = building->done.future();
+    building->done.start();
+    QThreadPool::globalInstance()->start(
+        [building, text = std::move(text), font, owner = QThread::currentThread()] {
+            auto *document = new QTextDocument;
+            document->setUndoRedoEnabled(false);
+            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+            document->setDefaultFont(font);
+            document->setPlainText(text);
+            document->moveToThread(owner);
+            building->document = document;
+            building->done.finish();
+        });
+    co_await built;
+    co_return std::unique_ptr<QTextDocument>(building->document);
+}
+
+} // namespace
+
 QCoro::Task<> SyncPanelDialog::handleExportJson()
 {
-    QPointer<SyncPanelDialog> self(this);
-    const QString text = co_await m_sync.exportSalesToJson();
-    if (!self)
-        co_return;
-    m_exportedContent = text;
-    setFeedback(QStringLiteral("Vendas exportadas em formato JSON com sucesso!"), false);
+    return handleExport(SalesExportFormat::json);
 }
 
 QCoro::Task<> SyncPanelDialog::handleExportCsv()
 {
+    return handleExport(SalesExportFormat::csv);
+}
+
+QCoro::Task<> SyncPanelDialog::handleExport(SalesExportFormat format)
+{
     QPointer<SyncPanelDialog> self(this);
-    const QString text = co_await m_sync.exportSalesToCsv();
-    if (!self)
+    const quint64 request = ++m_latestExport;
+    const bool json = format == SalesExportFormat::json;
+    QString text;
+    if (json)
+        text = co_await m_sync.exportSalesToJson();
+    else
+        text = co_await m_sync.exportSalesToCsv();
+    if (!self || request != m_latestExport)
         co_return;
-    m_exportedContent = text;
-    setFeedback(QStringLiteral("Vendas exportadas em formato CSV com sucesso!"), false);
+    QCoro::Task<std::unique_ptr<QTextDocument>> building =
+        plainTextDocumentOf(text, m_preview->font());
+    std::unique_ptr<QTextDocument> document = co_await std::move(building);
+    if (!self || request != m_latestExport)
+        co_return;
+    m_exportedContent = std::move(text);
+    document->setParent(this);
+    m_preview->setDocument(document.get());
+    delete m_previewDocument; // the editor does not own a document it was given
+    m_previewDocument = document.release();
+    setFeedback(json ? QStringLiteral("Vendas exportadas em formato JSON com sucesso!")
+                     : QStringLiteral("Vendas exportadas em formato CSV com sucesso!"),
+                false);
 }
 
 QCoro::Task<> SyncPanelDialog::handleImportDialog()

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTextDocument;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -20,6 +21,7 @@ class AppLocalizations;
 class BusyButton;
 class ProviderTree;
 class SyncProvider;
+enum class SalesExportFormat;
 class TintedBox;
 
 // "Painel de Sincronização & Integração": whether this computer is connected to the cloud
@@ -50,6 +52,8 @@ private:
     void refresh();
     void setFeedback(const QString &text, bool failure);
     QString translated(const QString &text) const;
+    // Shows the export's text, unless a later export was started meanwhile.
+    QCoro::Task<> handleExport(SalesExportFormat format);
 
     ProviderTree &m_providers;
     SyncProvider &m_sync;
@@ -58,6 +62,8 @@ private:
     std::optional<QString> m_feedbackMessage;
     bool m_feedbackIsFailure = false;
     std::optional<QString> m_exportedContent;
+    QTextDocument *m_previewDocument = nullptr; // m_exportedContent, as m_preview shows it
+    quint64 m_latestExport = 0;
 
     QLabel *m_paymentMappingWarning;
     QLabel *m_surchargeWarning;

@@ -120,6 +120,33 @@ TEST_F(SalesHistoryProviderTest, SearchFindsBySaleNumberTextsAndPaymentLabels)
     EXPECT_EQ(history.searchQuery(), QStringLiteral("   ")) << "kept as typed";
 }
 
+// Only the first search gathers the searched texts of every sale, and shows the history loading
+// while it does; a later keystroke's answer is the one shown.
+TEST_F(SalesHistoryProviderTest, TheFirstSearchShowsTheHistoryLoadingUntilTheNewestAnswer)
+{
+    const TimePoint at = localTime(2026, 3, 5, 9, 0);
+    SaleFields maria = historySale(QStringLiteral("sale-maria"), at);
+    maria.customerName = QStringLiteral("Maria Clara");
+    save(maria);
+    save(historySale(QStringLiteral("sale-other"), at + std::chrono::minutes(1)));
+    load();
+    ASSERT_FALSE(history.isLoading());
+
+    QCoro::Task<> first = history.setSearchQuery(QStringLiteral("consumidor"));
+    EXPECT_TRUE(history.isLoading());
+    QCoro::Task<> newer = history.setSearchQuery(QStringLiteral("maria"));
+    EXPECT_TRUE(history.isLoading());
+    awaitTask(std::move(first));
+    awaitTask(std::move(newer));
+    EXPECT_FALSE(history.isLoading());
+    EXPECT_EQ(idsOf(history.filteredSales()), QStringList{QStringLiteral("sale-maria")});
+
+    QCoro::Task<> warm = history.setSearchQuery(QStringLiteral("consumidor"));
+    EXPECT_FALSE(history.isLoading()) << "a later search keeps the table shown";
+    awaitTask(std::move(warm));
+    EXPECT_EQ(idsOf(history.filteredSales()), QStringList{QStringLiteral("sale-other")});
+}
+
 TEST_F(SalesHistoryProviderTest, PeriodsStartAtLocalMidnightAndAWeekBeforeWithoutAnUpperBound)
 {
     now = localTime(2026, 3, 5, 14, 7, 10);

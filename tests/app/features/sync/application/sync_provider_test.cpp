@@ -431,6 +431,46 @@ TEST(SyncProvider, ARekeyedProductIsToldWithItsOldAndNewIds)
     EXPECT_TRUE(fixture.catalog.getProductById(rekeyed.first().second).has_value());
 }
 
+// The exports read the store a page at a time on a worker: the text is the one the whole list
+// gives, across pages, for sales created at the same instant, cancelled ones, several payments,
+// accents and texts a spreadsheet would run.
+TEST(SyncProvider, SalesExportsReadPageByPageGiveTheWholeListsText)
+{
+    SyncFixture fixture;
+    fixture.addCustomer(QStringLiteral("c-1"), "Conceição Araújo", "11999990000",
+                        "=123.456.789-09");
+    using namespace fixtures;
+    const TimePoint first = localTime(2026, 3, 4, 9, 0);
+    for (int n = 0; n < 70; ++n) {
+        SaleFields sale = counterSale(QStringLiteral("s%1").arg(n, 2, 10, QChar(u'0')));
+        // Pairs of sales share their instant; the second is stored after the first.
+        sale.createdAt = first + std::chrono::minutes(n / 2) + std::chrono::microseconds(n / 2 % 7);
+        if (n % 5 == 1) {
+            sale.operatorName = QStringLiteral("José \"Zé\" Gonçalves");
+            sale.items.append(saleLine(sale.id, sale.id + QStringLiteral("-i2"),
+                                       QStringLiteral("arroz"), QStringLiteral("Pão de açúcar"), 2,
+                                       2.1));
+            sale.totalAmount = 14.2;
+            sale.payments = {
+                salePaymentOf(sale.id + QStringLiteral("-p1"), PaymentMethod::pix, 5),
+                salePaymentOf(sale.id + QStringLiteral("-p2"), PaymentMethod::creditCard, 9.2, 3)};
+            sale.paidAmount = 14.2;
+            sale.customerDocument = QStringLiteral("=123.456.789-09");
+        }
+        if (n % 5 == 3)
+            sale.customerId = QStringLiteral("c-1");
+        fixture.save(sale);
+    }
+    fixture.database().exec("UPDATE sale SET status = 3, sync_status = 'cancelled', "
+                            "cancel_date = '2026-03-04T12:00:00.000' WHERE rowid % 9 = 4");
+
+    SyncProvider &provider = fixture.provider();
+    const QList<Sale> whole = fixture.sales.getAllSales();
+    ASSERT_EQ(whole.size(), 70);
+    EXPECT_EQ(awaitTask(provider.exportSalesToCsv()), fixture.files.exportSalesToCsv(whole));
+    EXPECT_EQ(awaitTask(provider.exportSalesToJson()), fixture.files.exportSalesToJson(whole));
+}
+
 TEST(SyncProvider, CatalogImportAndSalesExportsAreForAdministrators)
 {
     SyncFixture fixture;
