@@ -70,7 +70,7 @@ struct AppServices
     // Sends the kitchen tickets of the sales in `sales`.
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
-    SqliteCatalogRepository catalog{database};
+    SqliteCatalogRepository catalog{database, systemClock(), &backgroundReads};
     SqliteCashRegisterRepository cashRegister{database, backgroundReads};
     SqliteCustomerRepository customers{database};
     SqliteDashboardRepository dashboard{backgroundReads};
