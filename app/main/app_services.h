@@ -65,7 +65,8 @@ struct AppServices
     // Start-up repairs the sales right after the operator session opens.
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
-    SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqliteSaleRepository sales{database, stockLedger, operatorActivity, systemClock(),
+                               &backgroundReads};
     SqliteSalesHistoryReader salesHistory{database, backgroundReads};
     // Sends the kitchen tickets of the sales in `sales`.
     ProductionTicketModule productionTickets;

@@ -460,7 +460,7 @@ TEST(SqliteCatalogRepositorySearchTest, KeepsTheWholeSumsBestSellingOrderSaleByS
         const auto sell = [&](int status) {
             const double quantities[] = {0.1, 0.2, 0.3, 0.7, 1.1, 0.001};
             QList<std::pair<QString, double>> items;
-            for (int item = 0, count = random.bounded(1, 4); item < count; ++item)
+            for (int item = 0, count = random.bounded(1, 7); item < count; ++item)
                 items.append(
                     {ids.at(random.bounded(int(ids.size()))), quantities[random.bounded(6)]});
             catalog.insertSale(QStringLiteral("s%1").arg(++sales), status, items);
