@@ -513,6 +513,20 @@ TEST(SqliteCatalogRepositorySearchTest, KeepsTheWholeSumsBestSellingOrderSaleByS
     }
 }
 
+// 0.3 + 0.2 + 0.1 is 0.6 in SQL's order, and one bit more if the sale's lines were added the other
+// way round: the product that sold it ties with the one that sold 0.6 and comes after it by id.
+TEST(SqliteCatalogRepositorySearchTest, AddsASalesLinesInTheOrderSqlSumsThem)
+{
+    CatalogFixture catalog;
+    for (const char *id : {"a", "b"})
+        catalog.repository().saveProduct(fixtures::catalogProduct(id, "Arroz"));
+    catalog.insertSale("s1", 2, {{"b", 0.3}, {"a", 0.6}});
+    ASSERT_EQ(catalog.repository().bestSellingProductIds().toList(), QStringList({"a", "b"}));
+    catalog.insertSale("s2", 2, {{"b", 0.2}, {"b", 0.1}});
+    EXPECT_EQ(Reference(catalog.database()).bestSelling({}), QStringList({"a", "b"}));
+    EXPECT_EQ(catalog.repository().bestSellingProductIds().toList(), QStringList({"a", "b"}));
+}
+
 TEST(SqliteCatalogRepositorySearchTest, TheScannerFindsActiveProductsByExactBarcodeOrCode)
 {
     CatalogFixture catalog;
