@@ -683,8 +683,10 @@ ProductIds SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &f
 
 QCoro::Task<> SqliteCatalogRepository::prepareBestSelling()
 {
-    if (m_backgroundReads)
-        co_await m_searchIndex.prepareSoldQuantities(service(), *m_backgroundReads);
+    if (!m_backgroundReads)
+        co_return;
+    DatabaseService &database = service();
+    co_await m_searchIndex.prepareSoldQuantities(database, *m_backgroundReads);
 }
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)
