@@ -65,12 +65,13 @@ struct AppServices
     // Start-up repairs the sales right after the operator session opens.
     SessionOperatorActivityChecker operatorActivity{operatorSession, accounts};
     SqliteStockLedger stockLedger{database};
-    SqliteSaleRepository sales{database, stockLedger, operatorActivity};
+    SqliteSaleRepository sales{database, stockLedger, operatorActivity, systemClock(),
+                               &backgroundReads};
     SqliteSalesHistoryReader salesHistory{database, backgroundReads};
     // Sends the kitchen tickets of the sales in `sales`.
     ProductionTicketModule productionTickets;
     SqlitePreSaleRepository preSales;
-    SqliteCatalogRepository catalog{database};
+    SqliteCatalogRepository catalog{database, systemClock(), &backgroundReads};
     SqliteCashRegisterRepository cashRegister{database, backgroundReads};
     SqliteCustomerRepository customers{database};
     SqliteDashboardRepository dashboard{backgroundReads};

@@ -40,6 +40,9 @@ QCoro::Task<std::unique_ptr<AppServices>> prepareServices(engine::BinaryMessenge
     services->database.database();
     services->operatorSession.initialize();
     repairSaleCancellations(services->sales);
+    // The best-selling order the sale screen opens with sums the whole history: a worker sums it
+    // while the login page waits for the operator.
+    runDetached(services->catalog.prepareBestSelling());
     // Every backend request carries the device id.
     services->deviceIds.loadOrCreate();
     co_return services;

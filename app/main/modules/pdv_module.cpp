@@ -24,7 +24,9 @@ QCoro::Task<> refreshAfterSale(ProviderTree &tree)
     reloads.push_back(catalog.reloadCurrentView());
     co_await awaitTogether(std::move(reloads));
     SyncProvider &sync = tree.read<SyncProvider>();
-    co_await sync.refreshPendingSalesCount();
+    // The count goes through every sale not yet sent (a shop offline for a year has them all):
+    // the sale screen does not wait for it.
+    runDetached(sync.refreshPendingSalesCount());
     if (sync.canSyncWithCloud())
         sync.requestBackgroundSync();
 }

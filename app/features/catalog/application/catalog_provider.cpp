@@ -48,6 +48,15 @@ QCoro::Task<bool> CatalogProvider::stillLatestAfterYield(int generation)
     co_return self &&generation == m_loadGeneration;
 }
 
+QCoro::Task<bool> CatalogProvider::bestSellingReadAhead(int generation)
+{
+    if (!m_bestSellingFirst)
+        co_return true;
+    const QPointer<CatalogProvider> self(this);
+    co_await m_repository.prepareBestSelling();
+    co_return self &&generation == m_loadGeneration;
+}
+
 void CatalogProvider::finishLoad(int generation)
 {
     if (generation != m_loadGeneration)
@@ -66,6 +75,8 @@ QCoro::Task<> CatalogProvider::loadCatalog(std::optional<bool> bestSellingFirst)
     if (!co_await stillLatestAfterYield(generation))
         co_return;
     try {
+        if (!co_await bestSellingReadAhead(generation))
+            co_return;
         refreshIntegrityWarning();
         QStringList categories = m_repository.getCategories();
         LazyProductList products = lazily(m_bestSellingFirst ? m_repository.bestSellingProductIds()
@@ -87,6 +98,8 @@ QCoro::Task<> CatalogProvider::search(QString text)
     if (!co_await stillLatestAfterYield(generation))
         co_return;
     try {
+        if (!co_await bestSellingReadAhead(generation))
+            co_return;
         const CatalogFilter filter{.category =
                                        text.trimmed().isEmpty() ? m_selectedCategory : std::nullopt,
                                    .query = text};

@@ -76,6 +76,9 @@ private:
     // touches the database; true when this load is still the latest (false once the provider is
     // gone, so the caller stops without touching it).
     QCoro::Task<bool> stillLatestAfterYield(int generation);
+    // In best-selling order, lets the repository read what the order needs away from the UI
+    // thread; true when this load is still the latest afterwards, as stillLatestAfterYield.
+    QCoro::Task<bool> bestSellingReadAhead(int generation);
     void finishLoad(int generation);
     void refreshIntegrityWarning();
     void refreshCategoryList();

@@ -3,6 +3,8 @@
 #include "features/catalog/domain/product.h"
 #include "features/catalog/domain/product_ids.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -111,6 +113,9 @@ public:
     // Active products, most sold first (cancelled sales do not count), then by name.
     virtual QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) = 0;
     virtual ProductIds bestSellingProductIds(const CatalogFilter &filter = {}) = 0;
+    // Reads ahead, away from the caller's thread, what the next best-selling list needs, so
+    // that list answers at once; the lists are right without it.
+    virtual QCoro::Task<> prepareBestSelling() { co_return; }
 };
 
 // The catalog store every screen and the synchronisation read through. Failures are exceptions:

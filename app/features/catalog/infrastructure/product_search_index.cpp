@@ -699,6 +699,15 @@ void ProductSearchIndex::setSoldQuantities(const QHash<QString, double> &sold)
     m_bestSellingIsCurrent = false;
 }
 
+void ProductSearchIndex::addSoldQuantity(const QString &id, double quantity)
+{
+    double &sold = m_sold[id];
+    sold += quantity;
+    if (const int slot = slotOfId(id); slot >= 0)
+        m_entries[size_t(slot)].sold = sold;
+    m_bestSellingIsCurrent = false;
+}
+
 bool ProductSearchIndex::byNameBefore(int a, int b) const
 {
     const Entry &first = m_entries[size_t(a)];

@@ -47,6 +47,8 @@ public:
     void remove(const QString &id);
     // The quantity sold of each product in completed sales; products left out sold nothing.
     void setSoldQuantities(const QHash<QString, double> &sold);
+    // Adds a line sold to the product's quantity, as SQL's sum adds it.
+    void addSoldQuantity(const QString &id, double quantity);
 
     qsizetype size() const { return m_slotOfId.size(); }
 

@@ -631,8 +631,10 @@ private:
 
 } // namespace
 
-SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database, Clock clock)
-    : m_database(database), m_clock(std::move(clock))
+SqliteCatalogRepository::SqliteCatalogRepository(DatabaseService &database,
+                                                 Clock clock,
+                                                 BackgroundReader *backgroundReads)
+    : m_database(database), m_clock(std::move(clock)), m_backgroundReads(backgroundReads)
 {
 }
 
@@ -677,6 +679,14 @@ ProductIds SqliteCatalogRepository::bestSellingProductIds(const CatalogFilter &f
 {
     return m_searchIndex.current(service(), ProductIndexKeeper::Needs::soldQuantities)
         .bestSelling(filter);
+}
+
+QCoro::Task<> SqliteCatalogRepository::prepareBestSelling()
+{
+    if (!m_backgroundReads)
+        co_return;
+    DatabaseService &database = service();
+    co_await m_searchIndex.prepareSoldQuantities(database, *m_backgroundReads);
 }
 
 QList<Product> SqliteCatalogRepository::bestSellingProducts(const CatalogFilter &filter)

@@ -10,6 +10,7 @@ class Database;
 
 namespace pellacorda {
 
+class BackgroundReader;
 class DatabaseService;
 
 // The catalog on the local database's `product`, `sellable` and `product_category` tables. A
@@ -21,13 +22,17 @@ class DatabaseService;
 class SqliteCatalogRepository : public CatalogRepository
 {
 public:
-    explicit SqliteCatalogRepository(DatabaseService &database, Clock clock = systemClock());
+    // Without `backgroundReads`, the best-selling order sums the history on the caller's thread.
+    explicit SqliteCatalogRepository(DatabaseService &database,
+                                     Clock clock = systemClock(),
+                                     BackgroundReader *backgroundReads = nullptr);
 
     QList<Product> getProducts(int limit = 50) override;
     QList<Product> searchByCategory(const CatalogFilter &filter = {}) override;
     ProductIds searchByCategoryIds(const CatalogFilter &filter = {}) override;
     QList<Product> bestSellingProducts(const CatalogFilter &filter = {}) override;
     ProductIds bestSellingProductIds(const CatalogFilter &filter = {}) override;
+    QCoro::Task<> prepareBestSelling() override;
     QList<Product> searchProducts(const QString &query) override;
     ProductIds searchProductIds(const QString &query) override;
     QList<Product> getProductsByIds(const QStringList &ids) override;
@@ -68,6 +73,7 @@ private:
 
     DatabaseService &m_database;
     Clock m_clock;
+    BackgroundReader *m_backgroundReads;
     ProductIndexKeeper m_searchIndex;
 };
 

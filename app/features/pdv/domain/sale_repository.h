@@ -3,6 +3,8 @@
 #include "features/pdv/domain/sale.h"
 #include "features/pdv/domain/sale_cancellation_audit.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +52,12 @@ public:
     // How many sales wait for upload, and how many of them are held back, counted through the
     // sync state's index without reading the sales: what `getPendingSales` would give.
     virtual PendingSaleCounts countPendingSales() = 0;
+    // The same, read away from the caller's thread where the store can: the pending sales of a
+    // shop that works offline are its whole history.
+    virtual QCoro::Task<PendingSaleCounts> readPendingSaleCounts()
+    {
+        co_return countPendingSales();
+    }
     // Confirmed sales without surcharge among `ids` become synced.
     virtual void markSalesAsSynced(const QStringList &ids) = 0;
     // Sales not yet sent that name `fromBranchId` go to `toBranchId`: the local company has

@@ -1,6 +1,7 @@
 #include "features/pdv/infrastructure/sqlite_sale_repository.h"
 
 #include "core/domain/errors.h"
+#include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/row_maps.h"
 #include "core/storage/statement_row.h"
@@ -373,8 +374,13 @@ private:
 SqliteSaleRepository::SqliteSaleRepository(DatabaseService &database,
                                            StockLedger &stock,
                                            OperatorActivityChecker &activity,
-                                           Clock clock)
-    : m_database(database), m_stock(stock), m_activity(activity), m_clock(std::move(clock))
+                                           Clock clock,
+                                           BackgroundReader *backgroundReads)
+    : m_database(database)
+    , m_stock(stock)
+    , m_activity(activity)
+    , m_clock(std::move(clock))
+    , m_backgroundReads(backgroundReads)
 {
 }
 
@@ -642,10 +648,23 @@ QList<Sale> SqliteSaleRepository::getPendingSales()
 
 PendingSaleCounts SqliteSaleRepository::countPendingSales()
 {
+    return pendingSaleCountsOf(m_database);
+}
+
+QCoro::Task<PendingSaleCounts> SqliteSaleRepository::readPendingSaleCounts()
+{
+    if (!m_backgroundReads)
+        co_return countPendingSales();
+    auto count = [](ReadConnection &connection) { return pendingSaleCountsOf(connection); };
+    co_return co_await m_backgroundReads->read(std::move(count));
+}
+
+PendingSaleCounts SqliteSaleRepository::pendingSaleCountsOf(StatementSource &source)
+{
     // As the records read these rows: a sale without payment rows is paid by its own method; a
     // method or origin is compared as `paymentMethodFromString` and the sale read them; a status
     // stored as text by earlier versions is a confirmed sale.
-    StatementLease query = m_database.statement(R"sql(
+    StatementLease query = source.statement(R"sql(
         SELECT COUNT(*),
                COALESCE(SUM(s.origin = 'app' OR CASE
                    WHEN EXISTS (SELECT 1 FROM payment p WHERE p.sale_id = s.id)

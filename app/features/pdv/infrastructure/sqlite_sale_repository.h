@@ -9,6 +9,7 @@ class Statement;
 
 namespace pellacorda {
 
+class BackgroundReader;
 class DatabaseService;
 class StatementSource;
 class OperatorActivityChecker;
@@ -23,10 +24,12 @@ struct SaleMovement;
 class SqliteSaleRepository : public SaleRepository
 {
 public:
+    // Without `backgroundReads`, the pending counts are read on the caller's thread.
     SqliteSaleRepository(DatabaseService &database,
                          StockLedger &stock,
                          OperatorActivityChecker &activity,
-                         Clock clock = systemClock());
+                         Clock clock = systemClock(),
+                         BackgroundReader *backgroundReads = nullptr);
 
     void saveSaleWithOpenCash(const Sale &sale, const SaleWrite &beforeCommit = {}) override;
     void validateSaleForSave(const Sale &sale) override;
@@ -34,6 +37,7 @@ public:
     QList<Sale> getAllSales() override;
     QList<Sale> getPendingSales() override;
     PendingSaleCounts countPendingSales() override;
+    QCoro::Task<PendingSaleCounts> readPendingSaleCounts() override;
     void markSalesAsSynced(const QStringList &ids) override;
     void movePendingSalesToBranch(const QString &fromBranchId, const QString &toBranchId) override;
     bool cancelSaleWithAudit(const QString &saleId, const SaleCancellationAudit &audit) override;
@@ -45,6 +49,7 @@ public:
     static QString fingerprint(const Sale &sale);
 
 private:
+    static PendingSaleCounts pendingSaleCountsOf(StatementSource &source);
     // The same, over the sale's map already made.
     static QString fingerprint(const Sale &sale, nlohmann::ordered_json saleMap);
     SalePlan planSave(const Sale &sale);
@@ -60,6 +65,7 @@ private:
     StockLedger &m_stock;
     OperatorActivityChecker &m_activity;
     Clock m_clock;
+    BackgroundReader *m_backgroundReads;
 };
 
 // The sales of the rows `query` steps through (a sale's columns with its `receipt_number`), in

@@ -288,10 +288,12 @@ int SqliteSaleRepository::repairOpenSessionCancellations()
 {
     DatabaseService &database = m_database;
     TransactionGuard transaction(database.database());
+    // From the open shifts to their movements (CROSS JOIN keeps that order): the planner would
+    // otherwise scan every movement of the history.
     StatementLease candidates = database.statement(R"sql(
-        SELECT DISTINCT s.id FROM sale s
-        JOIN cash_movement m ON m.reference_id = s.id AND m.type = 'sale'
-        JOIN cash_session c ON c.id = m.session_id
+        SELECT DISTINCT s.id FROM cash_session c
+        CROSS JOIN cash_movement m ON m.session_id = c.id AND m.type = 'sale'
+        CROSS JOIN sale s ON s.id = m.reference_id
         WHERE s.status = 3 AND s.cancel_date IS NOT NULL AND LOWER(c.status) = 'open'
         ORDER BY s.created_date, s.id
     )sql");

@@ -22,6 +22,7 @@
 #include "features/sync/domain/sync_session_store.h"
 #include "features/sync/infrastructure/backend_requests.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -604,8 +605,13 @@ QCoro::Task<> SyncProvider::uploadSales(const QMap<QString, QString> &productIds
 
 QCoro::Task<> SyncProvider::refreshPendingSalesCount()
 {
+    const QPointer<SyncProvider> self(this);
+    const int request = ++m_pendingCountRequests;
     try {
-        const PendingSaleCounts pending = m_deps.sales.countPendingSales();
+        const PendingSaleCounts pending = co_await m_deps.sales.readPendingSaleCounts();
+        // Gone, or overtaken by a newer count, which notifies in its turn.
+        if (!self || request != m_pendingCountRequests)
+            co_return;
         m_pendingSalesCount = pending.pending;
         m_paymentMappingPendingCount = pending.needingPaymentMapping;
         m_cancellationPendingCount = pending.cancelled;
@@ -614,8 +620,8 @@ QCoro::Task<> SyncProvider::refreshPendingSalesCount()
     } catch (const std::exception &) {
         // The counters keep what was read before the failure.
     }
-    notify();
-    co_return;
+    if (self)
+        notify();
 }
 
 void SyncProvider::requestBackgroundSync()

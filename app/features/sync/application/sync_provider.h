@@ -276,6 +276,7 @@ private:
     int m_surchargePendingCount = 0;
     int m_cancellationPendingCount = 0;
     int m_pendingAccountsCount = 0;
+    int m_pendingCountRequests = 0;
     std::optional<QString> m_connectedEmail;
     std::optional<QString> m_lastLoginEmail;
     QList<Issuer> m_availableBranches;

@@ -1,7 +1,9 @@
 // The catalog's searches, answered from memory, against the plain reading of the stored rows
 // they replace: the same ids in the same order on random catalogs, before and after writes of
 // every kind.
+#include "core/storage/background_reader.h"
 #include "features/catalog/domain/product_value_rules.h"
+#include "support/await_task.h"
 #include "support/catalog_fixture.h"
 
 #include <QRandomGenerator>
@@ -435,6 +437,94 @@ TEST(SqliteCatalogRepositorySearchTest, FollowsEveryWriteAfterTheFirstSearch)
         write.write(catalog, random);
         expectSameAsStoredRows(catalog);
     }
+}
+
+// Sums of tenths differ in their last bit with the order they are added in, and the best-selling
+// order compares them exactly: the sums kept sale by sale, and those read whole on a worker
+// thread, must be SQL's to the bit. Most products share a name, so such a bit decides the order.
+TEST(SqliteCatalogRepositorySearchTest, KeepsTheWholeSumsBestSellingOrderSaleBySale)
+{
+    for (const quint32 seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        CatalogFixture catalog;
+        QStringList ids;
+        for (int i = 0; i < 12; ++i) {
+            ids.append(QStringLiteral("p%1").arg(i));
+            catalog.repository().saveProduct(
+                fixtures::catalogProduct(ids.last(), i % 4 ? "Arroz" : "Feijão"));
+        }
+        BackgroundReader reads(catalog.service());
+        SqliteCatalogRepository background(catalog.service(), systemClock(), &reads);
+        QRandomGenerator random(seed);
+        int sales = 0;
+        const auto sell = [&](int status) {
+            const double quantities[] = {0.1, 0.2, 0.3, 0.7, 1.1, 0.001};
+            QList<std::pair<QString, double>> items;
+            for (int item = 0, count = random.bounded(1, 7); item < count; ++item)
+                items.append(
+                    {ids.at(random.bounded(int(ids.size()))), quantities[random.bounded(6)]});
+            catalog.insertSale(QStringLiteral("s%1").arg(++sales), status, items);
+        };
+        const auto expectWholeSumOrder = [&] {
+            const QStringList expected = Reference(catalog.database()).bestSelling({});
+            ASSERT_EQ(catalog.repository().bestSellingProductIds().toList(), expected);
+            fixtures::awaitTask(background.prepareBestSelling());
+            ASSERT_EQ(background.bestSellingProductIds().toList(), expected);
+        };
+        for (int i = 0; i < 60; ++i)
+            sell(2);
+        expectWholeSumOrder();
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            switch (random.bounded(6)) {
+            case 0: {
+                SQLite::Statement cancel(catalog.database(),
+                                         "UPDATE sale SET status = 3 WHERE id = ?");
+                cancel.bind(1,
+                            QStringLiteral("s%1").arg(random.bounded(1, sales + 1)).toStdString());
+                cancel.exec();
+                break;
+            }
+            case 1: {
+                SQLite::Transaction rolledBack(catalog.database());
+                sell(2);
+                catalog.repository().bestSellingProductIds();
+                break;
+            }
+            case 2: {
+                SQLite::Transaction both(catalog.database());
+                sell(2);
+                sell(2);
+                both.commit();
+                break;
+            }
+            case 3: {
+                // A sale written while the worker sums.
+                QCoro::Task<> summing = background.prepareBestSelling();
+                sell(2);
+                fixtures::awaitTask(std::move(summing));
+                break;
+            }
+            default:
+                sell(random.bounded(5) == 0 ? 3 : 2);
+            }
+            expectWholeSumOrder();
+        }
+    }
+}
+
+// 0.3 + 0.2 + 0.1 is 0.6 in SQL's order, and one bit more if the sale's lines were added the other
+// way round: the product that sold it ties with the one that sold 0.6 and comes after it by id.
+TEST(SqliteCatalogRepositorySearchTest, AddsASalesLinesInTheOrderSqlSumsThem)
+{
+    CatalogFixture catalog;
+    for (const char *id : {"a", "b"})
+        catalog.repository().saveProduct(fixtures::catalogProduct(id, "Arroz"));
+    catalog.insertSale("s1", 2, {{"b", 0.3}, {"a", 0.6}});
+    ASSERT_EQ(catalog.repository().bestSellingProductIds().toList(), QStringList({"a", "b"}));
+    catalog.insertSale("s2", 2, {{"b", 0.2}, {"b", 0.1}});
+    EXPECT_EQ(Reference(catalog.database()).bestSelling({}), QStringList({"a", "b"}));
+    EXPECT_EQ(catalog.repository().bestSellingProductIds().toList(), QStringList({"a", "b"}));
 }
 
 TEST(SqliteCatalogRepositorySearchTest, TheScannerFindsActiveProductsByExactBarcodeOrCode)
