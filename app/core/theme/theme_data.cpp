@@ -177,9 +177,10 @@ QString ThemeData::styleSheet() const
     writeButton(out, QStringLiteral("QPushButton[buttonKind=\"outlined\"]"), outlinedButton,
                 buttonRadius);
     const QString segmented = QStringLiteral("QPushButton[buttonKind=\"segmented\"]");
-    out.rule(segmented, QStringLiteral("background: %1; color: %2; border: 1px solid %3;")
+    const int segmentBorder = 1;
+    out.rule(segmented, QStringLiteral("background: %1; color: %2; border: %3 solid %4;")
                             .arg(css(segmentedButton.background), css(segmentedButton.foreground),
-                                 css(colors.outline)));
+                                 px(segmentBorder), css(colors.outline)));
     writeToggle(out, segmented, segmentedButton.background, segmentedButton.foreground,
                 segmentedButton.selectedBackground, segmentedButton.selectedForeground);
     const QString chipSelector = QStringLiteral("QPushButton[buttonKind=\"chip\"]");
@@ -196,18 +197,37 @@ QString ThemeData::styleSheet() const
     writeToggle(out, chipSelector, chip.background, chip.label.color, chip.selectedBackground,
                 chip.selectedLabel);
     // Keyboard focus: a frame on every kind of button, also on a checked one; white inside the
-    // filled buttons, the field's focus colour elsewhere.
-    const QString focusFrame = QStringLiteral("border: 2px solid %1;");
-    for (const char *kind : {"raised", "outlined", "segmented", "chip"}) {
-        const QString selector = QStringLiteral("QPushButton[buttonKind=\"%1\"]").arg(kind);
+    // filled buttons, the field's focus colour elsewhere. The frame is wider than a button's own
+    // border; the padding gives that width back, so the frame never narrows the text of a button
+    // laid out without it.
+    const int focusFrameWidth = 2;
+    const QString focusFrame = QStringLiteral("border: %1 solid %2; %3");
+    const auto focusedPadding = [focusFrameWidth](Spacing spacing, qreal border) {
+        return padding(spacing, focusFrameWidth - qRound(border));
+    };
+    struct FocusedKind
+    {
+        const char *kind;
+        QString padding;
+    };
+    const FocusedKind focusedKinds[] = {
+        {"raised", focusedPadding(raisedButton.padding, raisedButton.borderWidth)},
+        {"outlined", focusedPadding(outlinedButton.padding, outlinedButton.borderWidth)},
+        {"segmented", focusedPadding(filledButton.padding, segmentBorder)},
+        {"chip", focusedPadding(chipPadding, chipBorder)},
+    };
+    for (const FocusedKind &focused : focusedKinds) {
+        const QString selector = QStringLiteral("QPushButton[buttonKind=\"%1\"]").arg(focused.kind);
         out.rule(selector + QStringLiteral(":focus, ") + selector +
                      QStringLiteral(":checked:focus"),
-                 focusFrame.arg(css(input.focusedBorder)));
+                 focusFrame.arg(px(focusFrameWidth), css(input.focusedBorder), focused.padding));
     }
-    out.rule(QStringLiteral("QPushButton:focus"), focusFrame.arg(css(filledButton.foreground)));
+    out.rule(QStringLiteral("QPushButton:focus"),
+             focusFrame.arg(px(focusFrameWidth), css(filledButton.foreground),
+                            focusedPadding(filledButton.padding, filledButton.borderWidth)));
     out.rule(QStringLiteral("QToolButton:focus"),
-             focusFrame.arg(css(input.focusedBorder)) +
-                 QStringLiteral(" border-radius: %1;").arg(px(buttonRadius)));
+             focusFrame.arg(px(focusFrameWidth), css(input.focusedBorder),
+                            QStringLiteral("border-radius: %1;").arg(px(buttonRadius))));
     out.rule(QStringLiteral("QPushButton:disabled"),
              QStringLiteral("background: %1; color: %2; border-color: transparent;")
                  .arg(disabledContainerColor, disabledContentColor));

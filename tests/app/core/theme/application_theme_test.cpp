@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,49 @@ TEST(ApplicationThemeTest, StyleSheetDrawsEachControlInItsThemeColours)
             std::unique_ptr<QWidget> control = row.make();
             const QPoint point = row.where(*control);
             expectClose(colourAt(std::move(control), point), row.colour(theme));
+        }
+    }
+    ApplicationTheme::apply(AppTheme::lightTheme());
+}
+
+TEST(ApplicationThemeTest, TheFocusFrameLeavesEveryButtonsTextItsRoom)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<ButtonKind> kind;
+        bool checked;
+    };
+    const Row rows[] = {
+        {"a filled button", std::nullopt, false},
+        {"a raised button", ButtonKind::raised, false},
+        {"an outlined button", ButtonKind::outlined, false},
+        {"a segment", ButtonKind::segmented, false},
+        {"a selected segment", ButtonKind::segmented, true},
+        {"a chip", ButtonKind::chip, false},
+    };
+    for (const ThemeData &theme : {AppTheme::lightTheme(), AppTheme::darkTheme()}) {
+        ApplicationTheme::apply(theme);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (theme.dark ? " (dark)" : " (light)"));
+            QPushButton button(QStringLiteral("Conectar"));
+            if (row.kind)
+                setButtonKind(&button, *row.kind);
+            button.setCheckable(row.checked);
+            button.setChecked(row.checked);
+            button.resize(button.sizeHint());
+            button.ensurePolished();
+            QStyleOptionButton option;
+            option.initFrom(&button);
+            option.text = button.text();
+            if (row.checked)
+                option.state |= QStyle::State_On;
+            const QRect unfocused =
+                button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+            option.state |= QStyle::State_HasFocus;
+            const QRect focused =
+                button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+            EXPECT_EQ(focused, unfocused);
         }
     }
     ApplicationTheme::apply(AppTheme::lightTheme());
