@@ -9,6 +9,7 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/large_text_view.h"
 #include "core/widgets/tinted_box.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
@@ -20,19 +21,13 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace pellacorda {
@@ -75,7 +70,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     , m_waitingWarning(
           syncNoticeLabel(QStringLiteral("sync_waiting_items_warning"), SyncTint::warning, this))
     , m_feedback(new TintedBox(this))
-    , m_preview(new QPlainTextEdit(this))
+    , m_preview(new LargeTextView(this))
 {
     const QString title = QStringLiteral("Painel de Sincronização & Integração");
     setObjectName(QStringLiteral("sync_panel_dialog"));
@@ -150,10 +145,8 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     layout->addWidget(m_feedback);
 
     m_preview->setObjectName(QStringLiteral("exported_content_preview"));
-    m_preview->setReadOnly(true);
     m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_preview->setFixedHeight(120);
-    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_preview);
 
     connect(settings, &QToolButton::clicked, this,
@@ -257,37 +250,6 @@ QCoro::Task<> SyncPanelDialog::handleSyncAll()
     }
 }
 
-namespace {
-
-// The text as a plain-text editor's document, built on a worker and handed to this thread: set
-// as the editor's text here, a year of sales would hold the window for seconds.
-QCoro::Task<std::unique_ptr<QTextDocument>> plainTextDocumentOf(QString text, QFont font)
-{
-    struct Building
-    {
-        QPromise<void> done;
-        QTextDocument *document = nullptr;
-    };
-    auto building = std::make_shared<Building>();
-    QFuture<void> built = building->done.future();
-    building->done.start();
-    QThreadPool::globalInstance()->start(
-        [building, text = std::move(text), font, owner = QThread::currentThread()] {
-            auto *document = new QTextDocument;
-            document->setUndoRedoEnabled(false);
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-            document->setDefaultFont(font);
-            document->setPlainText(text);
-            document->moveToThread(owner);
-            building->document = document;
-            building->done.finish();
-        });
-    co_await built;
-    co_return std::unique_ptr<QTextDocument>(building->document);
-}
-
-} // namespace
-
 QCoro::Task<> SyncPanelDialog::handleExportJson()
 {
     return handleExport(SalesExportFormat::json);
@@ -310,16 +272,8 @@ QCoro::Task<> SyncPanelDialog::handleExport(SalesExportFormat format)
         text = co_await m_sync.exportSalesToCsv();
     if (!self || request != m_latestExport)
         co_return;
-    QCoro::Task<std::unique_ptr<QTextDocument>> building =
-        plainTextDocumentOf(text, m_preview->font());
-    std::unique_ptr<QTextDocument> document = co_await std::move(building);
-    if (!self || request != m_latestExport)
-        co_return;
     m_exportedContent = std::move(text);
-    document->setParent(this);
-    m_preview->setDocument(document.get());
-    delete m_previewDocument; // the editor does not own a document it was given
-    m_previewDocument = document.release();
+    m_preview->setText(*m_exportedContent);
     setFeedback(json ? QStringLiteral("Vendas exportadas em formato JSON com sucesso!")
                      : QStringLiteral("Vendas exportadas em formato CSV com sucesso!"),
                 false);

@@ -9,8 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
-class QTextDocument;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -19,6 +17,7 @@ namespace pellacorda {
 
 class AppLocalizations;
 class BusyButton;
+class LargeTextView;
 class ProviderTree;
 class SyncProvider;
 enum class SalesExportFormat;
@@ -62,7 +61,6 @@ private:
     std::optional<QString> m_feedbackMessage;
     bool m_feedbackIsFailure = false;
     std::optional<QString> m_exportedContent;
-    QTextDocument *m_previewDocument = nullptr; // m_exportedContent, as m_preview shows it
     quint64 m_latestExport = 0;
 
     QLabel *m_paymentMappingWarning;
@@ -74,7 +72,7 @@ private:
     QLabel *m_cancellationWarning;
     QLabel *m_waitingWarning;
     TintedBox *m_feedback;
-    QPlainTextEdit *m_preview;
+    LargeTextView *m_preview;
 };
 
 // Asks for a catalog to paste; none when cancelled.

@@ -8,6 +8,7 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/large_text_view.h"
 #include "core/widgets/tinted_box.h"
 #include "features/sync/ui/sync_dialog_parts.h"
 #include "support/screenshots.h"
@@ -202,15 +203,15 @@ TEST(SyncPanelDialog, ExportsShowTheirTextAndImportsReportInTheFeedbackLine)
 
     fixture.child<QPushButton>(panel, "export_json_button")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.shown(panel, "exported_content_preview"); }));
-    const auto *preview = fixture.child<QPlainTextEdit>(panel, "exported_content_preview");
-    EXPECT_TRUE(preview->toPlainText().contains("\"id\": \"s1\""));
+    const auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
+    EXPECT_TRUE(preview->text().contains("\"id\": \"s1\""));
     EXPECT_LE(preview->height(), 120);
     EXPECT_EQ(fixture.text(panel, "sync_feedback_text"),
               "Vendas exportadas em formato JSON com sucesso!");
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_preview.png"));
     fixture.child<QPushButton>(panel, "export_csv_button")->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return preview->toPlainText().startsWith("ID;Data;Status;Subtotal"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return preview->text().startsWith("ID;Data;Status;Subtotal"); }));
 
     // What is pasted into the import dialog, and the feedback line it leaves.
     const std::vector<std::pair<QString, QString>> pastes = {
