@@ -203,12 +203,16 @@ TEST(SyncPanelDialog, ExportsShowTheirTextAndImportsReportInTheFeedbackLine)
 
     fixture.child<QPushButton>(panel, "export_json_button")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.shown(panel, "exported_content_preview"); }));
-    const auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
+    auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
     EXPECT_TRUE(preview->text().contains("\"id\": \"s1\""));
     EXPECT_LE(preview->height(), 120);
     EXPECT_EQ(fixture.text(panel, "sync_feedback_text"),
               "Vendas exportadas em formato JSON com sucesso!");
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_preview.png"));
+    preview->selectAll();
+    ApplicationTheme::apply(AppTheme::darkTheme());
+    EXPECT_TRUE(saveScreenshot(panel, "sync_panel_preview_dark.png"));
+    ApplicationTheme::apply(AppTheme::lightTheme());
     fixture.child<QPushButton>(panel, "export_csv_button")->click();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return preview->text().startsWith("ID;Data;Status;Subtotal"); }));
