@@ -24,11 +24,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace pellacorda {
 namespace {
@@ -146,7 +149,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
 
     m_preview->setObjectName(QStringLiteral("exported_content_preview"));
     m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_preview->setFixedHeight(120);
+    m_preview->setFixedHeight(previewHeight);
     layout->addWidget(m_preview);
 
     connect(settings, &QToolButton::clicked, this,
@@ -224,7 +227,36 @@ void SyncPanelDialog::refresh()
                                        : m_feedbackMessage.value_or(QString()));
 
     m_preview->setVisible(m_exportedContent.has_value());
-    adjustSize();
+    fitToScreen();
+}
+
+bool SyncPanelDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A part shown or hidden (the advanced section, a warning) changes the height it needs.
+    if (event->type() == QEvent::LayoutRequest)
+        fitToScreen();
+    return handled;
+}
+
+void SyncPanelDialog::fitToScreen()
+{
+    // The panel keeps the whole height its parts need, so none is squashed. On a short screen
+    // the preview, which scrolls, gives up height first; the panel moves up to stay whole.
+    const int forWidth = heightForWidth(dialogWidth);
+    int needed = forWidth > 0 ? forWidth : sizeHint().height();
+    const QRect area = screen()->availableGeometry();
+    const int room = area.height() - (frameGeometry().height() - height());
+    if (!m_preview->isHidden()) {
+        const int shown = m_preview->minimumHeight();
+        const int preview = std::clamp(previewHeight - (needed - shown + previewHeight - room),
+                                       previewMinimumHeight, previewHeight);
+        needed += preview - shown;
+        m_preview->setFixedHeight(preview);
+    }
+    setFixedHeight(needed);
+    if (isVisible() && frameGeometry().bottom() > area.bottom())
+        move(x(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height()));
 }
 
 void SyncPanelDialog::setFeedback(const QString &text, bool failure)

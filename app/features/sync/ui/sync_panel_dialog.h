@@ -32,6 +32,9 @@ class SyncPanelDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int dialogWidth = 580;
+    // The export preview's height, and the least it is given on a short screen.
+    static constexpr int previewHeight = 120;
+    static constexpr int previewMinimumHeight = 64;
 
     SyncPanelDialog(ProviderTree &providers,
                     Clock clock = systemClock(),
@@ -47,8 +50,12 @@ public:
     QCoro::Task<> handleExportCsv();
     QCoro::Task<> handleImportDialog();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void refresh();
+    void fitToScreen();
     void setFeedback(const QString &text, bool failure);
     QString translated(const QString &text) const;
     // Shows the export's text, unless a later export was started meanwhile.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,9 +76,9 @@ QString translated(const char *code)
                                       QString::fromLatin1(code));
 }
 
-TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotGo)
+// Four pending sales: one paid by voucher, one with a surcharge, one cancelled.
+void saveSalesThatCannotGoYet(DialogFixture &fixture)
 {
-    DialogFixture fixture;
     fixture.saveSale("s1");
     SaleFields voucher = fixtures::counterSale("s2");
     voucher.payments = {fixtures::salePaymentOf("s2-p1", PaymentMethod::voucher, 10)};
@@ -89,7 +90,12 @@ TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotG
     fixture.save(surcharged);
     fixture.saveSale("s4");
     fixture.database().exec("UPDATE sale SET status = 3 WHERE id = 's4'");
+}
 
+TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotGo)
+{
+    DialogFixture fixture;
+    saveSalesThatCannotGoYet(fixture);
     SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
     panel.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.provider().pendingSalesCount() == 4; }));
@@ -113,6 +119,32 @@ TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotG
     EXPECT_FALSE(fixture.shown(panel, "export_json_button"))
         << "the advanced section starts closed";
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_offline.png"));
+}
+
+TEST(SyncPanelDialog, WithEveryWarningAndThePreviewItFitsTheScreenWithoutSquashingItsButtons)
+{
+    DialogFixture fixture;
+    saveSalesThatCannotGoYet(fixture);
+    SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.provider().pendingSalesCount() == 4; }));
+    fixture.child<QToolButton>(panel, "sync_advanced_toggle")->click();
+    fixture.child<QPushButton>(panel, "export_json_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.shown(panel, "exported_content_preview"); }));
+    QTest::qWait(20);
+
+    const QRect screen = panel.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(panel.frameGeometry()))
+        << panel.frameGeometry().height() << " px on a screen of " << screen.height();
+    for (const QPushButton *button : panel.findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(&panel)) {
+            EXPECT_GE(button->height(), button->sizeHint().height())
+                << button->objectName().toStdString();
+        }
+    }
+    const auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
+    EXPECT_GE(preview->height(), 3 * preview->fontMetrics().lineSpacing());
+    EXPECT_TRUE(saveScreenshot(panel, "sync_panel_every_warning_preview.png"));
 }
 
 TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultInGreen)
