@@ -4,12 +4,15 @@
 // search over the warm index, and the longest time the UI thread is held while the history loads.
 // Then the sync panel's exports of the 100,000 sales, read and written on the worker a page at a
 // time, against the whole list read and written at once on the UI thread as they were before:
-// time, longest UI-thread hold and the resident memory each adds at its peak.
+// time, longest UI-thread hold and the resident memory each adds at its peak. Last, each export's
+// text put into the panel's preview, shown and scrolled to its end: the longest UI-thread hold
+// and the memory the view adds to the text's.
 #include "bench_timing.h"
 #include "core/config/preferences_store.h"
 #include "core/storage/background_reader.h"
 #include "core/storage/database_service.h"
 #include "core/storage/transaction_guard.h"
+#include "core/widgets/large_text_view.h"
 #include "features/auth/application/operator_session_provider.h"
 #include "features/auth/infrastructure/local_access_mode_store.h"
 #include "features/catalog/infrastructure/sqlite_stock_ledger.h"
@@ -32,8 +35,10 @@
 #include "support/unattended_activity_checker.h"
 #include "ui_thread_hold.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -361,16 +366,54 @@ template <typename Export> void measureExport(benchmark::State &state, Export ex
     state.counters["text_mchars"] = double(characters) / 1e6;
 }
 
+QString streamedExportText(History &history, SalesExportFormat format)
+{
+    const FileExchangeService files;
+    std::shared_ptr<SalesExportText> text = files.startSalesExport(format);
+    auto appendPage = [text](const QList<Sale> &page) { text->append(page); };
+    QCoro::waitFor(history.reader.readEverySale(std::move(appendPage)));
+    return text->finish();
+}
+
 void streamedExport(benchmark::State &state, SalesExportFormat format, int storedSales)
 {
     History history(storedSales);
-    const FileExchangeService files;
-    measureExport(state, [&] {
-        std::shared_ptr<SalesExportText> text = files.startSalesExport(format);
-        auto appendPage = [text](const QList<Sale> &page) { text->append(page); };
-        QCoro::waitFor(history.reader.readEverySale(std::move(appendPage)));
-        return text->finish();
-    });
+    measureExport(state, [&] { return streamedExportText(history, format); });
+}
+
+void exportIntoPreview(benchmark::State &state, SalesExportFormat format, int storedSales)
+{
+    QString text;
+    {
+        History history(storedSales);
+        text = streamedExportText(history, format);
+    }
+    double held = 0;
+    double addedPeak = 0;
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        // As the panel holds it: 532 by 120 pixels, in the monospaced face.
+        LargeTextView view;
+        view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        view.resize(532, 120);
+        view.show();
+        QCoreApplication::processEvents();
+        resetResidentPeak();
+        const double before = residentMb("VmRSS:");
+        held = std::max(held, bench::longestUiThreadHoldMs([&] {
+                            view.setText(text);
+                            while (view.isIndexing())
+                                QCoreApplication::processEvents();
+                            view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+                            view.repaint();
+                            lines = view.lineCount();
+                            addedPeak = std::max(addedPeak, residentMb("VmHWM:") - before);
+                        }));
+    }
+    state.counters["ui_held_ms"] = held;
+    state.counters["peak_added_mb"] = addedPeak;
+    state.counters["text_mchars"] = double(text.size()) / 1e6;
+    state.counters["lines"] = double(lines);
 }
 
 void wholeListExport(benchmark::State &state, SalesExportFormat format, int storedSales)
@@ -416,6 +459,9 @@ void registerBenchmarks()
                                                                           benchmark::State &state) {
             wholeListExport(state, format, 100000);
         })->Iterations(1);
+        bench::registerRepeated("into the preview" + over, [format](benchmark::State &state) {
+            exportIntoPreview(state, format, 100000);
+        })->Iterations(3);
     }
 }
 
@@ -424,7 +470,10 @@ void registerBenchmarks()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // The preview is a widget; it needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     pellacorda::registerBenchmarks();
     return pellacorda::bench::runWithRatios(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -236,8 +237,8 @@ QString ThemeData::styleSheet() const
     // does not move.
     const auto eachField = [](const QString &suffix) {
         QStringList selectors;
-        for (const char *type :
-             {"QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox", "QComboBox"})
+        for (const char *type : {"QLineEdit", "QTextEdit", "QPlainTextEdit",
+                                 "pellacorda--LargeTextView", "QAbstractSpinBox", "QComboBox"})
             selectors.append(QString::fromLatin1(type) + suffix);
         return selectors.join(QStringLiteral(", "));
     };
@@ -249,6 +250,10 @@ QString ThemeData::styleSheet() const
                       css(colors.outline), px(input.radius), padding(input.padding),
                       fontRules(fieldText.font), css(colors.primary), css(colors.onPrimary)));
     const int focusShrink = input.focusedBorderWidth - input.borderWidth;
+    // Its columns are laid out on a grid of one advance, so it keeps to a monospaced face.
+    out.rule(QStringLiteral("pellacorda--LargeTextView"),
+             QStringLiteral("font-family: \"%1\";")
+                 .arg(QFontDatabase::systemFont(QFontDatabase::FixedFont).family()));
     out.rule(eachField(QStringLiteral(":focus")),
              QStringLiteral("border: %1 solid %2; %3")
                  .arg(px(input.focusedBorderWidth), css(input.focusedBorder),

@@ -9,6 +9,7 @@
 #include "core/utils/provider_tree.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/large_text_view.h"
 #include "core/widgets/tinted_box.h"
 #include "features/catalog/application/catalog_provider.h"
 #include "features/sync/application/sync_provider.h"
@@ -20,20 +21,17 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
-#include <QTextDocument>
-#include <QThread>
-#include <QThreadPool>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace pellacorda {
 namespace {
@@ -75,7 +73,7 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     , m_waitingWarning(
           syncNoticeLabel(QStringLiteral("sync_waiting_items_warning"), SyncTint::warning, this))
     , m_feedback(new TintedBox(this))
-    , m_preview(new QPlainTextEdit(this))
+    , m_preview(new LargeTextView(this))
 {
     const QString title = QStringLiteral("Painel de Sincronização & Integração");
     setObjectName(QStringLiteral("sync_panel_dialog"));
@@ -150,10 +148,8 @@ SyncPanelDialog::SyncPanelDialog(ProviderTree &providers, Clock clock, QWidget *
     layout->addWidget(m_feedback);
 
     m_preview->setObjectName(QStringLiteral("exported_content_preview"));
-    m_preview->setReadOnly(true);
     m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_preview->setFixedHeight(120);
-    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_preview->setFixedHeight(previewHeight);
     layout->addWidget(m_preview);
 
     connect(settings, &QToolButton::clicked, this,
@@ -231,7 +227,36 @@ void SyncPanelDialog::refresh()
                                        : m_feedbackMessage.value_or(QString()));
 
     m_preview->setVisible(m_exportedContent.has_value());
-    adjustSize();
+    fitToScreen();
+}
+
+bool SyncPanelDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // A part shown or hidden (the advanced section, a warning) changes the height it needs.
+    if (event->type() == QEvent::LayoutRequest)
+        fitToScreen();
+    return handled;
+}
+
+void SyncPanelDialog::fitToScreen()
+{
+    // The panel keeps the whole height its parts need, so none is squashed. On a short screen
+    // the preview, which scrolls, gives up height first; the panel moves up to stay whole.
+    const int forWidth = heightForWidth(dialogWidth);
+    int needed = forWidth > 0 ? forWidth : sizeHint().height();
+    const QRect area = screen()->availableGeometry();
+    const int room = area.height() - (frameGeometry().height() - height());
+    if (!m_preview->isHidden()) {
+        const int shown = m_preview->minimumHeight();
+        const int preview = std::clamp(previewHeight - (needed - shown + previewHeight - room),
+                                       previewMinimumHeight, previewHeight);
+        needed += preview - shown;
+        m_preview->setFixedHeight(preview);
+    }
+    setFixedHeight(needed);
+    if (isVisible() && frameGeometry().bottom() > area.bottom())
+        move(x(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height()));
 }
 
 void SyncPanelDialog::setFeedback(const QString &text, bool failure)
@@ -257,37 +282,6 @@ QCoro::Task<> SyncPanelDialog::handleSyncAll()
     }
 }
 
-namespace {
-
-// The text as a plain-text editor's document, built on a worker and handed to this thread: set
-// as the editor's text here, a year of sales would hold the window for seconds.
-QCoro::Task<std::unique_ptr<QTextDocument>> plainTextDocumentOf(QString text, QFont font)
-{
-    struct Building
-    {
-        QPromise<void> done;
-        QTextDocument *document = nullptr;
-    };
-    auto building = std::make_shared<Building>();
-    QFuture<void> built = building->done.future();
-    building->done.start();
-    QThreadPool::globalInstance()->start(
-        [building, text = std::move(text), font, owner = QThread::currentThread()] {
-            auto *document = new QTextDocument;
-            document->setUndoRedoEnabled(false);
-            document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-            document->setDefaultFont(font);
-            document->setPlainText(text);
-            document->moveToThread(owner);
-            building->document = document;
-            building->done.finish();
-        });
-    co_await built;
-    co_return std::unique_ptr<QTextDocument>(building->document);
-}
-
-} // namespace
-
 QCoro::Task<> SyncPanelDialog::handleExportJson()
 {
     return handleExport(SalesExportFormat::json);
@@ -310,16 +304,8 @@ QCoro::Task<> SyncPanelDialog::handleExport(SalesExportFormat format)
         text = co_await m_sync.exportSalesToCsv();
     if (!self || request != m_latestExport)
         co_return;
-    QCoro::Task<std::unique_ptr<QTextDocument>> building =
-        plainTextDocumentOf(text, m_preview->font());
-    std::unique_ptr<QTextDocument> document = co_await std::move(building);
-    if (!self || request != m_latestExport)
-        co_return;
     m_exportedContent = std::move(text);
-    document->setParent(this);
-    m_preview->setDocument(document.get());
-    delete m_previewDocument; // the editor does not own a document it was given
-    m_previewDocument = document.release();
+    m_preview->setText(*m_exportedContent);
     setFeedback(json ? QStringLiteral("Vendas exportadas em formato JSON com sucesso!")
                      : QStringLiteral("Vendas exportadas em formato CSV com sucesso!"),
                 false);

@@ -9,8 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QPlainTextEdit;
-class QTextDocument;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -19,6 +17,7 @@ namespace pellacorda {
 
 class AppLocalizations;
 class BusyButton;
+class LargeTextView;
 class ProviderTree;
 class SyncProvider;
 enum class SalesExportFormat;
@@ -33,6 +32,9 @@ class SyncPanelDialog : public QDialog
     Q_OBJECT
 public:
     static constexpr int dialogWidth = 580;
+    // The export preview's height, and the least it is given on a short screen.
+    static constexpr int previewHeight = 120;
+    static constexpr int previewMinimumHeight = 64;
 
     SyncPanelDialog(ProviderTree &providers,
                     Clock clock = systemClock(),
@@ -48,8 +50,12 @@ public:
     QCoro::Task<> handleExportCsv();
     QCoro::Task<> handleImportDialog();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void refresh();
+    void fitToScreen();
     void setFeedback(const QString &text, bool failure);
     QString translated(const QString &text) const;
     // Shows the export's text, unless a later export was started meanwhile.
@@ -62,7 +68,6 @@ private:
     std::optional<QString> m_feedbackMessage;
     bool m_feedbackIsFailure = false;
     std::optional<QString> m_exportedContent;
-    QTextDocument *m_previewDocument = nullptr; // m_exportedContent, as m_preview shows it
     quint64 m_latestExport = 0;
 
     QLabel *m_paymentMappingWarning;
@@ -74,7 +79,7 @@ private:
     QLabel *m_cancellationWarning;
     QLabel *m_waitingWarning;
     TintedBox *m_feedback;
-    QPlainTextEdit *m_preview;
+    LargeTextView *m_preview;
 };
 
 // Asks for a catalog to paste; none when cancelled.

@@ -8,6 +8,7 @@
 #include "core/theme/application_theme.h"
 #include "core/utils/provider_tree.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/large_text_view.h"
 #include "core/widgets/tinted_box.h"
 #include "features/sync/ui/sync_dialog_parts.h"
 #include "support/screenshots.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,9 +76,9 @@ QString translated(const char *code)
                                       QString::fromLatin1(code));
 }
 
-TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotGo)
+// Four pending sales: one paid by voucher, one with a surcharge, one cancelled.
+void saveSalesThatCannotGoYet(DialogFixture &fixture)
 {
-    DialogFixture fixture;
     fixture.saveSale("s1");
     SaleFields voucher = fixtures::counterSale("s2");
     voucher.payments = {fixtures::salePaymentOf("s2-p1", PaymentMethod::voucher, 10)};
@@ -88,7 +90,12 @@ TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotG
     fixture.save(surcharged);
     fixture.saveSale("s4");
     fixture.database().exec("UPDATE sale SET status = 3 WHERE id = 's4'");
+}
 
+TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotGo)
+{
+    DialogFixture fixture;
+    saveSalesThatCannotGoYet(fixture);
     SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
     panel.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.provider().pendingSalesCount() == 4; }));
@@ -112,6 +119,32 @@ TEST(SyncPanelDialog, OfflineItTellsTheSalesAreKeptHereAndCountsThoseThatCannotG
     EXPECT_FALSE(fixture.shown(panel, "export_json_button"))
         << "the advanced section starts closed";
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_offline.png"));
+}
+
+TEST(SyncPanelDialog, WithEveryWarningAndThePreviewItFitsTheScreenWithoutSquashingItsButtons)
+{
+    DialogFixture fixture;
+    saveSalesThatCannotGoYet(fixture);
+    SyncPanelDialog panel(fixture.tree, [&] { return fixture.panelNow; });
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.provider().pendingSalesCount() == 4; }));
+    fixture.child<QToolButton>(panel, "sync_advanced_toggle")->click();
+    fixture.child<QPushButton>(panel, "export_json_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.shown(panel, "exported_content_preview"); }));
+    QTest::qWait(20);
+
+    const QRect screen = panel.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(panel.frameGeometry()))
+        << panel.frameGeometry().height() << " px on a screen of " << screen.height();
+    for (const QPushButton *button : panel.findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(&panel)) {
+            EXPECT_GE(button->height(), button->sizeHint().height())
+                << button->objectName().toStdString();
+        }
+    }
+    const auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
+    EXPECT_GE(preview->height(), 3 * preview->fontMetrics().lineSpacing());
+    EXPECT_TRUE(saveScreenshot(panel, "sync_panel_every_warning_preview.png"));
 }
 
 TEST(SyncPanelDialog, ARunShowsItsProgressThenTheProvidersErrorInRedOrItsResultInGreen)
@@ -202,15 +235,19 @@ TEST(SyncPanelDialog, ExportsShowTheirTextAndImportsReportInTheFeedbackLine)
 
     fixture.child<QPushButton>(panel, "export_json_button")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.shown(panel, "exported_content_preview"); }));
-    const auto *preview = fixture.child<QPlainTextEdit>(panel, "exported_content_preview");
-    EXPECT_TRUE(preview->toPlainText().contains("\"id\": \"s1\""));
+    auto *preview = fixture.child<LargeTextView>(panel, "exported_content_preview");
+    EXPECT_TRUE(preview->text().contains("\"id\": \"s1\""));
     EXPECT_LE(preview->height(), 120);
     EXPECT_EQ(fixture.text(panel, "sync_feedback_text"),
               "Vendas exportadas em formato JSON com sucesso!");
     EXPECT_TRUE(saveScreenshot(panel, "sync_panel_preview.png"));
+    preview->selectAll();
+    ApplicationTheme::apply(AppTheme::darkTheme());
+    EXPECT_TRUE(saveScreenshot(panel, "sync_panel_preview_dark.png"));
+    ApplicationTheme::apply(AppTheme::lightTheme());
     fixture.child<QPushButton>(panel, "export_csv_button")->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return preview->toPlainText().startsWith("ID;Data;Status;Subtotal"); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return preview->text().startsWith("ID;Data;Status;Subtotal"); }));
 
     // What is pasted into the import dialog, and the feedback line it leaves.
     const std::vector<std::pair<QString, QString>> pastes = {
