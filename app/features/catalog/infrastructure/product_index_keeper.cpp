@@ -106,6 +106,12 @@ int nextKeeperNumber()
     return ++keepers;
 }
 
+// Whether a transaction is open on the connection: what is read then may still be rolled back.
+bool transactionIsOpen(DatabaseService &database)
+{
+    return sqlite3_get_autocommit(database.database().getHandle()) == 0;
+}
+
 QString textAt(SQLite::Statement &statement, int index)
 {
     const SQLite::Column column = statement.getColumn(index);
@@ -158,7 +164,7 @@ ProductSearchIndex &ProductIndexKeeper::current(DatabaseService &database, Needs
     }
     // What is read inside a transaction may still be rolled back, and the notes of its writes with
     // it: such reads are read again once the transaction is over.
-    const bool inTransaction = sqlite3_get_autocommit(connection.getHandle()) == 0;
+    const bool inTransaction = transactionIsOpen(database);
     if (!inTransaction && m_builtInTransaction)
         m_isBuilt = false;
     if (!inTransaction && m_soldReadInTransaction)
@@ -241,8 +247,7 @@ bool ProductIndexKeeper::soldNeedWholeSum(DatabaseService &database)
     if (database.statement(numbered("SELECT 1 FROM temp.search_changed_sales{n}"))->executeStep())
         return true;
     // Lines added inside a transaction may still be rolled back: they are read whole after it.
-    const bool inTransaction = sqlite3_get_autocommit(database.database().getHandle()) == 0;
-    if (inTransaction) {
+    if (transactionIsOpen(database)) {
         return database.statement(numbered("SELECT 1 FROM temp.search_added_sales{n}"))
             ->executeStep();
     }
@@ -326,8 +331,7 @@ QCoro::Task<> ProductIndexKeeper::prepareSoldQuantities(DatabaseService &databas
         co_return;
     }
     current(database);
-    const bool inTransaction = sqlite3_get_autocommit(database.database().getHandle()) == 0;
-    if (inTransaction || !soldNeedWholeSum(database))
+    if (transactionIsOpen(database) || !soldNeedWholeSum(database))
         co_return;
     // Sales written from here on are noted again and added to what the worker sums, unless its
     // snapshot already holds them: it counts lines up to the last one it saw.
