@@ -249,8 +249,9 @@ void SyncPanelDialog::fitToScreen()
     const int room = area.height() - (frameGeometry().height() - height());
     if (!m_preview->isHidden()) {
         const int shown = m_preview->minimumHeight();
-        const int preview = std::clamp(previewHeight - (needed - shown + previewHeight - room),
-                                       previewMinimumHeight, previewHeight);
+        // The room the other parts leave it.
+        const int preview =
+            std::clamp(room - (needed - shown), previewMinimumHeight, previewHeight);
         needed += preview - shown;
         m_preview->setFixedHeight(preview);
     }
